@@ -1,0 +1,20 @@
+# Turns the export definition into the export table of the Linux build of the
+# library, so that both builds export the same names from the same list.
+#   cmake -DDEF=Rivudazu.def -DOUT=sim_export_table.cpp -P gen_export_table.cmake
+file(STRINGS "${DEF}" lines)
+set(body "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^(_([A-Za-z0-9_]+)@[0-9]+) = [A-Za-z0-9_]+@[0-9]+ @([0-9]+)")
+    string(APPEND body "    {\"${CMAKE_MATCH_1}\", ${CMAKE_MATCH_3}, reinterpret_cast<FARPROC>(&${CMAKE_MATCH_2})},\n")
+  endif()
+endforeach()
+file(WRITE "${OUT}.tmp"
+"// Generated from the export definition; do not edit.
+#include \"rivudazu.h\"
+#include <sim_control.h>
+
+extern \"C\" const sim::SimExport SimExportTable[] = {
+${body}    {nullptr, 0, nullptr},
+};
+")
+execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different "${OUT}.tmp" "${OUT}")

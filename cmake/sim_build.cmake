@@ -1,0 +1,55 @@
+# The Linux build: the library as a loadable module of our simulated Windows.
+
+option(RIVUDAZU_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" ON)
+if(RIVUDAZU_SANITIZE)
+  set(SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_compile_options(${SANITIZER_FLAGS})
+  add_link_options(${SANITIZER_FLAGS})
+endif()
+add_compile_options(-g)
+
+# --- the simulated platform
+file(GLOB SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/src/*.cpp)
+add_library(sim SHARED ${SIM_SOURCES})
+target_include_directories(sim PUBLIC ${CMAKE_SOURCE_DIR}/sim/include)
+target_compile_options(sim PRIVATE -fvisibility=hidden -Wall -Wextra)
+target_link_libraries(sim PRIVATE ${CMAKE_DL_LIBS})
+
+# --- the library, exporting what the export definition lists
+set(EXPORT_TABLE ${CMAKE_BINARY_DIR}/generated/sim_export_table.cpp)
+add_custom_command(OUTPUT ${EXPORT_TABLE}
+  COMMAND ${CMAKE_COMMAND} -DDEF=${DEF_FILE} -DOUT=${EXPORT_TABLE} -P ${CMAKE_SOURCE_DIR}/cmake/gen_export_table.cmake
+  DEPENDS ${DEF_FILE} ${CMAKE_SOURCE_DIR}/cmake/gen_export_table.cmake)
+add_library(Rivudazu MODULE ${LIBRARY_SOURCES} ${EXPORT_TABLE})
+set_target_properties(Rivudazu PROPERTIES PREFIX "" SUFFIX ".so")
+target_include_directories(Rivudazu PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+target_compile_options(Rivudazu PRIVATE ${LIBRARY_FLAGS})
+target_link_libraries(Rivudazu PRIVATE sim)
+target_link_options(Rivudazu PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/sim_module.map -Wl,--no-undefined)
+
+# --- test devices and the test suite
+find_package(GTest REQUIRED)
+file(GLOB TESTDEVICE_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/testdevices/sim/*.cpp)
+add_library(testdevices STATIC ${TESTDEVICE_SOURCES} ${TESTDEVICE_SIM_SOURCES})
+target_include_directories(testdevices PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+target_link_libraries(testdevices PUBLIC sim)
+
+file(GLOB TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/tests/support/*.cpp ${CMAKE_SOURCE_DIR}/tests/support/sim/*.cpp)
+file(GLOB SIM_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/sim/*.cpp)
+add_executable(rivudazu_tests ${TEST_SOURCES} ${TEST_SUPPORT_SOURCES} ${SIM_TEST_SOURCES})
+target_link_libraries(rivudazu_tests PRIVATE testdevices sim GTest::gtest GTest::gtest_main)
+add_dependencies(rivudazu_tests Rivudazu)
+target_compile_definitions(rivudazu_tests PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_FILE:Rivudazu>")
+add_test(NAME sim_suite COMMAND rivudazu_tests --gtest_color=no)
+set_tests_properties(sim_suite PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
+
+# --- the demo host
+file(GLOB DEMO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/demo_host/*.cpp)
+if(DEMO_SOURCES)
+  find_package(PNG REQUIRED)
+  add_executable(demo_host ${DEMO_SOURCES})
+  target_link_libraries(demo_host PRIVATE testdevices sim PNG::PNG)
+  add_dependencies(demo_host Rivudazu)
+  target_compile_definitions(demo_host PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_FILE:Rivudazu>")
+endif()

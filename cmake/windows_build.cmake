@@ -1,0 +1,55 @@
+# The Windows build: the real DLL, the test plug-ins, the suite for Wine.
+
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+# --- Rivudazu.dll: decorated names at their ordinals, only system DLLs imported
+add_library(Rivudazu SHARED ${LIBRARY_SOURCES} ${DEF_FILE})
+set_target_properties(Rivudazu PROPERTIES PREFIX "" OUTPUT_NAME Rivudazu)
+target_include_directories(Rivudazu PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+target_compile_options(Rivudazu PRIVATE ${LIBRARY_FLAGS})
+target_link_options(Rivudazu PRIVATE -static -static-libgcc -static-libstdc++)
+target_link_libraries(Rivudazu PRIVATE user32 gdi32 advapi32 avicap32)
+
+# --- GoogleTest from Debian's sources, built with the cross compiler
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# --- test plug-ins: real DLLs with a cdecl SetTVParam, in three variants
+set(PLUGIN_SOURCE ${CMAKE_SOURCE_DIR}/testdevices/windows/test_plugin_dll.cpp)
+if(EXISTS ${PLUGIN_SOURCE})
+  foreach(variant full setonly noset)
+    add_library(testplugin_${variant} SHARED ${PLUGIN_SOURCE}
+      ${CMAKE_SOURCE_DIR}/testdevices/windows/test_plugin_${variant}.def)
+    set_target_properties(testplugin_${variant} PROPERTIES PREFIX "")
+    string(TOUPPER ${variant} variant_upper)
+    target_compile_definitions(testplugin_${variant} PRIVATE TEST_PLUGIN_${variant_upper})
+    target_link_options(testplugin_${variant} PRIVATE -static)
+  endforeach()
+endif()
+
+# --- test devices and the suite
+file(GLOB TESTDEVICE_WIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/testdevices/windows/*_binding.cpp)
+add_library(testdevices STATIC ${TESTDEVICE_SOURCES} ${TESTDEVICE_WIN_SOURCES})
+target_include_directories(testdevices PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+
+file(GLOB TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/tests/support/*.cpp ${CMAKE_SOURCE_DIR}/tests/support/windows/*.cpp)
+add_executable(rivudazu_tests ${TEST_SOURCES} ${TEST_SUPPORT_SOURCES})
+target_link_libraries(rivudazu_tests PRIVATE testdevices gtest gtest_main user32 gdi32 advapi32)
+target_link_options(rivudazu_tests PRIVATE -static)
+add_dependencies(rivudazu_tests Rivudazu)
+if(TARGET testplugin_full)
+  add_dependencies(rivudazu_tests testplugin_full testplugin_setonly testplugin_noset)
+endif()
+# Exports of the test exe that the plug-in DLLs call back into.
+set_target_properties(rivudazu_tests PROPERTIES ENABLE_EXPORTS ON)
+
+add_test(NAME wine_suite
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:rivudazu_tests> --gtest_color=no
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+
+add_test(NAME export_table
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-dll.sh $<TARGET_FILE:Rivudazu> ${DEF_FILE})

@@ -1,0 +1,58 @@
+// video_state.h - the one module-wide record that every export works on.
+#ifndef RIVUDAZU_VIDEO_STATE_H
+#define RIVUDAZU_VIDEO_STATE_H
+
+#include "core/platform.h"
+#include "rivudazu.h"
+
+struct BoardControlBlock;
+
+// The TV control plug-in's SetTVParam: the caller removes the arguments.
+typedef LONG(__cdecl *SetTVParamProc)(LONG paramId, LONG value);
+
+enum { DRIVER_TEXT_SIZE = 80 };
+
+struct VideoState {
+    // windows and palette
+    HWND hostWindow;
+    HWND parentWindow;
+    HWND captureWindow;
+    HPALETTE palette;
+    // geometry, in the host window's client coordinates
+    LONG videoX;
+    LONG videoY;
+    LONG videoWidth;
+    LONG videoHeight;
+    // tuner
+    DWORD videoSource;
+    LONG lastChannel;
+    DWORD videoShown;
+    // board driver back end
+    HANDLE boardDevice;
+    BoardControlBlock *controlBlock;
+    DWORD boardMuted;
+    // TV control plug-in back end
+    HMODULE plugin;
+    SetTVParamProc pfnSetTVParam;
+    FARPROC pfnGetTVParam;
+    FARPROC pfnGetTVErrString;
+    // capture format overrides
+    DWORD compressionOverride;
+    DWORD bitCountOverride;
+    // colour key
+    DWORD colorKey;
+    // capture driver slot last asked
+    char driverName[DRIVER_TEXT_SIZE];
+    char driverVersion[DRIVER_TEXT_SIZE];
+    // trace switch
+    LONG traceEnabled;
+    DWORD traceSwitchRead;
+    // set at load
+    HINSTANCE moduleInstance;
+    DWORD nativeBoard;
+};
+
+// Static lifetime, one per process: it starts with its load values.
+extern VideoState g_video;
+
+#endif  // RIVUDAZU_VIDEO_STATE_H

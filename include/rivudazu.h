@@ -1,0 +1,189 @@
+/*
+ * rivudazu.h - host interface of Rivudazu.dll
+ *
+ * Rivudazu.dll puts live video from a TV-tuner and capture board into a window
+ * of the host application.  Every export uses the standard Windows calling
+ * convention (WINAPI) and is exported under its decorated name, for example
+ * _InitKeloVideo@36.  Call every export from the thread that owns the host
+ * window; the library starts no threads of its own.
+ *
+ * Usable from C and C++.  The library is built from this same header, so the
+ * prototypes below are exactly what the DLL exports.
+ */
+#ifndef RIVUDAZU_H
+#define RIVUDAZU_H
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <win32.h> /* the simulated platform of the Linux build */
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---------------------------------------------------------------- results */
+
+/* Every export that can fail returns one of these.  0 is success; statuses
+ * reported by the board driver are passed through unchanged. */
+typedef DWORD RIVUDAZU_RESULT;
+
+#define RIVUDAZU_OK               0x00000000UL
+#define VERR_PREVIEW_AT_INIT      0x70040001UL
+#define VERR_BAD_COMMAND          0x70044004UL
+#define VERR_NO_DRIVER_RESPONSE   0x70044005UL
+#define VERR_CAPTURE_WINDOW       0x70044006UL
+#define VERR_DRIVER_CONNECT       0x70044007UL
+#define VERR_OVERLAY_SWITCH       0x70044008UL
+#define VERR_GET_FORMAT           0x70044009UL
+#define VERR_SET_FORMAT           0x7004400AUL
+#define VERR_BAD_SOURCE           0x7004400BUL
+#define VERR_NOT_INITIALIZED      0x7004400CUL
+#define VERR_NOT_TUNER_SOURCE     0x7004400DUL
+#define VERR_GET_CAPS             0x7004400EUL
+#define VERR_NO_OVERLAY           0x7004400FUL
+#define VERR_PREVIEW_RATE         0x70044010UL
+#define VERR_PREVIEW_MODE         0x70044011UL
+#define VERR_GRAB_FRAME           0x70044012UL
+#define VERR_BOARD_NOT_OPEN       0x70044013UL
+#define VERR_BOARD_CALL           0x70044014UL
+#define VERR_PARENT_WINDOW        0x70044015UL
+#define VERR_CLIPBOARD_COPY       0x70044016UL
+#define TVERR_CHANNEL             0x70033003UL
+#define TVERR_SOURCE              0x70033005UL
+#define TVERR_MUTE                0x70033006UL
+
+/* ----------------------------------------------------------------- inputs */
+
+/* Video inputs (the input argument of InitKeloVideo and SetKeloVideoSource).
+ * Channels can be tuned only on the two tuner inputs. */
+#define VS_BASEBAND_COMPOSITE     0UL
+#define VS_TUNER_ANTENNA          1UL
+#define VS_BASEBAND_CAMERA        2UL
+#define VS_BASEBAND_SVIDEO        3UL
+#define VS_TUNER_CABLE            4UL
+
+/* ---------------------------------------------------------------- exports */
+
+/* Bring-up and teardown */
+RIVUDAZU_RESULT WINAPI InitKeloVideo(HWND hostWindow, LONG left, LONG top, LONG width, LONG height,
+                                     DWORD source, LONG driverIndex, DWORD ignored, LONG channel);
+RIVUDAZU_RESULT WINAPI DeInitKeloVideo(void);
+
+/* Windows and colour key */
+HWND WINAPI GetKeloCaptureWindow(void);
+HWND WINAPI GetKeloVideoParentWindow(void);
+BOOL WINAPI SetKeloVideoColorKey(DWORD colorKey);
+
+/* Geometry */
+RIVUDAZU_RESULT WINAPI SetKeloWindowSize(LONG width, LONG height);
+RIVUDAZU_RESULT WINAPI SetKeloWindowPos(LONG left, LONG top, LONG width, LONG height);
+RIVUDAZU_RESULT WINAPI SetKeloToResizeNow(void);
+
+/* Display modes and frame grab */
+RIVUDAZU_RESULT WINAPI SetKeloOverlayModeOn(DWORD on);
+RIVUDAZU_RESULT WINAPI SetKeloPreviewModeOn(DWORD on, LONG framesPerSecond);
+RIVUDAZU_RESULT WINAPI SetKeloPreviewRate(LONG framesPerSecond);
+RIVUDAZU_RESULT WINAPI SetKeloVideoDisable(void);
+RIVUDAZU_RESULT WINAPI StartKeloFrameGrab(void);
+
+/* Capture driver */
+RIVUDAZU_RESULT WINAPI SetKeloVideoDriver(LONG driverIndex);
+
+/* Tuner, audio and picture */
+RIVUDAZU_RESULT WINAPI SetKeloVideoSource(DWORD source);
+RIVUDAZU_RESULT WINAPI SetKeloVideoChannel(LONG channel);
+RIVUDAZU_RESULT WINAPI SetKeloAudioMuteOn(DWORD on);
+RIVUDAZU_RESULT WINAPI SetKeloVideoBrightness(LONG value);
+RIVUDAZU_RESULT WINAPI SetKeloVideoContrast(LONG value);
+RIVUDAZU_RESULT WINAPI SetKeloVideoHue(LONG value);
+RIVUDAZU_RESULT WINAPI SetKeloVideoSaturation(LONG value);
+/* inSync receives the in-sync flag; a null inSync is accepted and nothing is
+ * written to it. */
+RIVUDAZU_RESULT WINAPI IsSourceSyncd(LONG *inSync);
+DWORD WINAPI GetKeloMaxChannel(void);
+DWORD WINAPI GetKeloMinChannel(void);
+
+/* Video sizes: sizes receives the mask on success; a null sizes is accepted
+ * and nothing is written to it. */
+RIVUDAZU_RESULT WINAPI GetKeloVideoSizesBitmap(DWORD *sizes);
+
+/* ---------------------------------------------------------------- helpers */
+
+/* Name of a result code ("VERR_BOARD_CALL"), or NULL for a code that is not
+ * the library's own (a board driver status). */
+static inline const char *RivudazuResultName(DWORD code)
+{
+    switch (code) {
+    case RIVUDAZU_OK: return "RIVUDAZU_OK";
+    case VERR_PREVIEW_AT_INIT: return "VERR_PREVIEW_AT_INIT";
+    case VERR_BAD_COMMAND: return "VERR_BAD_COMMAND";
+    case VERR_NO_DRIVER_RESPONSE: return "VERR_NO_DRIVER_RESPONSE";
+    case VERR_CAPTURE_WINDOW: return "VERR_CAPTURE_WINDOW";
+    case VERR_DRIVER_CONNECT: return "VERR_DRIVER_CONNECT";
+    case VERR_OVERLAY_SWITCH: return "VERR_OVERLAY_SWITCH";
+    case VERR_GET_FORMAT: return "VERR_GET_FORMAT";
+    case VERR_SET_FORMAT: return "VERR_SET_FORMAT";
+    case VERR_BAD_SOURCE: return "VERR_BAD_SOURCE";
+    case VERR_NOT_INITIALIZED: return "VERR_NOT_INITIALIZED";
+    case VERR_NOT_TUNER_SOURCE: return "VERR_NOT_TUNER_SOURCE";
+    case VERR_GET_CAPS: return "VERR_GET_CAPS";
+    case VERR_NO_OVERLAY: return "VERR_NO_OVERLAY";
+    case VERR_PREVIEW_RATE: return "VERR_PREVIEW_RATE";
+    case VERR_PREVIEW_MODE: return "VERR_PREVIEW_MODE";
+    case VERR_GRAB_FRAME: return "VERR_GRAB_FRAME";
+    case VERR_BOARD_NOT_OPEN: return "VERR_BOARD_NOT_OPEN";
+    case VERR_BOARD_CALL: return "VERR_BOARD_CALL";
+    case VERR_PARENT_WINDOW: return "VERR_PARENT_WINDOW";
+    case VERR_CLIPBOARD_COPY: return "VERR_CLIPBOARD_COPY";
+    case TVERR_CHANNEL: return "TVERR_CHANNEL";
+    case TVERR_SOURCE: return "TVERR_SOURCE";
+    case TVERR_MUTE: return "TVERR_MUTE";
+    default: return 0;
+    }
+}
+
+/* One-line meaning of a result code, for a host's status line. */
+static inline const char *RivudazuResultMeaning(DWORD code)
+{
+    switch (code) {
+    case RIVUDAZU_OK: return "success";
+    case VERR_PREVIEW_AT_INIT: return "neither overlay nor preview could be switched on";
+    case VERR_BAD_COMMAND: return "board command not carried by the driver channel";
+    case VERR_NO_DRIVER_RESPONSE: return "capture driver did not connect and the board driver never answered";
+    case VERR_CAPTURE_WINDOW: return "the capture window could not be created";
+    case VERR_DRIVER_CONNECT: return "no capture driver configured, found or connected";
+    case VERR_OVERLAY_SWITCH: return "the capture driver refused to switch overlay";
+    case VERR_GET_FORMAT: return "the capture format could not be read";
+    case VERR_SET_FORMAT: return "the capture driver refused the capture format";
+    case VERR_BAD_SOURCE: return "input code other than 0 to 4";
+    case VERR_NOT_INITIALIZED: return "video is not brought up";
+    case VERR_NOT_TUNER_SOURCE: return "channel change while the input is not a tuner";
+    case VERR_GET_CAPS: return "the capture driver capabilities could not be read";
+    case VERR_NO_OVERLAY: return "the capture device has no overlay";
+    case VERR_PREVIEW_RATE: return "the capture driver refused the preview rate";
+    case VERR_PREVIEW_MODE: return "the capture driver refused to switch preview";
+    case VERR_GRAB_FRAME: return "no frame could be grabbed";
+    case VERR_BOARD_NOT_OPEN: return "the board driver is not open";
+    case VERR_BOARD_CALL: return "a request to the board driver failed";
+    case VERR_PARENT_WINDOW: return "the video parent window could not be made";
+    case VERR_CLIPBOARD_COPY: return "the grabbed frame could not be copied to the clipboard";
+    case TVERR_CHANNEL: return "the TV control plug-in refused the channel or found no signal";
+    case TVERR_SOURCE: return "the TV control plug-in refused the input";
+    case TVERR_MUTE: return "the TV control plug-in refused the mute change";
+    default: return "status reported by the board driver";
+    }
+}
+
+/* Bring-up counts a board status as success when its low 16 bits are 0. */
+static inline int RivudazuBoardStatusOk(DWORD status)
+{
+    return (status & 0xFFFFUL) == 0;
+}
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* RIVUDAZU_H */

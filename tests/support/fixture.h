@@ -1,0 +1,54 @@
+// fixture.h - the common test fixture: a fresh machine, the library's keys
+// cleared, tracing on, a host window; after the test, video taken down, the
+// library unloaded and (on the sim) nothing of it left behind.
+#ifndef TESTS_SUPPORT_FIXTURE_H
+#define TESTS_SUPPORT_FIXTURE_H
+
+#include "tests/support/host.h"
+#include "testdevices/board_model.h"
+#include "testdevices/capture_model.h"
+#include "testdevices/plugin_model.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// Marks a case that needs a fault only the simulated platform can inject.
+#define SIM_ONLY()                                                   \
+    do {                                                             \
+        if (!host::IsSim()) GTEST_SKIP() << "needs the simulated platform"; \
+    } while (0)
+
+// The description the standard capture driver answers to.
+extern const char *const kTestDriverName;
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Loads the library (after the test has set its configuration).
+    void LoadLibrary();
+    // Loads it and expects the load to fail.
+    void LoadLibraryExpectingFailure();
+
+    // Standard configuration for a bring-up: "CaptureDescription" names
+    // kTestDriverName, which the capture model offers in slot 0.
+    void ConfigureCaptureDriver();
+    // Configures a plug-in of that variant in "TVControlDLL" (before load).
+    std::string ConfigurePlugin(PluginModel::Variant variant = PluginModel::Variant::Full);
+
+    // InitKeloVideo(hostWindow, 0, 0, 320, 240, source, 0, 0, channel).
+    RIVUDAZU_RESULT BringUp(DWORD source = VS_TUNER_CABLE, LONG channel = 0);
+
+    // The trace since the last ClearTrace, joined.
+    std::string Trace() const { return host::TraceText(); }
+    std::vector<std::string> Pieces() const { return host::TracePieces(); }
+
+    host::Library lib;
+    HWND hostWindow = nullptr;
+    bool checkAccounts = true;  // a test may switch the leak check off with a reason
+};
+
+#endif  // TESTS_SUPPORT_FIXTURE_H

@@ -1,0 +1,90 @@
+// host.h - what a test does as a host application: load the library, call its
+// exports through stdcall pointers, configure it through the registry and
+// "SYSTEM.INI", read its trace, and own a host window.  One interface, two
+// implementations: the simulated platform and Windows (run under Wine).
+#ifndef TESTS_SUPPORT_HOST_H
+#define TESTS_SUPPORT_HOST_H
+
+#include "core/platform.h"
+#include "rivudazu.h"
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+// The 25 exports, looked up by decorated name (null when missing).
+struct Library {
+    HMODULE module = nullptr;
+    RIVUDAZU_RESULT(WINAPI *InitKeloVideo)(HWND, LONG, LONG, LONG, LONG, DWORD, LONG, DWORD, LONG) = nullptr;
+    RIVUDAZU_RESULT(WINAPI *DeInitKeloVideo)(void) = nullptr;
+    HWND(WINAPI *GetKeloCaptureWindow)(void) = nullptr;
+    HWND(WINAPI *GetKeloVideoParentWindow)(void) = nullptr;
+    BOOL(WINAPI *SetKeloVideoColorKey)(DWORD) = nullptr;
+    RIVUDAZU_RESULT(WINAPI *SetKeloWindowSize)(LONG, LONG) = nullptr;
+    RIVUDAZU_RESULT(WINAPI *SetKeloWindowPos)(LONG, LONG, LONG, LONG) = nullptr;
+    RIVUDAZU_RESULT(WINAPI *SetKeloToResizeNow)(void) = nullptr;
+    RIVUDAZU_RESULT(WINAPI *SetKeloOverlayModeOn)(DWORD) = nullptr;
+    RIVUDAZU_RESULT(WINAPI *SetKeloPreviewModeOn)(DWORD, LONG) = nullptr;
+    RIVUDAZU_RESULT(WINAPI *SetKeloPreviewRate)(LONG) = nullptr;
+    RIVUDAZU_RESULT(WINAPI *SetKeloVideoDisable)(void) = nullptr;
+    RIVUDAZU_RESULT(WINAPI *StartKeloFrameGrab)(void) = nullptr;
+    RIVUDAZU_RESULT(WINAPI *SetKeloVideoDriver)(LONG) = nullptr;
+    RIVUDAZU_RESULT(WINAPI *SetKeloVideoSource)(DWORD) = nullptr;
+    RIVUDAZU_RESULT(WINAPI *SetKeloVideoChannel)(LONG) = nullptr;
+    RIVUDAZU_RESULT(WINAPI *SetKeloAudioMuteOn)(DWORD) = nullptr;
+    RIVUDAZU_RESULT(WINAPI *SetKeloVideoBrightness)(LONG) = nullptr;
+    RIVUDAZU_RESULT(WINAPI *SetKeloVideoContrast)(LONG) = nullptr;
+    RIVUDAZU_RESULT(WINAPI *SetKeloVideoHue)(LONG) = nullptr;
+    RIVUDAZU_RESULT(WINAPI *SetKeloVideoSaturation)(LONG) = nullptr;
+    RIVUDAZU_RESULT(WINAPI *IsSourceSyncd)(LONG *) = nullptr;
+    DWORD(WINAPI *GetKeloMaxChannel)(void) = nullptr;
+    DWORD(WINAPI *GetKeloMinChannel)(void) = nullptr;
+    RIVUDAZU_RESULT(WINAPI *GetKeloVideoSizesBitmap)(DWORD *) = nullptr;
+};
+
+// True in the simulated build, false on Windows / Wine.
+bool IsSim();
+
+// Puts every test device back to its defaults (board, capture, plug-in) and,
+// on the sim, resets the whole simulated machine.
+void ResetMachine();
+
+// Loads Rivudazu.dll with the test devices in front of it (on Windows its
+// imports of the device calls are redirected to the models) and looks up all
+// exports.  Returns false when LoadLibraryA fails (the load entry said no).
+bool Load(Library &library);
+// Frees the library and, standing in for the end of the process, unregisters
+// the window class it registered, so that the next Load starts afresh.
+void Unload(Library &library);
+
+// Trace: every piece written to the debugger output since the last ClearTrace.
+void ClearTrace();
+std::vector<std::string> TracePieces();
+std::string TraceText();  // the pieces joined
+
+// Configuration.  ResetConfig removes every key and "SYSTEM.INI" entry that
+// the library reads; the setters create keys as needed.
+void ResetConfig();
+void SetRegistryValue(HKEY root, const char *path, const char *name, DWORD type, const void *data, DWORD size);
+void SetRegistryString(HKEY root, const char *path, const char *name, const std::string &text,
+                       DWORD type = REG_SZ);
+void SetRegistryDword(HKEY root, const char *path, const char *name, DWORD value);
+void CreateRegistryKey(HKEY root, const char *path);
+void DeleteRegistryKey(HKEY root, const char *path);
+void SetIniValue(const char *section, const char *key, const char *value);  // null value removes the key
+
+// Paths of the library's keys.
+extern const char *const kDriversKey;    // HKLM "SOFTWARE\Orvak\Vendalore\Drivers"
+extern const char *const kTvControlKey;  // HKLM "SOFTWARE\Orvak\Vendalore\TVControl"
+extern const char *const kDisplayKey;    // HKCR "Vendalore.Display"
+
+// A visible top-level host window of 640 x 480 client pixels.
+HWND CreateHostWindow();
+void DestroyHostWindow(HWND window);
+// Handles every pending message of this thread (paints included).
+void PumpMessages();
+
+}  // namespace host
+
+#endif  // TESTS_SUPPORT_HOST_H

@@ -1,0 +1,16 @@
+// parent_window.h - the video parent window: class, creation, window procedure.
+#ifndef RIVUDAZU_PARENT_WINDOW_H
+#define RIVUDAZU_PARENT_WINDOW_H
+
+#include "core/platform.h"
+
+// Registers "TAMBRILClass"; 1 when registered, 0 when not.
+BOOL RegisterVideoWindowClass(HINSTANCE instance);
+
+// Creates (or reuses for the same host) the hidden video parent window and
+// makes the one-entry palette.  0 or VERR_PARENT_WINDOW.
+DWORD PrepareParentWindow(HWND host, LONG x, LONG y, LONG width, LONG height);
+
+LRESULT CALLBACK VideoParentWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+#endif  // RIVUDAZU_PARENT_WINDOW_H
