@@ -85,6 +85,45 @@ void DestroyHostWindow(HWND window);
 // Handles every pending message of this thread (paints included).
 void PumpMessages();
 
+
+// ------------------------------------------------ platform probes and faults
+// Makes the named platform call fail (see sim::FailCall).  Only the simulated
+// platform can do this: on Windows it does nothing, and a case that relies on
+// it starts with SIM_ONLY().
+void FailCall(const char *call, int skip = 0, int times = 1);
+void ClearFaults();
+// How often a platform call was made since the last ResetMachine (sim only;
+// -1 on Windows).
+int CallCount(const char *call);
+
+// Live objects of the process, as far as the platform can count them.  On the
+// sim every field is exact; on Windows only what can be seen from outside
+// (windows of this thread, loaded test plug-ins, open board handles) is
+// counted and the rest is 0.
+struct LiveObjects {
+    int windows = 0;
+    int classes = 0;
+    int gdiObjects = 0;
+    int deviceContexts = 0;
+    int localBlocks = 0;
+    int globalBlocks = 0;
+    int globalLocks = 0;
+    int registryKeys = 0;
+    int deviceHandles = 0;
+    int modules = 0;
+};
+LiveObjects CountLiveObjects();
+// Misuses the platform saw (double deletes, use after delete, ...); always
+// empty on Windows.
+std::vector<std::string> Misuses();
+
+// Colour a window shows at a client point after its pending paints ran
+// (sim: its surface; Windows: the pixel read from its device context).
+// CLR_INVALID where nothing can be read.
+COLORREF WindowPixel(HWND window, int x, int y);
+// The children of parent in z-order, top first (GetWindow walk on both).
+std::vector<HWND> ChildrenTopFirst(HWND parent);
+
 }  // namespace host
 
 #endif  // TESTS_SUPPORT_HOST_H

@@ -1,0 +1,27 @@
+#!/bin/sh
+# Installs everything both builds and both test suites need on a fresh Debian
+# machine (run as root). Safe to run again: apt skips what is already there.
+set -eu
+
+need_install=0
+for tool in i686-w64-mingw32-g++-posix wine cmake g++ xvfb-run; do
+    command -v "$tool" >/dev/null 2>&1 || need_install=1
+done
+[ -f /usr/lib/i386-linux-gnu/wine/i386-windows/kernel32.dll ] || \
+    [ -d /usr/lib/wine/i386-windows ] || need_install=1
+[ -d /usr/src/googletest ] || need_install=1
+dpkg -s libpng-dev >/dev/null 2>&1 || need_install=1
+
+if [ "$need_install" = 1 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    # wine32 exists only for the i386 architecture; 64-bit Wine alone cannot
+    # run a 32-bit DLL.
+    dpkg --add-architecture i386
+    apt-get update
+    apt-get install -y --no-install-recommends \
+        cmake make g++ pkg-config \
+        googletest libgtest-dev \
+        g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 \
+        wine wine32:i386 xvfb xauth x11-apps imagemagick \
+        libpng-dev zip python3 python3-pefile
+fi
