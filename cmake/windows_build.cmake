@@ -52,4 +52,4 @@ add_test(NAME wine_suite
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 
 add_test(NAME export_table
-  COMMAND ${CMAKE_SOURCE_DIR}/scripts/check-dll.sh $<TARGET_FILE:Rivudazu> ${DEF_FILE})
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/check-dll.py $<TARGET_FILE:Rivudazu> ${DEF_FILE})

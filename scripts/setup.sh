@@ -7,10 +7,9 @@ need_install=0
 for tool in i686-w64-mingw32-g++-posix wine cmake g++ xvfb-run; do
     command -v "$tool" >/dev/null 2>&1 || need_install=1
 done
-[ -f /usr/lib/i386-linux-gnu/wine/i386-windows/kernel32.dll ] || \
-    [ -d /usr/lib/wine/i386-windows ] || need_install=1
-[ -d /usr/src/googletest ] || need_install=1
-dpkg -s libpng-dev >/dev/null 2>&1 || need_install=1
+for package in wine32:i386 libpng-dev googletest python3-pefile zip llvm; do
+    dpkg -s "$package" >/dev/null 2>&1 || need_install=1
+done
 
 if [ "$need_install" = 1 ]; then
     export DEBIAN_FRONTEND=noninteractive
@@ -23,5 +22,5 @@ if [ "$need_install" = 1 ]; then
         googletest libgtest-dev \
         g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 \
         wine wine32:i386 xvfb xauth x11-apps imagemagick \
-        libpng-dev zip python3 python3-pefile
+        libpng-dev zip python3 python3-pefile llvm
 fi

@@ -1,0 +1,13 @@
+#!/bin/sh
+# Builds both builds of the one source:
+#   build/sim  the library against the simulated Windows, the suite (ASan+UBSan), the demo host
+#   build/win  Rivudazu.dll (mingw-w64 i686), the test plug-ins, the suite for Wine
+# Extra arguments go to both CMake configure steps.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${JOBS:-$(nproc)}
+cmake -S "$root" -B "$root/build/sim" -DCMAKE_BUILD_TYPE=Debug "$@"
+cmake --build "$root/build/sim" -j "$jobs"
+cmake -S "$root" -B "$root/build/win" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" "$@"
+cmake --build "$root/build/win" -j "$jobs"
