@@ -1,0 +1,15 @@
+# The example hosts, built against the import library as a host would.
+add_executable(minimal_host WIN32 ${CMAKE_SOURCE_DIR}/examples/minimal_host/minimal_host.c)
+target_include_directories(minimal_host PRIVATE ${CMAKE_SOURCE_DIR}/include)
+target_link_libraries(minimal_host PRIVATE ${MINGW_IMPORT_LIB})
+add_dependencies(minimal_host import_libs)
+target_link_options(minimal_host PRIVATE -static)
+
+file(GLOB TV_VIEWER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/tv_viewer/*.cpp)
+if(TV_VIEWER_SOURCES)
+  add_executable(tv_viewer WIN32 ${TV_VIEWER_SOURCES})
+  target_include_directories(tv_viewer PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR})
+  target_link_libraries(tv_viewer PRIVATE ${MINGW_IMPORT_LIB} user32 gdi32 comctl32)
+  add_dependencies(tv_viewer import_libs)
+  target_link_options(tv_viewer PRIVATE -static)
+endif()
