@@ -24,6 +24,7 @@ if(EXISTS ${PLUGIN_SOURCE})
     add_library(testplugin_${variant} SHARED ${PLUGIN_SOURCE}
       ${CMAKE_SOURCE_DIR}/testdevices/windows/test_plugin_${variant}.def)
     set_target_properties(testplugin_${variant} PROPERTIES PREFIX "")
+    target_include_directories(testplugin_${variant} PRIVATE ${CMAKE_SOURCE_DIR})
     string(TOUPPER ${variant} variant_upper)
     target_compile_definitions(testplugin_${variant} PRIVATE TEST_PLUGIN_${variant_upper})
     target_link_options(testplugin_${variant} PRIVATE -static)
@@ -38,7 +39,8 @@ target_include_directories(testdevices PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE
 file(GLOB TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/tests/support/*.cpp ${CMAKE_SOURCE_DIR}/tests/support/windows/*.cpp)
 add_executable(rivudazu_tests ${TEST_SOURCES} ${TEST_SUPPORT_SOURCES})
-target_link_libraries(rivudazu_tests PRIVATE testdevices gtest gtest_main user32 gdi32 advapi32)
+# avicap32: the tests call the capture library too (redirected to the model).
+target_link_libraries(rivudazu_tests PRIVATE testdevices gtest gtest_main user32 gdi32 advapi32 avicap32)
 target_link_options(rivudazu_tests PRIVATE -static)
 add_dependencies(rivudazu_tests Rivudazu)
 if(TARGET testplugin_full)

@@ -5,6 +5,40 @@
 
 #include "core/platform.h"
 
+// ------------------------------------------------------------ where values live
+// Drivers key (HKEY_LOCAL_MACHINE): capture driver description, format overrides.
+#define CONFIG_DRIVERS_KEY "SOFTWARE\\Orvak\\Vendalore\\Drivers"
+// The same key as the channel range readers spell it (key names ignore case).
+#define CONFIG_DRIVERS_KEY_CHANNELS "Software\\Orvak\\Vendalore\\Drivers"
+// TV control key (HKEY_LOCAL_MACHINE): the plug-in's file name.
+#define CONFIG_TVCONTROL_KEY "SOFTWARE\\Orvak\\Vendalore\\TVControl"
+// Display key (HKEY_CLASSES_ROOT): the display-size mask for plug-in boards.
+#define CONFIG_DISPLAY_KEY "Vendalore.Display"
+// Profile file, taken from the Windows directory, and its two section spellings.
+#define CONFIG_PROFILE_FILE "SYSTEM.INI"
+#define CONFIG_TRACE_SECTION "ReruZuv"
+#define CONFIG_SIZE_SECTION "Reruzuv"
+
+// ------------------------------------------------------------------ value names
+#define CONFIG_TVCONTROL_DLL "TVControlDLL"
+#define CONFIG_CAPTURE_DESCRIPTION "CaptureDescription"
+#define CONFIG_COMPRESSION "biCompression"
+#define CONFIG_BIT_COUNT "biBitCount"
+#define CONFIG_MAXIMUM_CHANNEL "MaximumChannel"
+#define CONFIG_MINIMUM_CHANNEL "MinimumChannel"
+#define CONFIG_DISPLAY_BIT_MASK "DisplayBitMask"
+#define CONFIG_TRACE_SWITCH "dddebug"
+#define CONFIG_VALID_SIZE "ValidSize"
+
+// Buffer sizes, terminator included.
+enum {
+    CONFIG_TVCONTROL_DLL_SIZE = 100,
+    CONFIG_FORMAT_TEXT_SIZE = 30,
+    CONFIG_DESCRIPTION_SIZE = 256,
+    CONFIG_DISPLAY_MASK_SIZE = 4,
+};
+
+// ------------------------------------------------------------------ readers
 // Sets compressionOverride and bitCountOverride from the Drivers key.
 // Always returns 0.
 DWORD ReadFormatOverrides(void);
@@ -19,5 +53,20 @@ DWORD ParseUnsigned(const char *text, int base);
 
 // The four-character code of a four-character text, first character lowest.
 DWORD FourCharacterCode(const char *text);
+
+// ------------------------------------------------------- registry conventions
+// Opens root\path for reading values only.  TRUE with *key set, or FALSE
+// (nothing to close).
+BOOL OpenConfigKey(HKEY root, const char *path, HKEY *key);
+
+enum ConfigTextResult {
+    CONFIG_TEXT_READ,        // a REG_SZ value, terminated within the buffer
+    CONFIG_TEXT_UNREADABLE,  // absent, or too long for the buffer with its terminator
+    CONFIG_TEXT_NOT_STRING,  // read, but of another type than REG_SZ
+};
+
+// One RegQueryValueExA of name into buffer with its full capacity.  Unless the
+// result is CONFIG_TEXT_READ the buffer holds the empty string.
+ConfigTextResult ReadConfigText(HKEY key, const char *name, char *buffer, DWORD capacity);
 
 #endif  // RIVUDAZU_CONFIG_STORE_H

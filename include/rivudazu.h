@@ -91,22 +91,45 @@ RIVUDAZU_RESULT WINAPI StartKeloFrameGrab(void);
 /* Capture driver */
 RIVUDAZU_RESULT WINAPI SetKeloVideoDriver(LONG driverIndex);
 
-/* Tuner, audio and picture */
+/* Tuner, audio and picture.  These go to the TV control plug-in while one is
+ * loaded and to the board driver otherwise; board driver statuses are passed
+ * through unchanged. */
+
+/* Selects the input (VS_*).  VERR_NOT_INITIALIZED before bring-up,
+ * VERR_BAD_SOURCE for a code above 4, TVERR_SOURCE when the plug-in refuses. */
 RIVUDAZU_RESULT WINAPI SetKeloVideoSource(DWORD source);
+/* Tunes a channel on VS_TUNER_ANTENNA or VS_TUNER_CABLE; the board receives its
+ * low 16 bits.  VERR_NOT_INITIALIZED, VERR_NOT_TUNER_SOURCE, TVERR_CHANNEL (the
+ * plug-in refused or found no signal). */
 RIVUDAZU_RESULT WINAPI SetKeloVideoChannel(LONG channel);
+/* Non-zero mutes, 0 unmutes.  TVERR_MUTE when the plug-in refuses,
+ * VERR_BOARD_NOT_OPEN without a board device.  Bring-up leaves audio muted. */
 RIVUDAZU_RESULT WINAPI SetKeloAudioMuteOn(DWORD on);
+/* Picture controls.  With a plug-in they always return 0 (a refusal is only
+ * traced); on the board they return VERR_BOARD_NOT_OPEN, VERR_BOARD_CALL or the
+ * driver's status.  The board receives brightness as is, contrast and
+ * saturation halved (toward zero) and hue minus 128, as 16-bit numbers. */
 RIVUDAZU_RESULT WINAPI SetKeloVideoBrightness(LONG value);
 RIVUDAZU_RESULT WINAPI SetKeloVideoContrast(LONG value);
 RIVUDAZU_RESULT WINAPI SetKeloVideoHue(LONG value);
 RIVUDAZU_RESULT WINAPI SetKeloVideoSaturation(LONG value);
-/* inSync receives the in-sync flag; a null inSync is accepted and nothing is
- * written to it. */
+/* *inSync receives 1 while a plug-in is loaded, the board's answer after a
+ * board query that went through, and 0 otherwise.  VERR_NOT_INITIALIZED,
+ * VERR_BOARD_NOT_OPEN, VERR_BOARD_CALL or the driver's status.  A null inSync
+ * is accepted: the result is the same as with an address, and nothing is
+ * written. */
 RIVUDAZU_RESULT WINAPI IsSourceSyncd(LONG *inSync);
+/* The channel range, 0 to 65535, from the registry on every call: highest
+ * "MaximumChannel" (default 99 with no plug-in configured, 125 with one),
+ * lowest "MinimumChannel" (default 1). */
 DWORD WINAPI GetKeloMaxChannel(void);
 DWORD WINAPI GetKeloMinChannel(void);
 
-/* Video sizes: sizes receives the mask on success; a null sizes is accepted
- * and nothing is written to it. */
+/* Video sizes: *sizes receives the mask of sizes the host may offer, one bit a
+ * size as the board and the host agree (the registry's default is 7).  0, or VERR_BOARD_NOT_OPEN /
+ * VERR_BOARD_CALL on a board without a plug-in configured, which leave *sizes
+ * as it was.  A null sizes is accepted: the result is the same as with an
+ * address, and nothing is written. */
 RIVUDAZU_RESULT WINAPI GetKeloVideoSizesBitmap(DWORD *sizes);
 
 /* ---------------------------------------------------------------- helpers */

@@ -1,5 +1,9 @@
 // board_model.h - test device standing in for the board's kernel driver
 // behind "\\.\KELO_VXD".  Scripted by a test, it records every request.
+//
+// The model knows nothing of handles: the binding of each platform (the sim's
+// device table, or the redirected imports under Windows) turns opens, control
+// requests and closes of the device into OnOpen / OnControl / OnClose.
 #ifndef TESTDEVICES_BOARD_MODEL_H
 #define TESTDEVICES_BOARD_MODEL_H
 
@@ -7,55 +11,102 @@
 #include "tuner/board_driver.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
+// One IOCTL_BOARD_COMMAND as the driver found it in the control block.
 struct BoardCommandRecord {
     BYTE commandId;
     DWORD parameter;
     WORD commandWord;
+    DWORD statusBefore;  // what `status` held when the request arrived
+};
+
+// One device I/O control request, whatever its code.
+struct BoardRequestRecord {
+    DWORD code;
+    bool hasInput;  // an input buffer was passed
+    DWORD inSize;
+    bool hasOutput;
+    DWORD outSize;
+    bool hasReturned;  // a bytes-returned pointer was passed
+};
+
+struct BoardOpenRecord {
+    DWORD access;
+    DWORD share;
+    DWORD disposition;
+    DWORD flags;
+    bool refused;
 };
 
 class BoardModel {
 public:
+    // Bytes the block's driver-owned fields are filled with, so that a write
+    // by the library to a byte it does not own shows (DriverBytesUntouched).
+    enum : BYTE { DRIVER_FILL = 0xA5 };
+
     // --- script (Reset() restores these defaults)
-    bool refuseOpen = false;        // CreateFileA fails
+    bool refuseOpen = false;        // CreateFileA fails (file not found)
     bool failGetBlock = false;      // IOCTL_BOARD_GET_BLOCK fails
     bool badHeadMagic = false;      // block carries a wrong headMagic
     bool badTailMagic = false;      // block carries a wrong tailMagic
-    std::map<int, bool> failCommand;      // command id -> IOCTL_BOARD_COMMAND fails
+    std::set<int> failCommand;            // command ids whose IOCTL_BOARD_COMMAND fails
     std::map<int, DWORD> commandStatus;   // command id -> status written (default 0)
-    DWORD signalLockReply = 1;            // parameter written by BOARD_CMD_SIGNAL_LOCK
-    enum class LastStatus { ReportBlockStatus, Answer, Fail, NoWrite };
-    LastStatus lastStatusMode = LastStatus::ReportBlockStatus;  // default: what `status` holds
-    DWORD lastStatusAnswer = 0;           // for LastStatus::Answer
+    std::set<int> keepStatus;             // command ids after which `status` is left as it was
+    // command id -> value written into `parameter` after the command; by
+    // default BOARD_CMD_SIGNAL_LOCK answers 1 (in sync).
+    std::map<int, DWORD> commandReply;
+    enum class LastStatus {
+        ReportBlockStatus,  // writes what `status` holds (the default)
+        Answer,             // writes lastStatusAnswer
+        Fail,               // the request fails
+        NoWrite,            // completes without writing its output
+    };
+    LastStatus lastStatusMode = LastStatus::ReportBlockStatus;
+    DWORD lastStatusAnswer = 0;
     bool failVideoSizes = false;
     DWORD videoSizes = 0x1F;
-    // While a capture driver connects, the board may write `status`
-    // (has value) or leave it untouched (the default).
+    // While a capture driver is asked to connect, the board may write
+    // `status` (writeStatusOnCaptureConnect) or leave it untouched (default).
     bool writeStatusOnCaptureConnect = false;
     DWORD statusOnCaptureConnect = 0;
 
     // --- record
-    std::vector<BoardCommandRecord> commands;  // every IOCTL_BOARD_COMMAND, in order
-    std::vector<DWORD> ioctls;                 // every control code received, in order
-    int opens = 0;
+    std::vector<BoardOpenRecord> opens;         // every open of the device, refused ones too
     int closes = 0;
+    std::vector<BoardRequestRecord> requests;   // every control request, in order
+    std::vector<BoardCommandRecord> commands;   // every IOCTL_BOARD_COMMAND, in order
+    int blockHandedOut = 0;                     // successful IOCTL_BOARD_GET_BLOCK requests
 
     void Reset();
-    bool IsOpen() const { return openHandles_ > 0; }
-    BoardControlBlock *Block() { return reinterpret_cast<BoardControlBlock *>(block_); }
 
-    // Called by the capture model when a capture driver connects.
+    // --- reading back
+    int OpenHandles() const { return openHandles_; }
+    bool IsOpen() const { return openHandles_ > 0; }
+    // The block the model hands out (also before any open).
+    BoardControlBlock *Block() { return reinterpret_cast<BoardControlBlock *>(block_); }
+    // The control codes of `requests`, in order.
+    std::vector<DWORD> RequestCodes() const;
+    // The command ids of `commands`, in order.
+    std::vector<int> CommandIds() const;
+    // True while every byte of the block that belongs to the driver still
+    // holds DRIVER_FILL (the library touches only its named fields).
+    bool DriverBytesUntouched() const;
+
+    // Called by the capture model when a capture driver is asked to connect.
     void OnCaptureConnect();
 
-    // The device calls, with Win32 semantics, for handles of this device.
-    HANDLE Open(LPCSTR name, DWORD access, DWORD share, DWORD disposition, DWORD flags);
-    BOOL Control(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
-                 LPDWORD returned);
-    BOOL Close(HANDLE device);
-    bool Owns(HANDLE handle) const;
+    // --- the device, with the driver's semantics
+    // True: the open succeeds.  False: it is refused.
+    bool OnOpen(DWORD access, DWORD share, DWORD disposition, DWORD flags);
+    // The control request; FALSE when it fails.
+    BOOL OnControl(DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize, LPDWORD returned);
+    void OnClose();
 
 private:
+    void FillBlock();
+
     alignas(8) unsigned char block_[256] = {};
     int openHandles_ = 0;
 };

@@ -9,27 +9,32 @@
 #include <string>
 #include <vector>
 
+// One capture driver, as capGetDriverDescriptionA lists it and as the
+// capture window talks to it once connected.
 struct CaptureDriverSlot {
     bool present = false;
     std::string name;
     std::string version;
-    bool connects = true;
+    bool connects = true;               // WM_CAP_DRIVER_CONNECT succeeds
     bool getCapsFails = false;
-    bool hasOverlay = true;
+    bool hasOverlay = true;             // fHasOverlay; without it overlay requests fail
     bool formatSizeZero = false;        // WM_CAP_GET_VIDEOFORMAT size query answers 0
-    DWORD formatSizeOverride = 0;       // non-zero: size query answers this instead
-    bool getFormatFails = false;        // the read answers 0
-    bool setFormatRefused = false;
+    DWORD formatSizeOverride = 0;       // non-zero: the size query answers this instead
+    bool getFormatFails = false;        // the read (wParam = size) answers 0
+    bool setFormatRefused = false;      // WM_CAP_SET_VIDEOFORMAT answers 0
     bool overlayRefused = false;
     bool previewRefused = false;
     bool previewRateRefused = false;
     bool grabFails = false;
     bool copyFails = false;
     // BITMAPINFOHEADER followed by driver bytes; handed out on every read.
+    // An accepted WM_CAP_SET_VIDEOFORMAT replaces it with the block received.
     std::vector<BYTE> format;
 };
 
+// Every WM_CAP_ message and every other message the model answers itself.
 struct CaptureMessageRecord {
+    HWND window;
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
@@ -41,40 +46,93 @@ struct CaptureWindowCreation {
     int x, y, width, height;
     HWND parent;
     int id;
+    HWND window;  // null when the creation failed
+};
+
+struct DriverDescriptionQuery {
+    int index;  // as received (a negative index shows as negative)
+    int nameSize;
+    int versionSize;
+};
+
+// The state the capture window keeps for the driver it is connected to.
+struct CaptureWindowState {
+    HWND window = nullptr;
+    int connectedIndex = -1;   // -1: no driver connected
+    bool overlayOn = false;
+    bool previewOn = false;
+    DWORD previewInterval = 0; // last WM_CAP_SET_PREVIEWRATE, in ms
+    bool frameGrabbed = false;
 };
 
 class CaptureModel {
 public:
     enum { SLOTS = 10 };
-    // --- script
+    // Slot 0 after Reset(): a 320 x 240, 16-bit driver of this name.
+    static const char *const kStandardDriverName;
+    static const char *const kStandardDriverVersion;
+    // Class of the capture windows (registered with this process's instance).
+    static const char *const kWindowClass;
+    // Bytes placed after the header in a driver's format (see AddDriver).
+    enum { FORMAT_EXTRA_BYTES = 8 };
+
+    // --- script (Reset() restores these defaults)
     CaptureDriverSlot slots[SLOTS];
     bool failCreateWindow = false;
+    LRESULT paletteAnswer = TRUE;  // answer to WM_QUERYNEWPALETTE / WM_PALETTECHANGED
 
     // --- record
-    std::vector<CaptureWindowCreation> creations;
+    std::vector<CaptureWindowCreation> creations;        // every capCreateCaptureWindowA
     std::vector<CaptureMessageRecord> messages;          // every WM_CAP_ message, in order
     std::vector<BITMAPINFOHEADER> formatsReceived;       // header of each WM_CAP_SET_VIDEOFORMAT
-    std::vector<std::vector<BYTE>> formatBlocksReceived; // whole block of each
-    std::vector<UINT> otherMessages;                     // palette messages and the like
-    std::vector<int> descriptionQueries;                 // indexes asked of GetDriverDescription
+    std::vector<std::vector<BYTE>> formatBlocksReceived; // whole block of each (wParam bytes)
+    std::vector<CaptureMessageRecord> otherMessages;     // palette messages and the like
+    std::vector<DriverDescriptionQuery> descriptionQueries;  // every capGetDriverDescriptionA
+    std::vector<DWORD> previewIntervals;                 // wParam of each WM_CAP_SET_PREVIEWRATE
+    int framesCopied = 0;                                // frames put on the clipboard
 
     // --- device state
-    HWND window = nullptr;        // last capture window created
-    int connectedIndex = -1;
-    bool overlayOn = false;
-    bool previewOn = false;
-    DWORD previewInterval = 0;
-    bool clipboardHasFrame = false;
+    HWND window = nullptr;  // last capture window created
+    std::vector<CaptureWindowState> windows;  // every capture window created, live or not
 
+    // Restores the script and clears records and state.  The window class
+    // is left as it is.
     void Reset();
-    // A driver slot with a name and a 40-byte header of width x height at bits.
+    // A present driver slot: name, version "1.0" and a format of a 40-byte
+    // header (width x height at bits, BI_RGB, biSizeImage filled) followed by
+    // FORMAT_EXTRA_BYTES driver bytes 0xD0, 0xD1, ...
     void AddDriver(int index, const std::string &name, LONG width = 320, LONG height = 240, WORD bits = 16);
-    std::vector<UINT> MessageIds() const;
+    static std::vector<BYTE> MakeFormat(LONG width, LONG height, WORD bits, size_t extraBytes = FORMAT_EXTRA_BYTES);
 
-    // The capture library calls.
-    HWND CreateWindow(LPCSTR title, DWORD style, int x, int y, int width, int height, HWND parent, int id);
+    // --- reading back
+    std::vector<UINT> MessageIds() const;
+    // Records of one message id, in order.
+    std::vector<CaptureMessageRecord> MessagesOf(UINT message) const;
+    int CountOf(UINT message) const;
+    // State of the last capture window created (empty state when none).
+    const CaptureWindowState &Current() const;
+    CaptureWindowState *StateOf(HWND window);
+    int ConnectedIndex() const { return Current().connectedIndex; }
+    bool OverlayOn() const { return Current().overlayOn; }
+    bool PreviewOn() const { return Current().previewOn; }
+    std::vector<int> QueriedIndexes() const;
+
+    // The window class, registered with this process's instance.  The
+    // harness registers it before a test and removes it after, so that a
+    // test's faults never hit it and no class is left behind.
+    void RegisterWindowClass();
+    void UnregisterWindowClass();
+
+    // --- the capture library calls
+    HWND CreateCaptureWindow(LPCSTR title, DWORD style, int x, int y, int width, int height, HWND parent, int id);
     BOOL GetDriverDescription(UINT index, LPSTR name, int nameSize, LPSTR version, int versionSize);
+    // The capture window procedure.
     LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    LRESULT HandleCapture(CaptureWindowState &state, UINT message, WPARAM wParam, LPARAM lParam);
+    BOOL CopyFrameToClipboard(HWND window, const CaptureDriverSlot &slot);
+    bool classRegistered_ = false;
 };
 
 CaptureModel &TheCapture();

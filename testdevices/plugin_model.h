@@ -1,8 +1,14 @@
 // plugin_model.h - test device standing in for the TV control plug-in.
+//
+// On the sim the plug-in is a fake module whose exports call into this model;
+// on Windows it is a real DLL (testplugin_<variant>.dll beside the test
+// program) whose exports call back into the test program, which forwards to
+// this model.  Either way SetTVParam is a cdecl LONG (LONG id, LONG value).
 #ifndef TESTDEVICES_PLUGIN_MODEL_H
 #define TESTDEVICES_PLUGIN_MODEL_H
 
 #include "core/platform.h"
+#include "tuner/tv_plugin.h"
 
 #include <map>
 #include <string>
@@ -20,21 +26,35 @@ public:
         SetTVParamOnly, // SetTVParam alone
         NoSetTVParam,   // GetTVParam and GetTVErrString, no SetTVParam
     };
-    // --- script
-    std::map<LONG, LONG> answers;  // parameter id -> answer (default 0)
-    bool freeFails = false;        // FreeLibrary reports failure (sim only)
+    // --- script (Reset() restores these defaults)
+    std::map<LONG, LONG> answers;  // parameter id -> SetTVParam's answer (default 0)
+    // FreeLibrary of the plug-in reports failure (sim only; the module is
+    // still unloaded).  Read by Install: set it before.
+    bool freeFails = false;
 
     // --- record
     std::vector<PluginCall> calls;  // every SetTVParam, in order
+    int otherCalls = 0;             // calls of GetTVParam and GetTVErrString
 
     void Reset();
     // Makes a plug-in of that variant loadable and returns the library name to
-    // put into "TVControlDLL".
+    // put into "TVControlDLL" (sim: a module name; Windows: the DLL's full
+    // path, or its bare name when the path would not fit the 99 characters).
     std::string Install(Variant variant);
     // Is the plug-in installed under that name loaded now?
     bool Loaded(const std::string &name) const;
+    // Is any variant of the test plug-in loaded now?
+    bool AnyLoaded() const;
+    // The file name of a variant, e.g. "testplugin_full.dll".
+    static const char *FileName(Variant variant);
 
+    // --- reading back
+    std::vector<LONG> Ids() const;             // ids of `calls`, in order
+    std::vector<LONG> ValuesOf(LONG id) const; // values sent with that id, in order
+
+    // --- the plug-in's entry points
     LONG SetTVParam(LONG id, LONG value);
+    LONG OtherCall();
 };
 
 PluginModel &ThePlugin();

@@ -5,16 +5,19 @@
 
 #include "core/platform.h"
 
+#include <stddef.h>
+
 #define BOARD_DEVICE_NAME "\\\\.\\KELO_VXD"
 
-enum BoardIoControl {
-    IOCTL_BOARD_LAST_STATUS = 0x55B6,
-    IOCTL_BOARD_VIDEO_SIZES = 0x55B8,
-    IOCTL_BOARD_COMMAND = 0x55BB,
-    IOCTL_BOARD_GET_BLOCK = 0x55BC,
+// Every request is synchronous and carries no input buffer.
+enum BoardIoControl : DWORD {
+    IOCTL_BOARD_LAST_STATUS = 0x55B6,  // out: 4-byte ResultCode
+    IOCTL_BOARD_VIDEO_SIZES = 0x55B8,  // out: 4-byte size mask
+    IOCTL_BOARD_COMMAND = 0x55BB,      // no buffers: carry out the posted command
+    IOCTL_BOARD_GET_BLOCK = 0x55BC,    // out: the address of the control block
 };
 
-enum BoardCommand {
+enum BoardCommand : WORD {
     BOARD_CMD_CHANNEL = 85,
     BOARD_CMD_SOURCE = 86,
     BOARD_CMD_MUTE = 87,
@@ -22,18 +25,20 @@ enum BoardCommand {
     BOARD_CMD_SIGNAL_LOCK = 95,
 };
 
-enum PictureControl {
+// Sub-codes of BOARD_CMD_PICTURE (the low half of its parameter); 1 is unused.
+enum PictureControl : WORD {
     PICTURE_BRIGHTNESS = 0,
     PICTURE_HUE = 2,
     PICTURE_SATURATION = 3,
     PICTURE_CONTRAST = 4,
 };
 
-enum : DWORD { BOARD_BLOCK_MAGIC = 0x4B414453u };
+enum : DWORD { BOARD_BLOCK_MAGIC = 0x4B414453u };  // bytes 53 44 41 4B in memory order
 enum : WORD { BOARD_COMMAND_WORD = 0x55BD };
 
 // Memory of the board driver, little-endian and byte-packed.  Only the named
-// fields are ours to touch; the rest belongs to the driver.
+// fields are ours to touch; the rest belongs to the driver, which may make the
+// block longer than the part we rely on.
 #pragma pack(push, 1)
 struct BoardControlBlock {
     DWORD headMagic;            // 0
@@ -44,28 +49,43 @@ struct BoardControlBlock {
     BYTE driverOwn2[5];         // 129
     DWORD parameter;            // 134: argument, or the reply of a query
     WORD commandWord;           // 138
+    BYTE driverOwn3[2];         // 140
     DWORD tailMagic;            // 142
 };
 #pragma pack(pop)
 
-static_assert(offsetof(BoardControlBlock, headMagic) == 0, "control block layout");
-static_assert(offsetof(BoardControlBlock, status) == 8, "control block layout");
-static_assert(offsetof(BoardControlBlock, commandId) == 128, "control block layout");
-static_assert(offsetof(BoardControlBlock, parameter) == 134, "control block layout");
-static_assert(offsetof(BoardControlBlock, commandWord) == 138, "control block layout");
-static_assert(offsetof(BoardControlBlock, tailMagic) == 142, "control block layout");
-static_assert(sizeof(BoardControlBlock) == 146, "control block layout");
+#define BOARD_BLOCK_FIELD(field, offset, size)                                              \
+    static_assert(offsetof(BoardControlBlock, field) == (offset), "control block: " #field); \
+    static_assert(sizeof(BoardControlBlock::field) == (size), "control block: " #field)
+BOARD_BLOCK_FIELD(headMagic, 0, 4);
+BOARD_BLOCK_FIELD(driverOwn0, 4, 4);
+BOARD_BLOCK_FIELD(status, 8, 4);
+BOARD_BLOCK_FIELD(driverOwn1, 12, 116);
+BOARD_BLOCK_FIELD(commandId, 128, 1);
+BOARD_BLOCK_FIELD(driverOwn2, 129, 5);
+BOARD_BLOCK_FIELD(parameter, 134, 4);
+BOARD_BLOCK_FIELD(commandWord, 138, 2);
+BOARD_BLOCK_FIELD(driverOwn3, 140, 2);
+BOARD_BLOCK_FIELD(tailMagic, 142, 4);
+#undef BOARD_BLOCK_FIELD
+static_assert(sizeof(BoardControlBlock) == 146, "control block: size");
+static_assert(alignof(BoardControlBlock) == 1, "control block: packed");
 
-// Opens "\\.\KELO_VXD", gets and validates the control block.
+// Opens "\\.\KELO_VXD", gets and validates the control block.  0 with
+// boardDevice and controlBlock set, or VERR_BOARD_NOT_OPEN with both cleared.
 DWORD OpenBoardDriver(void);
 // Closes the device if open and clears boardDevice and controlBlock.
 void CloseBoardDriver(void);
-// Posts a set command (85, 86, 87, 89) and returns the driver's status.
+// Posts a set command (85, 86, 87, 89) and returns the driver's status, or
+// VERR_BOARD_NOT_OPEN, VERR_BAD_COMMAND or VERR_BOARD_CALL.  Only the low 16
+// bits of value and highValue are used; highValue only for BOARD_CMD_PICTURE.
 DWORD BoardSetCommand(WORD command, LONG value, LONG highValue);
 // Posts the signal-lock query (95); on a request that went through stores
-// parameter in reply and returns the driver's status.
+// parameter in reply and returns the driver's status.  VERR_BOARD_NOT_OPEN,
+// VERR_BAD_COMMAND or VERR_BOARD_CALL leave reply unwritten.
 DWORD BoardQueryCommand(WORD command, DWORD *reply);
-// The driver's last status; 0 while a plug-in is loaded.
+// The driver's last status; 0 while a plug-in is loaded; VERR_BOARD_NOT_OPEN
+// or VERR_BOARD_CALL.
 DWORD BoardLastStatus(void);
 
 #endif  // RIVUDAZU_BOARD_DRIVER_H

@@ -4,7 +4,8 @@
 
 #include "core/platform.h"
 
-// The mask from "DisplayBitMask", or 7.
+// The mask from "DisplayBitMask" under HKEY_CLASSES_ROOT "Vendalore.Display",
+// or 7 when it cannot be read.  Called by GetKeloVideoSizesBitmap only.
 DWORD ReadDisplayBitMask(void);
 
 #endif  // RIVUDAZU_DISPLAY_SIZES_H

@@ -4,7 +4,8 @@
 
 #include "core/platform.h"
 
-enum TVParamId {
+// The first argument of SetTVParam; no other id is ever sent.
+enum TVParamId : LONG {
     TVPARAM_VIDEO_INPUT = 1,
     TVPARAM_CHANNEL = 2,
     TVPARAM_BRIGHTNESS = 3,
@@ -14,7 +15,8 @@ enum TVParamId {
     TVPARAM_AUDIO = 16,
 };
 
-enum TVInput {
+// The plug-in's input codes (not the host's VideoSource codes); 3 is unused.
+enum TVInput : LONG {
     TVINPUT_BASEBAND_COMPOSITE = 0,
     TVINPUT_BASEBAND_SVIDEO = 1,
     TVINPUT_BASEBAND_CAMERA = 2,
@@ -22,7 +24,8 @@ enum TVInput {
     TVINPUT_TUNER_ANTENNA = 5,
 };
 
-enum TVAudio {
+// Values of TVPARAM_AUDIO.
+enum TVAudio : LONG {
     TVAUDIO_QUIET = 0,
     TVAUDIO_SOUND = 255,
 };
@@ -32,5 +35,8 @@ enum TVAudio {
 DWORD LoadTvControlPlugin(void);
 // Frees the plug-in if loaded and clears its fields.
 void UnloadTvControlPlugin(void);
+// Calls the loaded plug-in's SetTVParam (pfnSetTVParam must be set); 0 is
+// acceptance, anything else a refusal.
+LONG CallSetTVParam(TVParamId id, LONG value);
 
 #endif  // RIVUDAZU_TV_PLUGIN_H

@@ -8,9 +8,12 @@
 BOOL RegisterVideoWindowClass(HINSTANCE instance);
 
 // Creates (or reuses for the same host) the hidden video parent window and
-// makes the one-entry palette.  0 or VERR_PARENT_WINDOW.
+// makes the one-entry palette.  0 or VERR_PARENT_WINDOW.  Video still up in
+// another host window is taken down first (DeInitKeloVideo).
 DWORD PrepareParentWindow(HWND host, LONG x, LONG y, LONG width, LONG height);
 
+// The class's window procedure: focus back to the host, capture window kept in
+// place on paint, erase in the colour key, palette messages passed on.
 LRESULT CALLBACK VideoParentWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 #endif  // RIVUDAZU_PARENT_WINDOW_H

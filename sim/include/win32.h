@@ -141,6 +141,32 @@ typedef struct tagLOGPALETTE {
 
 typedef struct tagLOGBRUSH { UINT lbStyle; COLORREF lbColor; ULONG_PTR lbHatch; } LOGBRUSH;
 
+typedef struct tagBITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    LPVOID bmBits;
+} BITMAP;
+
+// What WM_NCCREATE and WM_CREATE carry in lParam.
+typedef struct tagCREATESTRUCTA {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
+} CREATESTRUCTA;
+
 #pragma pack(push, 2)
 typedef struct tagBITMAPINFOHEADER {
     DWORD biSize;
@@ -186,7 +212,12 @@ typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 #define ERROR_INVALID_HANDLE 6L
 #define ERROR_NOT_ENOUGH_MEMORY 8L
 #define ERROR_INVALID_PARAMETER 87L
+#define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_PROC_NOT_FOUND 127L
+#define ERROR_NOT_LOCKED 158L
 #define ERROR_MORE_DATA 234L
+#define ERROR_KEY_DELETED 1018L
+#define ERROR_DLL_INIT_FAILED 1114L
 
 // DLL entry reasons
 #define DLL_PROCESS_DETACH 0
@@ -212,9 +243,12 @@ typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 #define KEY_WRITE 0x20006
 #define KEY_ALL_ACCESS 0xF003F
 #define REG_OPTION_NON_VOLATILE 0
+#define REG_CREATED_NEW_KEY 1
+#define REG_OPENED_EXISTING_KEY 2
 
 // Memory
 #define LMEM_FIXED 0x0000
+#define LMEM_MOVEABLE 0x0002
 #define LMEM_ZEROINIT 0x0040
 #define LPTR 0x0040
 #define GMEM_FIXED 0x0000
@@ -245,6 +279,7 @@ typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 #define CS_GLOBALCLASS 0x4000
 #define GWL_STYLE (-16)
 #define GWL_EXSTYLE (-20)
+#define GWL_ID (-12)
 #define GCL_HBRBACKGROUND (-10)
 #define GCL_HCURSOR (-12)
 #define GCL_STYLE (-26)
@@ -289,8 +324,10 @@ typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
+#define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
 #define WM_KEYDOWN 0x0100
+#define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
 #define WM_COMMAND 0x0111
 #define WM_TIMER 0x0113
@@ -316,6 +353,15 @@ typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 #define PC_EXPLICIT 0x02
 #define PC_NOCOLLAPSE 0x04
 #define BS_SOLID 0
+#define BS_NULL 1
+#define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
+#define DEFAULT_PALETTE 15
+#define GDI_ERROR 0xFFFFFFFFU
 #define OBJ_PEN 1
 #define OBJ_BRUSH 2
 #define OBJ_DC 3
@@ -326,7 +372,9 @@ typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 #define CLR_INVALID 0xFFFFFFFF
 
 // Clipboard
+#define CF_TEXT 1
 #define CF_BITMAP 2
+#define CF_PALETTE 9
 #define CF_DIB 8
 
 // ----------------------------------------------------------------- kernel32
@@ -338,6 +386,9 @@ SIM_API DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR
 SIM_API BOOL WINAPI WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
 SIM_API HLOCAL WINAPI LocalAlloc(UINT flags, size_t bytes);
 SIM_API HLOCAL WINAPI LocalFree(HLOCAL block);
+SIM_API LPVOID WINAPI LocalLock(HLOCAL block);
+SIM_API BOOL WINAPI LocalUnlock(HLOCAL block);
+SIM_API size_t WINAPI LocalSize(HLOCAL block);
 SIM_API HGLOBAL WINAPI GlobalAlloc(UINT flags, size_t bytes);
 SIM_API LPVOID WINAPI GlobalLock(HGLOBAL block);
 SIM_API BOOL WINAPI GlobalUnlock(HGLOBAL block);
@@ -356,6 +407,9 @@ SIM_API DWORD WINAPI GetLastError(void);
 SIM_API void WINAPI SetLastError(DWORD error);
 SIM_API DWORD WINAPI GetTickCount(void);
 SIM_API void WINAPI Sleep(DWORD milliseconds);
+SIM_API int WINAPI lstrlenA(LPCSTR text);
+SIM_API int WINAPI lstrcmpiA(LPCSTR a, LPCSTR b);
+SIM_API LPSTR WINAPI lstrcpynA(LPSTR out, LPCSTR text, int size);
 
 // ----------------------------------------------------------------- advapi32
 SIM_API LSTATUS WINAPI RegOpenKeyExA(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, HKEY *result);
@@ -368,6 +422,7 @@ SIM_API LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWO
                                       DWORD size);
 SIM_API LSTATUS WINAPI RegDeleteValueA(HKEY key, LPCSTR name);
 SIM_API LSTATUS WINAPI RegDeleteTreeA(HKEY key, LPCSTR subKey);
+SIM_API LSTATUS WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey);
 SIM_API LSTATUS WINAPI RegCloseKey(HKEY key);
 
 // ------------------------------------------------------------------- user32
@@ -425,6 +480,7 @@ SIM_API int WINAPI wvsprintfA(LPSTR out, LPCSTR format, va_list args);
 
 // -------------------------------------------------------------------- gdi32
 SIM_API HBRUSH WINAPI CreateSolidBrush(COLORREF color);
+SIM_API HGDIOBJ WINAPI GetStockObject(int object);
 SIM_API BOOL WINAPI DeleteObject(HGDIOBJ object);
 SIM_API int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID out);
 SIM_API DWORD WINAPI GetObjectType(HGDIOBJ object);

@@ -11,6 +11,12 @@
 
 #include <gtest/gtest.h>
 
+// <windows.h> maps LoadLibrary to LoadLibraryA, which would turn the
+// fixture's LoadLibrary() into a member hiding ::LoadLibraryA in every test.
+#ifdef LoadLibrary
+#undef LoadLibrary
+#endif
+
 #include <string>
 #include <vector>
 
@@ -20,12 +26,18 @@
         if (!host::IsSim()) GTEST_SKIP() << "needs the simulated platform"; \
     } while (0)
 
-// The description the standard capture driver answers to.
+// The description the standard capture driver answers to (slot 0 of the
+// capture model after a reset: CaptureModel::kStandardDriverName).
 extern const char *const kTestDriverName;
 
 class HostTest : public ::testing::Test {
 protected:
     void SetUp() override;
+    // Takes video down, checks that the host window holds no window of the
+    // library any more, destroys it, unloads the library and, unless
+    // checkAccounts is off, checks that nothing is left: on the sim every
+    // account is zero and no misuse was seen; on Windows no board handle is
+    // open and no test plug-in is loaded.
     void TearDown() override;
 
     // Loads the library (after the test has set its configuration).

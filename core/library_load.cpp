@@ -1,0 +1,42 @@
+// library_load.cpp - the load entry: module instance, plug-in decision, window class.
+#include "core/config_store.h"
+#include "core/trace.h"
+#include "core/video_state.h"
+#include "video/parent_window.h"
+
+namespace {
+
+const char T_LOOK_TV_CONTROL_KEY[] = "Looking for TV Control DLL Registry Key\n";
+const char T_FOUND_TV_CONTROL_KEY[] = "Found TV Control DLL Registry Key\n";
+
+// nativeBoard says only whether a plug-in is named at all; whether it loads
+// is found out at each bring-up.
+void DecideNativeBoard()
+{
+    g_video.nativeBoard = 1;
+    DebugTrace(T_LOOK_TV_CONTROL_KEY);  // the first trace of the load: reads "dddebug"
+    HKEY key;
+    if (!OpenConfigKey(HKEY_LOCAL_MACHINE, CONFIG_TVCONTROL_KEY, &key)) return;
+    DebugTrace(T_FOUND_TV_CONTROL_KEY);
+    char name[CONFIG_TVCONTROL_DLL_SIZE];
+    if (ReadConfigText(key, CONFIG_TVCONTROL_DLL, name, sizeof(name)) == CONFIG_TEXT_READ && name[0] != '\0')
+        g_video.nativeBoard = 0;
+    RegCloseKey(key);
+}
+
+}  // namespace
+
+// The platform's entry point of the library.  On process attach, 0 fails the
+// load (the window class could not be registered); every other reason is
+// answered with 1 and nothing is done: unloading releases nothing, that is
+// DeInitKeloVideo's work.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    (void)reserved;
+    if (reason != DLL_PROCESS_ATTACH) return TRUE;
+
+    g_video.moduleInstance = instance;
+    DisableThreadLibraryCalls(instance);
+    DecideNativeBoard();
+    return RegisterVideoWindowClass(instance) ? TRUE : FALSE;
+}

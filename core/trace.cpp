@@ -1,0 +1,66 @@
+// trace.cpp - the trace channel: the "dddebug" switch, DebugTrace and bounded formatting.
+#include "core/trace.h"
+
+#include "core/config_store.h"
+#include "core/video_state.h"
+
+char TraceBuffer[TRACE_LINE_SIZE];
+
+namespace {
+
+// wvsprintfA never writes more than 1024 bytes, terminator included; one byte
+// of slack lets us terminate even if an implementation fills all 1024.
+enum { WSPRINTF_LIMIT = 1024, SCRATCH_SIZE = WSPRINTF_LIMIT + 1 };
+
+void FormatTraceLineV(char *buffer, size_t size, const char *format, va_list args)
+{
+    if (buffer == 0 || size == 0) return;
+    buffer[0] = '\0';
+    if (format == 0) return;
+
+    char scratch[SCRATCH_SIZE];
+    scratch[0] = '\0';
+    // Its result is not used: on an overlong line some implementations report
+    // an error although the buffer holds the first 1023 characters.
+    wvsprintfA(scratch, format, args);
+    scratch[SCRATCH_SIZE - 1] = '\0';
+
+    // Copy what fits, cutting a longer line to size - 1 characters.
+    size_t length = 0;
+    while (length + 1 < size && scratch[length] != '\0') {
+        buffer[length] = scratch[length];
+        ++length;
+    }
+    buffer[length] = '\0';
+}
+
+}  // namespace
+
+void DebugTrace(const char *text)
+{
+    // The switch in force is the one "SYSTEM.INI" held when the first trace
+    // request of this load came; later edits wait for the next load.
+    if (g_video.traceSwitchRead == 0) {
+        g_video.traceSwitchRead = 1;
+        g_video.traceEnabled = static_cast<LONG>(
+            GetPrivateProfileIntA(CONFIG_TRACE_SECTION, CONFIG_TRACE_SWITCH, 0, CONFIG_PROFILE_FILE));
+    }
+    if (g_video.traceEnabled != 0 && text != 0) OutputDebugStringA(text);
+}
+
+void FormatTraceLine(char *buffer, size_t size, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormatTraceLineV(buffer, size, format, args);
+    va_end(args);
+}
+
+void TraceFormatted(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormatTraceLineV(TraceBuffer, sizeof(TraceBuffer), format, args);
+    va_end(args);
+    DebugTrace(TraceBuffer);
+}

@@ -1,0 +1,152 @@
+// board_model.cpp - the board driver test device: control block, requests, scripted answers.
+#include "testdevices/board_model.h"
+
+#include <cstring>
+
+namespace {
+
+// Offsets of the bytes of the block that belong to the driver.
+struct DriverRange {
+    size_t offset;
+    size_t size;
+};
+const DriverRange kDriverRanges[] = {
+    {offsetof(BoardControlBlock, driverOwn0), sizeof(BoardControlBlock::driverOwn0)},
+    {offsetof(BoardControlBlock, driverOwn1), sizeof(BoardControlBlock::driverOwn1)},
+    {offsetof(BoardControlBlock, driverOwn2), sizeof(BoardControlBlock::driverOwn2)},
+    {sizeof(BoardControlBlock), 256 - sizeof(BoardControlBlock)},  // the driver's tail beyond the layout
+};
+
+// A magic that is wrong in every byte.
+const DWORD kWrongMagic = ~static_cast<DWORD>(BOARD_BLOCK_MAGIC);
+
+void SetReturned(LPDWORD returned, DWORD count) {
+    if (returned) *returned = count;
+}
+
+}  // namespace
+
+BoardModel &TheBoard() {
+    static BoardModel model;
+    return model;
+}
+
+void BoardModel::Reset() {
+    refuseOpen = false;
+    failGetBlock = false;
+    badHeadMagic = false;
+    badTailMagic = false;
+    failCommand.clear();
+    commandStatus.clear();
+    keepStatus.clear();
+    commandReply.clear();
+    commandReply[BOARD_CMD_SIGNAL_LOCK] = 1;
+    lastStatusMode = LastStatus::ReportBlockStatus;
+    lastStatusAnswer = 0;
+    failVideoSizes = false;
+    videoSizes = 0x1F;
+    writeStatusOnCaptureConnect = false;
+    statusOnCaptureConnect = 0;
+
+    opens.clear();
+    closes = 0;
+    requests.clear();
+    commands.clear();
+    blockHandedOut = 0;
+    openHandles_ = 0;
+    FillBlock();
+}
+
+void BoardModel::FillBlock() {
+    std::memset(block_, DRIVER_FILL, sizeof(block_));
+    BoardControlBlock *block = Block();
+    block->headMagic = badHeadMagic ? kWrongMagic : BOARD_BLOCK_MAGIC;
+    block->tailMagic = badTailMagic ? kWrongMagic : BOARD_BLOCK_MAGIC;
+    block->status = 0;
+    block->commandId = 0;
+    block->parameter = 0;
+    block->commandWord = 0;
+}
+
+std::vector<DWORD> BoardModel::RequestCodes() const {
+    std::vector<DWORD> codes;
+    for (const BoardRequestRecord &request : requests) codes.push_back(request.code);
+    return codes;
+}
+
+std::vector<int> BoardModel::CommandIds() const {
+    std::vector<int> ids;
+    for (const BoardCommandRecord &command : commands) ids.push_back(command.commandId);
+    return ids;
+}
+
+bool BoardModel::DriverBytesUntouched() const {
+    for (const DriverRange &range : kDriverRanges)
+        for (size_t i = 0; i < range.size; ++i)
+            if (block_[range.offset + i] != DRIVER_FILL) return false;
+    return true;
+}
+
+void BoardModel::OnCaptureConnect() {
+    if (writeStatusOnCaptureConnect && IsOpen()) Block()->status = statusOnCaptureConnect;
+}
+
+bool BoardModel::OnOpen(DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+    opens.push_back(BoardOpenRecord{access, share, disposition, flags, refuseOpen});
+    if (refuseOpen) return false;
+    ++openHandles_;
+    return true;
+}
+
+void BoardModel::OnClose() {
+    ++closes;
+    if (openHandles_ > 0) --openHandles_;
+}
+
+BOOL BoardModel::OnControl(DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize, LPDWORD returned) {
+    requests.push_back(BoardRequestRecord{code, in != nullptr, inSize, out != nullptr, outSize, returned != nullptr});
+    SetReturned(returned, 0);
+    BoardControlBlock *block = Block();
+
+    switch (code) {
+    case IOCTL_BOARD_GET_BLOCK: {
+        // The address is pointer-sized: 4 bytes on Win32, 8 in a 64-bit sim.
+        if (failGetBlock || !out || outSize < sizeof(void *)) return FALSE;
+        // A fresh block for each hand-out, with the magics as scripted now.
+        FillBlock();
+        void *address = block_;
+        std::memcpy(out, &address, sizeof(address));
+        SetReturned(returned, sizeof(address));
+        ++blockHandedOut;
+        return TRUE;
+    }
+    case IOCTL_BOARD_COMMAND: {
+        BYTE id = block->commandId;
+        commands.push_back(BoardCommandRecord{id, block->parameter, block->commandWord, block->status});
+        if (failCommand.count(id)) return FALSE;
+        if (!keepStatus.count(id)) {
+            auto status = commandStatus.find(id);
+            block->status = status == commandStatus.end() ? 0 : status->second;
+        }
+        auto reply = commandReply.find(id);
+        if (reply != commandReply.end()) block->parameter = reply->second;
+        return TRUE;
+    }
+    case IOCTL_BOARD_LAST_STATUS: {
+        if (lastStatusMode == LastStatus::Fail || !out || outSize < sizeof(DWORD)) return FALSE;
+        if (lastStatusMode == LastStatus::NoWrite) return TRUE;
+        DWORD value = lastStatusMode == LastStatus::Answer ? lastStatusAnswer : block->status;
+        std::memcpy(out, &value, sizeof(value));
+        SetReturned(returned, sizeof(value));
+        return TRUE;
+    }
+    case IOCTL_BOARD_VIDEO_SIZES: {
+        if (failVideoSizes || !out || outSize < sizeof(DWORD)) return FALSE;
+        std::memcpy(out, &videoSizes, sizeof(videoSizes));
+        SetReturned(returned, sizeof(videoSizes));
+        return TRUE;
+    }
+    default:
+        return FALSE;  // a code the driver does not know
+    }
+}

@@ -1,0 +1,302 @@
+// capture_model.cpp - the capture library test device: driver slots, the capture window and its messages.
+#include "testdevices/capture_model.h"
+#include "testdevices/board_model.h"
+
+#include <algorithm>
+#include <cstring>
+
+const char *const CaptureModel::kStandardDriverName = "Test Capture Driver";
+const char *const CaptureModel::kStandardDriverVersion = "1.0";
+const char *const CaptureModel::kWindowClass = "RivudazuTestCaptureWindow";
+
+namespace {
+
+// The capture messages occupy WM_CAP_START and the offsets after it.
+const UINT kCaptureMessageLast = WM_CAP_START + 200;
+// A frame copied to the clipboard never carries more pixel bytes than this.
+const size_t kMaxFrameBytes = 1u << 20;
+const BYTE kFramePixel = 0x80;
+
+bool IsCaptureMessage(UINT message) { return message >= WM_CAP_START && message <= kCaptureMessageLast; }
+
+LRESULT CALLBACK CaptureWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return TheCapture().Handle(window, message, wParam, lParam);
+}
+
+// Copies text into a buffer of size bytes, cut and always terminated.
+void CopyBounded(LPSTR out, int size, const std::string &text) {
+    if (!out || size <= 0) return;
+    size_t count = std::min(text.size(), static_cast<size_t>(size) - 1);
+    std::memcpy(out, text.data(), count);
+    out[count] = '\0';
+}
+
+HINSTANCE ProcessInstance() { return GetModuleHandleA(nullptr); }
+
+}  // namespace
+
+CaptureModel &TheCapture() {
+    static CaptureModel model;
+    return model;
+}
+
+void CaptureModel::Reset() {
+    for (CaptureDriverSlot &slot : slots) slot = CaptureDriverSlot();
+    AddDriver(0, kStandardDriverName);
+    failCreateWindow = false;
+    paletteAnswer = TRUE;
+
+    creations.clear();
+    messages.clear();
+    formatsReceived.clear();
+    formatBlocksReceived.clear();
+    otherMessages.clear();
+    descriptionQueries.clear();
+    previewIntervals.clear();
+    framesCopied = 0;
+
+    window = nullptr;
+    windows.clear();
+}
+
+std::vector<BYTE> CaptureModel::MakeFormat(LONG width, LONG height, WORD bits, size_t extraBytes) {
+    BITMAPINFOHEADER header;
+    std::memset(&header, 0, sizeof(header));
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = bits;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = static_cast<DWORD>(width) * static_cast<DWORD>(height) * bits / 8;
+    std::vector<BYTE> format(sizeof(header) + extraBytes);
+    std::memcpy(format.data(), &header, sizeof(header));
+    for (size_t i = 0; i < extraBytes; ++i) format[sizeof(header) + i] = static_cast<BYTE>(0xD0 + i);
+    return format;
+}
+
+void CaptureModel::AddDriver(int index, const std::string &name, LONG width, LONG height, WORD bits) {
+    if (index < 0 || index >= SLOTS) return;
+    CaptureDriverSlot &slot = slots[index];
+    slot = CaptureDriverSlot();
+    slot.present = true;
+    slot.name = name;
+    slot.version = kStandardDriverVersion;
+    slot.format = MakeFormat(width, height, bits);
+}
+
+std::vector<UINT> CaptureModel::MessageIds() const {
+    std::vector<UINT> ids;
+    for (const CaptureMessageRecord &record : messages) ids.push_back(record.message);
+    return ids;
+}
+
+std::vector<CaptureMessageRecord> CaptureModel::MessagesOf(UINT message) const {
+    std::vector<CaptureMessageRecord> found;
+    for (const CaptureMessageRecord &record : messages)
+        if (record.message == message) found.push_back(record);
+    return found;
+}
+
+int CaptureModel::CountOf(UINT message) const { return static_cast<int>(MessagesOf(message).size()); }
+
+const CaptureWindowState &CaptureModel::Current() const {
+    static const CaptureWindowState none;
+    return windows.empty() ? none : windows.back();
+}
+
+CaptureWindowState *CaptureModel::StateOf(HWND target) {
+    for (CaptureWindowState &state : windows)
+        if (state.window == target) return &state;
+    return nullptr;
+}
+
+std::vector<int> CaptureModel::QueriedIndexes() const {
+    std::vector<int> indexes;
+    for (const DriverDescriptionQuery &query : descriptionQueries) indexes.push_back(query.index);
+    return indexes;
+}
+
+void CaptureModel::RegisterWindowClass() {
+    if (classRegistered_) return;
+    WNDCLASSA windowClass;
+    std::memset(&windowClass, 0, sizeof(windowClass));
+    windowClass.lpfnWndProc = CaptureWindowProc;
+    windowClass.hInstance = ProcessInstance();
+    windowClass.lpszClassName = kWindowClass;
+    if (RegisterClassA(&windowClass)) {
+        classRegistered_ = true;
+        return;
+    }
+#ifdef ERROR_CLASS_ALREADY_EXISTS
+    // Left over from an earlier test whose capture windows outlived it.
+    if (GetLastError() == ERROR_CLASS_ALREADY_EXISTS) classRegistered_ = true;
+#endif
+}
+
+void CaptureModel::UnregisterWindowClass() {
+    if (!classRegistered_) return;
+    UnregisterClassA(kWindowClass, ProcessInstance());
+    classRegistered_ = false;
+}
+
+HWND CaptureModel::CreateCaptureWindow(LPCSTR title, DWORD style, int x, int y, int width, int height, HWND parent,
+                                       int id) {
+    CaptureWindowCreation creation{title ? title : "", style, x, y, width, height, parent, id, nullptr};
+    if (failCreateWindow) {
+        creations.push_back(creation);
+        return nullptr;
+    }
+    RegisterWindowClass();
+    HWND created = CreateWindowExA(0, kWindowClass, title, style, x, y, width, height, parent,
+                                   reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), ProcessInstance(), nullptr);
+    creation.window = created;
+    creations.push_back(creation);
+    if (created) {
+        CaptureWindowState state;
+        state.window = created;
+        windows.push_back(state);
+        window = created;
+    }
+    return created;
+}
+
+BOOL CaptureModel::GetDriverDescription(UINT index, LPSTR name, int nameSize, LPSTR version, int versionSize) {
+    descriptionQueries.push_back(DriverDescriptionQuery{static_cast<int>(index), nameSize, versionSize});
+    if (index >= static_cast<UINT>(SLOTS) || !slots[index].present) return FALSE;
+    CopyBounded(name, nameSize, slots[index].name);
+    CopyBounded(version, versionSize, slots[index].version);
+    return TRUE;
+}
+
+LRESULT CaptureModel::Handle(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_QUERYNEWPALETTE || message == WM_PALETTECHANGED) {
+        otherMessages.push_back(CaptureMessageRecord{target, message, wParam, lParam});
+        return paletteAnswer;
+    }
+    if (!IsCaptureMessage(message)) return DefWindowProcA(target, message, wParam, lParam);
+    messages.push_back(CaptureMessageRecord{target, message, wParam, lParam});
+    CaptureWindowState *state = StateOf(target);
+    if (!state) return 0;
+    return HandleCapture(*state, message, wParam, lParam);
+}
+
+LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CAP_DRIVER_CONNECT) {
+        // Connecting drops the driver connected before, as the capture window does.
+        state = CaptureWindowState{state.window, -1, false, false, state.previewInterval, false};
+        TheBoard().OnCaptureConnect();
+        if (wParam >= static_cast<WPARAM>(SLOTS)) return FALSE;
+        const CaptureDriverSlot &slot = slots[wParam];
+        if (!slot.present || !slot.connects) return FALSE;
+        state.connectedIndex = static_cast<int>(wParam);
+        return TRUE;
+    }
+    if (message == WM_CAP_DRIVER_DISCONNECT) {
+        state.connectedIndex = -1;
+        state.overlayOn = state.previewOn = false;
+        return TRUE;
+    }
+    if (message == WM_CAP_SET_PREVIEWRATE) {
+        previewIntervals.push_back(static_cast<DWORD>(wParam));
+        if (state.connectedIndex >= 0 && slots[state.connectedIndex].previewRateRefused) return FALSE;
+        state.previewInterval = static_cast<DWORD>(wParam);
+        return TRUE;
+    }
+
+    // Everything else needs a connected driver.
+    if (state.connectedIndex < 0) return FALSE;
+    CaptureDriverSlot &slot = slots[state.connectedIndex];
+
+    switch (message) {
+    case WM_CAP_DRIVER_GET_CAPS: {
+        if (slot.getCapsFails || !lParam) return FALSE;
+        CAPDRIVERCAPS caps;
+        std::memset(&caps, 0, sizeof(caps));
+        caps.wDeviceIndex = static_cast<UINT>(state.connectedIndex);
+        caps.fHasOverlay = slot.hasOverlay ? TRUE : FALSE;
+        caps.fCaptureInitialized = TRUE;
+        std::memcpy(reinterpret_cast<void *>(lParam), &caps, std::min(static_cast<size_t>(wParam), sizeof(caps)));
+        return TRUE;
+    }
+    case WM_CAP_GET_VIDEOFORMAT: {
+        if (!lParam) {  // the size query
+            if (slot.formatSizeZero) return 0;
+            return slot.formatSizeOverride ? slot.formatSizeOverride : static_cast<LRESULT>(slot.format.size());
+        }
+        if (slot.getFormatFails) return 0;
+        size_t count = std::min(static_cast<size_t>(wParam), slot.format.size());
+        std::memcpy(reinterpret_cast<void *>(lParam), slot.format.data(), count);
+        return static_cast<LRESULT>(count);
+    }
+    case WM_CAP_SET_VIDEOFORMAT: {
+        std::vector<BYTE> block;
+        if (lParam) {
+            const BYTE *bytes = reinterpret_cast<const BYTE *>(lParam);
+            block.assign(bytes, bytes + wParam);
+        }
+        BITMAPINFOHEADER header;
+        std::memset(&header, 0, sizeof(header));
+        std::memcpy(&header, block.data(), std::min(block.size(), sizeof(header)));
+        formatsReceived.push_back(header);
+        formatBlocksReceived.push_back(block);
+        if (slot.setFormatRefused || block.size() < sizeof(BITMAPINFOHEADER)) return FALSE;
+        slot.format = block;
+        return TRUE;
+    }
+    case WM_CAP_SET_OVERLAY:
+        if (slot.overlayRefused || !slot.hasOverlay) return FALSE;
+        state.overlayOn = wParam != 0;
+        if (state.overlayOn) state.previewOn = false;  // one display mode at a time
+        return TRUE;
+    case WM_CAP_SET_PREVIEW:
+        if (slot.previewRefused) return FALSE;
+        state.previewOn = wParam != 0;
+        if (state.previewOn) state.overlayOn = false;
+        return TRUE;
+    case WM_CAP_GRAB_FRAME:
+        if (slot.grabFails) return FALSE;
+        // A grab stops both display modes.
+        state.overlayOn = state.previewOn = false;
+        state.frameGrabbed = true;
+        return TRUE;
+    case WM_CAP_EDIT_COPY:
+        if (slot.copyFails) return FALSE;
+        return CopyFrameToClipboard(state.window, slot);
+    default:
+        return FALSE;
+    }
+}
+
+BOOL CaptureModel::CopyFrameToClipboard(HWND owner, const CaptureDriverSlot &slot) {
+    BITMAPINFOHEADER header;
+    std::memset(&header, 0, sizeof(header));
+    std::memcpy(&header, slot.format.data(), std::min(slot.format.size(), sizeof(header)));
+    header.biSize = sizeof(header);
+    size_t pixels = std::min(static_cast<size_t>(header.biSizeImage), kMaxFrameBytes);
+    HGLOBAL frame = GlobalAlloc(GMEM_MOVEABLE, sizeof(header) + pixels);
+    if (!frame) return FALSE;
+    BYTE *bytes = static_cast<BYTE *>(GlobalLock(frame));
+    if (!bytes) {
+        GlobalFree(frame);
+        return FALSE;
+    }
+    std::memcpy(bytes, &header, sizeof(header));
+    std::memset(bytes + sizeof(header), kFramePixel, pixels);
+    GlobalUnlock(frame);
+
+    if (!OpenClipboard(owner)) {
+        GlobalFree(frame);
+        return FALSE;
+    }
+    EmptyClipboard();
+    // Once set, the block belongs to the clipboard.
+    if (!SetClipboardData(CF_DIB, frame)) {
+        GlobalFree(frame);
+        CloseClipboard();
+        return FALSE;
+    }
+    CloseClipboard();
+    ++framesCopied;
+    return TRUE;
+}

@@ -1,0 +1,37 @@
+// plugin_binding.cpp - on the sim, the test plug-in as fake modules whose
+// exports forward to the plug-in model.
+#include "testdevices/plugin_model.h"
+
+#include <sim_control.h>
+
+namespace {
+
+LONG __cdecl TestPluginSetTVParam(LONG id, LONG value) { return ThePlugin().SetTVParam(id, value); }
+
+LONG __cdecl TestPluginGetTVParam(LONG) { return ThePlugin().OtherCall(); }
+
+const char *__cdecl TestPluginGetTVErrString(LONG) {
+    ThePlugin().OtherCall();
+    return "";
+}
+
+FARPROC Export(LONG (*function)(LONG, LONG)) { return reinterpret_cast<FARPROC>(function); }
+FARPROC Export(LONG (*function)(LONG)) { return reinterpret_cast<FARPROC>(function); }
+FARPROC Export(const char *(*function)(LONG)) { return reinterpret_cast<FARPROC>(function); }
+
+}  // namespace
+
+std::string PluginModel::Install(Variant variant) {
+    sim::FakeModule module;
+    if (variant != Variant::NoSetTVParam) module.exports["SetTVParam"] = Export(&TestPluginSetTVParam);
+    if (variant != Variant::SetTVParamOnly) {
+        module.exports["GetTVParam"] = Export(&TestPluginGetTVParam);
+        module.exports["GetTVErrString"] = Export(&TestPluginGetTVErrString);
+    }
+    module.freeFails = freeFails;
+    const char *name = FileName(variant);
+    sim::RegisterFakeModule(name, module);
+    return name;
+}
+
+bool PluginModel::Loaded(const std::string &name) const { return sim::ModuleLoaded(name); }

@@ -1,0 +1,11 @@
+// test_devices.cpp - what the bindings of both platforms share.
+#include "testdevices/test_devices.h"
+#include "testdevices/board_model.h"
+#include "testdevices/capture_model.h"
+#include "testdevices/plugin_model.h"
+
+void ResetTestDevices() {
+    TheBoard().Reset();
+    TheCapture().Reset();
+    ThePlugin().Reset();
+}

@@ -1,0 +1,23 @@
+// test_devices.h - putting the three test devices (board driver, capture
+// library, TV control plug-in) in front of the platform.
+#ifndef TESTDEVICES_TEST_DEVICES_H
+#define TESTDEVICES_TEST_DEVICES_H
+
+#include "core/platform.h"
+
+// Makes this process's device calls reach the models: on the sim, registers
+// the board as the device "\\.\KELO_VXD" and the capture model as the capture
+// library; on Windows, redirects this program's own imports of CreateFileA,
+// DeviceIoControl, CloseHandle and the two capture library calls.  Safe to
+// call again.
+void InstallTestDevices();
+
+// Redirects a loaded module's imports of the same calls to the models (on
+// Windows; the sim's calls reach the models anyway).  Returns false when the
+// module's import table could not be read.
+bool BindTestDevices(HMODULE module);
+
+// Reset() of all three models.
+void ResetTestDevices();
+
+#endif  // TESTDEVICES_TEST_DEVICES_H

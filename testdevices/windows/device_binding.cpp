@@ -1,0 +1,118 @@
+// device_binding.cpp - under Windows, the board driver and capture library
+// calls of the test program and of Rivudazu.dll redirected to the models.
+//
+// Neither "\\.\KELO_VXD" nor a working capture library exists under Wine, so
+// the imports of these calls are pointed at the functions below: board
+// handles are served by the board model, every other handle goes on to the
+// real call.
+#include "testdevices/test_devices.h"
+#include "testdevices/board_model.h"
+#include "testdevices/capture_model.h"
+#include "testdevices/windows/import_binding.h"
+
+#include <set>
+
+namespace {
+
+typedef HANDLE(WINAPI *CreateFileAProc)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
+typedef BOOL(WINAPI *DeviceIoControlProc)(HANDLE, DWORD, LPVOID, DWORD, LPVOID, DWORD, LPDWORD, LPOVERLAPPED);
+typedef BOOL(WINAPI *CloseHandleProc)(HANDLE);
+
+struct RealCalls {
+    CreateFileAProc createFile = nullptr;
+    DeviceIoControlProc deviceIoControl = nullptr;
+    CloseHandleProc closeHandle = nullptr;
+};
+
+// The real calls, taken from kernel32 itself: our own imports are redirected.
+const RealCalls &Real() {
+    static RealCalls calls = [] {
+        RealCalls found;
+        HMODULE kernel = GetModuleHandleA("kernel32.dll");
+        found.createFile = reinterpret_cast<CreateFileAProc>(GetProcAddress(kernel, "CreateFileA"));
+        found.deviceIoControl = reinterpret_cast<DeviceIoControlProc>(GetProcAddress(kernel, "DeviceIoControl"));
+        found.closeHandle = reinterpret_cast<CloseHandleProc>(GetProcAddress(kernel, "CloseHandle"));
+        return found;
+    }();
+    return calls;
+}
+
+// Each open board handle is a real event handle, so that it can never be
+// mistaken for a handle of anything else in the process.
+std::set<HANDLE> &BoardHandles() {
+    static std::set<HANDLE> handles;
+    return handles;
+}
+
+bool IsBoard(HANDLE handle) { return BoardHandles().count(handle) != 0; }
+
+HANDLE WINAPI BoundCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                               DWORD disposition, DWORD flags, HANDLE templateFile) {
+    if (!name || lstrcmpiA(name, BOARD_DEVICE_NAME) != 0)
+        return Real().createFile(name, access, share, security, disposition, flags, templateFile);
+    if (!TheBoard().OnOpen(access, share, disposition, flags)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+    }
+    HANDLE handle = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (!handle) {
+        TheBoard().OnClose();
+        return INVALID_HANDLE_VALUE;
+    }
+    BoardHandles().insert(handle);
+    return handle;
+}
+
+BOOL WINAPI BoundDeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
+                                 LPDWORD returned, LPOVERLAPPED overlapped) {
+    if (!IsBoard(device))
+        return Real().deviceIoControl(device, code, in, inSize, out, outSize, returned, overlapped);
+    // The board driver serves synchronous requests only.
+    if (overlapped) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    BOOL done = TheBoard().OnControl(code, in, inSize, out, outSize, returned);
+    if (!done) SetLastError(ERROR_GEN_FAILURE);
+    return done;
+}
+
+BOOL WINAPI BoundCloseHandle(HANDLE handle) {
+    if (IsBoard(handle)) {
+        BoardHandles().erase(handle);
+        TheBoard().OnClose();
+    }
+    return Real().closeHandle(handle);
+}
+
+HWND WINAPI BoundCapCreateCaptureWindowA(LPCSTR title, DWORD style, int x, int y, int width, int height,
+                                         HWND parent, int id) {
+    return TheCapture().CreateCaptureWindow(title, style, x, y, width, height, parent, id);
+}
+
+BOOL WINAPI BoundCapGetDriverDescriptionA(UINT index, LPSTR name, int nameSize, LPSTR version, int versionSize) {
+    return TheCapture().GetDriverDescription(index, name, nameSize, version, versionSize);
+}
+
+const ImportRedirect kKernelRedirects[] = {
+    {"CreateFileA", reinterpret_cast<FARPROC>(&BoundCreateFileA)},
+    {"DeviceIoControl", reinterpret_cast<FARPROC>(&BoundDeviceIoControl)},
+    {"CloseHandle", reinterpret_cast<FARPROC>(&BoundCloseHandle)},
+};
+const ImportRedirect kCaptureRedirects[] = {
+    {"capCreateCaptureWindowA", reinterpret_cast<FARPROC>(&BoundCapCreateCaptureWindowA)},
+    {"capGetDriverDescriptionA", reinterpret_cast<FARPROC>(&BoundCapGetDriverDescriptionA)},
+};
+
+}  // namespace
+
+bool BindTestDevices(HMODULE module) {
+    Real();  // before any slot of ours points elsewhere
+    int kernel = RedirectImports(module, "kernel32.dll", kKernelRedirects,
+                                 sizeof(kKernelRedirects) / sizeof(kKernelRedirects[0]));
+    int capture = RedirectImports(module, "avicap32.dll", kCaptureRedirects,
+                                  sizeof(kCaptureRedirects) / sizeof(kCaptureRedirects[0]));
+    return kernel >= 0 || capture >= 0;
+}
+
+void InstallTestDevices() { BindTestDevices(GetModuleHandleA(nullptr)); }

@@ -1,0 +1,20 @@
+// host_internal.h - what the two platform halves of the host harness share.
+#ifndef TESTS_SUPPORT_HOST_INTERNAL_H
+#define TESTS_SUPPORT_HOST_INTERNAL_H
+
+#include "tests/support/host.h"
+
+namespace host {
+namespace internal {
+
+// The window class of the library's video parent window, released by Unload.
+extern const char *const kLibraryWindowClass;
+
+// Looks up all 25 exports of library.module by decorated name; returns how
+// many were found.
+int LookUpExports(Library &library);
+
+}  // namespace internal
+}  // namespace host
+
+#endif  // TESTS_SUPPORT_HOST_INTERNAL_H

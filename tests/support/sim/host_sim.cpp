@@ -1,0 +1,75 @@
+// host_sim.cpp - the host harness on the simulated platform: the library as a
+// library file of the sim, its accounts, faults, surfaces and debug output.
+#include "tests/support/host_internal.h"
+#include "testdevices/capture_model.h"
+#include "testdevices/test_devices.h"
+
+#include <sim_control.h>
+
+#ifndef RIVUDAZU_LIBRARY_PATH
+#error "RIVUDAZU_LIBRARY_PATH names the built library"
+#endif
+
+namespace host {
+
+bool IsSim() { return true; }
+
+void ResetMachine() {
+    // The capture class goes with the machine; it is registered again below,
+    // before any fault of the test can hit it.
+    TheCapture().UnregisterWindowClass();
+    sim::Reset();
+    InstallTestDevices();
+    ResetTestDevices();
+    TheCapture().RegisterWindowClass();
+}
+
+bool Load(Library &library) {
+    library = Library();
+    sim::RegisterLibraryFile("Rivudazu.dll", RIVUDAZU_LIBRARY_PATH);
+    HMODULE module = LoadLibraryA("Rivudazu.dll");
+    if (!module) return false;
+    library.module = module;
+    internal::LookUpExports(library);
+    return true;
+}
+
+void Unload(Library &library) {
+    if (library.module) {
+        UnregisterClassA(internal::kLibraryWindowClass, library.module);
+        FreeLibrary(library.module);
+    }
+    library = Library();
+}
+
+void ClearTrace() { sim::ClearDebugOutput(); }
+std::vector<std::string> TracePieces() { return sim::DebugPieces(); }
+
+void FailCall(const char *call, int skip, int times) { sim::FailCall(call, skip, times); }
+void ClearFaults() { sim::ClearFaults(); }
+int CallCount(const char *call) { return sim::CallCount(call); }
+
+LiveObjects CountLiveObjects() {
+    sim::Accounts accounts = sim::Live();
+    LiveObjects live;
+    live.windows = accounts.windows;
+    live.classes = accounts.classes;
+    live.gdiObjects = accounts.gdiObjects;
+    live.deviceContexts = accounts.deviceContexts;
+    live.localBlocks = accounts.localBlocks;
+    live.globalBlocks = accounts.globalBlocks;
+    live.globalLocks = accounts.globalLocks;
+    live.registryKeys = accounts.registryKeys;
+    live.deviceHandles = accounts.deviceHandles;
+    live.modules = accounts.modules;
+    return live;
+}
+
+std::vector<std::string> Misuses() { return sim::Misuses(); }
+
+COLORREF WindowPixel(HWND window, int x, int y) {
+    PumpMessages();
+    return sim::SurfacePixel(window, x, y);
+}
+
+}  // namespace host

@@ -1,0 +1,139 @@
+// host_windows.cpp - the host harness under Windows (run under Wine): the real
+// Rivudazu.dll beside the test program with its device imports redirected to
+// the test devices, and the trace read from the debugger output exceptions.
+#include "tests/support/host_internal.h"
+#include "testdevices/board_model.h"
+#include "testdevices/capture_model.h"
+#include "testdevices/plugin_model.h"
+#include "testdevices/test_devices.h"
+
+#include <gtest/gtest.h>
+
+namespace host {
+namespace {
+
+// OutputDebugStringA raises this; ExceptionInformation[0] is the length with
+// the terminator, [1] the text.
+const DWORD kDebugPrintException = 0x40010006;
+
+std::vector<std::string> &Pieces() {
+    static std::vector<std::string> pieces;
+    return pieces;
+}
+
+LONG CALLBACK CatchDebugOutput(EXCEPTION_POINTERS *info) {
+    const EXCEPTION_RECORD *record = info->ExceptionRecord;
+    if (record->ExceptionCode != kDebugPrintException || record->NumberParameters < 2)
+        return EXCEPTION_CONTINUE_SEARCH;
+    const char *text = reinterpret_cast<const char *>(record->ExceptionInformation[1]);
+    ULONG_PTR length = record->ExceptionInformation[0];
+    if (text) Pieces().push_back(length > 0 ? std::string(text, length - 1) : std::string(text));
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+void EnsureTraceCatcher() {
+    static PVOID handler = AddVectoredExceptionHandler(1, CatchDebugOutput);
+    (void)handler;
+}
+
+std::string ProgramDirectory() {
+    char path[MAX_PATH] = "";
+    DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
+    if (length == 0 || length >= sizeof(path)) return std::string();
+    std::string directory(path, length);
+    size_t slash = directory.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : directory.substr(0, slash + 1);
+}
+
+void EmptyTheClipboard() {
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+}
+
+struct WindowCount {
+    int windows = 0;
+};
+
+BOOL CALLBACK CountChild(HWND, LPARAM param) {
+    ++reinterpret_cast<WindowCount *>(param)->windows;
+    return TRUE;
+}
+
+BOOL CALLBACK CountTopLevel(HWND window, LPARAM param) {
+    ++reinterpret_cast<WindowCount *>(param)->windows;
+    EnumChildWindows(window, CountChild, param);  // all descendants
+    return TRUE;
+}
+
+}  // namespace
+
+bool IsSim() { return false; }
+
+void ResetMachine() {
+    EnsureTraceCatcher();
+    InstallTestDevices();
+    ResetTestDevices();
+    TheCapture().RegisterWindowClass();
+    EmptyTheClipboard();
+}
+
+bool Load(Library &library) {
+    library = Library();
+    std::string path = ProgramDirectory() + "Rivudazu.dll";
+    HMODULE module = LoadLibraryA(path.c_str());
+    if (!module) return false;
+    library.module = module;
+    EXPECT_TRUE(BindTestDevices(module)) << "could not read the import table of " << path;
+    internal::LookUpExports(library);
+    return true;
+}
+
+void Unload(Library &library) {
+    if (library.module) {
+        UnregisterClassA(internal::kLibraryWindowClass, library.module);
+        FreeLibrary(library.module);
+    }
+    library = Library();
+}
+
+void ClearTrace() {
+    EnsureTraceCatcher();
+    Pieces().clear();
+}
+
+std::vector<std::string> TracePieces() {
+    EnsureTraceCatcher();
+    return Pieces();
+}
+
+void FailCall(const char *, int, int) {}
+void ClearFaults() {}
+int CallCount(const char *) { return -1; }
+
+LiveObjects CountLiveObjects() {
+    LiveObjects live;
+    WindowCount count;
+    EnumThreadWindows(GetCurrentThreadId(), CountTopLevel, reinterpret_cast<LPARAM>(&count));
+    live.windows = count.windows;
+    live.deviceHandles = TheBoard().OpenHandles();
+    for (PluginModel::Variant variant :
+         {PluginModel::Variant::Full, PluginModel::Variant::SetTVParamOnly, PluginModel::Variant::NoSetTVParam})
+        if (GetModuleHandleA(PluginModel::FileName(variant))) ++live.modules;
+    if (GetModuleHandleA("Rivudazu.dll")) ++live.modules;
+    return live;
+}
+
+std::vector<std::string> Misuses() { return std::vector<std::string>(); }
+
+COLORREF WindowPixel(HWND window, int x, int y) {
+    PumpMessages();
+    HDC dc = GetDC(window);
+    if (!dc) return CLR_INVALID;
+    COLORREF colour = GetPixel(dc, x, y);
+    ReleaseDC(window, dc);
+    return colour;
+}
+
+}  // namespace host

@@ -1,0 +1,45 @@
+// channel_range.cpp - the channel range reported to the host, from the registry.
+#include "core/platform.h"
+#include "core/video_state.h"
+
+namespace {
+
+// The same key as the Drivers key elsewhere: the registry ignores case.
+const char kDriversKey[] = "Software\\Orvak\\Vendalore\\Drivers";
+const char kMaximumValue[] = "MaximumChannel";
+const char kMinimumValue[] = "MinimumChannel";
+
+const DWORD kMaximumWithBoard = 99;
+const DWORD kMaximumWithPlugin = 125;
+const DWORD kMinimum = 1;
+
+// The low 16 bits of a little-endian number of up to 4 bytes, whatever its
+// registry type; the default when the key or the value cannot be read.
+DWORD ReadChannelLimit(const char *valueName, DWORD fallback)
+{
+    HKEY key = 0;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDriversKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return fallback;
+    // Bytes that shorter data does not supply count as 0.
+    BYTE data[4] = {0, 0, 0, 0};
+    DWORD size = sizeof data;
+    const LSTATUS read = RegQueryValueExA(key, valueName, 0, 0, data, &size);
+    RegCloseKey(key);
+    if (read != ERROR_SUCCESS) return fallback;
+    return static_cast<DWORD>(data[0]) | (static_cast<DWORD>(data[1]) << 8);
+}
+
+}  // namespace
+
+// The highest channel number, 0 to 65535: "MaximumChannel", else 99 with no
+// plug-in named and 125 with one.
+DWORD WINAPI GetKeloMaxChannel(void)
+{
+    return ReadChannelLimit(kMaximumValue, g_video.nativeBoard ? kMaximumWithBoard : kMaximumWithPlugin);
+}
+
+// The lowest channel number, 0 to 65535: "MinimumChannel", else 1.
+DWORD WINAPI GetKeloMinChannel(void)
+{
+    return ReadChannelLimit(kMinimumValue, kMinimum);
+}

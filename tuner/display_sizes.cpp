@@ -1,0 +1,93 @@
+// display_sizes.cpp - the mask of video sizes the host may offer: from the
+// board driver, narrowed by "ValidSize", or from the registry for plug-in boards.
+#include "tuner/display_sizes.h"
+
+#include "core/config_store.h"
+#include "core/trace.h"
+#include "core/video_state.h"
+#include "tuner/board_driver.h"
+
+namespace {
+
+const char kDisplayKey[] = "Vendalore.Display";
+const char kDisplayValue[] = "DisplayBitMask";
+// Room for three hexadecimal digits and the terminator.
+const DWORD kMaskTextSize = 4;
+const int kHexadecimal = 16;
+// Bits 0 to 2, what the trace calls s/m/l.
+const DWORD kDefaultDisplayMask = 7;
+
+const char kIniFile[] = "SYSTEM.INI";
+const char kIniSection[] = "Reruzuv";
+const char kIniValidSize[] = "ValidSize";
+const INT kDefaultValidSize = 15;
+
+const char kTraceLooking[] = "Looking for Display Size Registry Key\n";
+const char kTraceNoKey[] = "No Display Size Registry Key -- using default s/m/l\n";
+const char kTraceFoundKey[] = "Found Display Size Registry Key\n";
+const char kTraceBitmask[] = "Display Size Bitmask: %lx\n";
+const char kTraceBadFormat[] = "Bad Display Size Entry Format -- must be String!\n";
+const char kTraceNoValidEntry[] = "No Valid Display Size Entry under Key";
+const char kTraceUsingDefault[] = " -- using default s/m/l\n";
+const char kTraceSizesCall[] = "Error on GetVidSizes Call to VxD\n";
+
+}  // namespace
+
+DWORD ReadDisplayBitMask(void)
+{
+    DebugTrace(kTraceLooking);
+    HKEY key = 0;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, kDisplayKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+        DebugTrace(kTraceNoKey);
+        return kDefaultDisplayMask;
+    }
+    DebugTrace(kTraceFoundKey);
+
+    char text[kMaskTextSize] = {0};
+    DWORD size = sizeof text;
+    // An absent value leaves the type alone: preset it so that only a value
+    // of another type (readable or too long) counts as badly formatted.
+    DWORD type = REG_SZ;
+    const LSTATUS read = RegQueryValueExA(key, kDisplayValue, 0, &type, reinterpret_cast<BYTE *>(text), &size);
+    // A string stored without its terminator is still cut within the buffer.
+    text[sizeof text - 1] = '\0';
+    if (read == ERROR_SUCCESS && type == REG_SZ) {
+        const DWORD mask = ParseUnsigned(text, kHexadecimal);
+        TraceFormatted(kTraceBitmask, mask);
+        RegCloseKey(key);
+        return mask;
+    }
+    if (type != REG_SZ) DebugTrace(kTraceBadFormat);
+    DebugTrace(kTraceNoValidEntry);
+    DebugTrace(kTraceUsingDefault);
+    RegCloseKey(key);
+    return kDefaultDisplayMask;
+}
+
+// Stores the size mask in *sizes.  0, VERR_BOARD_NOT_OPEN or VERR_BOARD_CALL,
+// which leave *sizes unwritten.  A null sizes gets the same result and
+// nothing written.
+RIVUDAZU_RESULT WINAPI GetKeloVideoSizesBitmap(DWORD *sizes)
+{
+    DWORD mask;
+    // Chosen by what is configured, not by what loaded: a plug-in board whose
+    // plug-in failed to load still has its sizes in the registry.
+    if (!g_video.nativeBoard) {
+        mask = ReadDisplayBitMask();
+    } else {
+        if (!g_video.boardDevice) return VERR_BOARD_NOT_OPEN;
+        // A driver that completes the request without filling it reports no size.
+        DWORD boardMask = 0;
+        DWORD returned = 0;
+        if (!DeviceIoControl(g_video.boardDevice, IOCTL_BOARD_VIDEO_SIZES, 0, 0, &boardMask, sizeof boardMask,
+                             &returned, 0)) {
+            DebugTrace(kTraceSizesCall);
+            return VERR_BOARD_CALL;
+        }
+        mask = boardMask & GetPrivateProfileIntA(kIniSection, kIniValidSize, kDefaultValidSize, kIniFile);
+    }
+    // A host that passes no address has nowhere to receive the mask; answer
+    // it all the same instead of writing through null.
+    if (sizes) *sizes = mask;
+    return 0;
+}

@@ -1,0 +1,148 @@
+// tuner_settings.cpp - input, channel, audio mute and signal lock, through the
+// plug-in while one is loaded and through the board driver otherwise.
+#include "core/platform.h"
+#include "core/trace.h"
+#include "core/video_state.h"
+#include "tuner/board_driver.h"
+#include "tuner/tv_plugin.h"
+#include "video/capture_messages.h"
+
+namespace {
+
+// What the plug-in route sends and traces for each VideoSource code.
+struct SourceRoute {
+    TVInput input;
+    const char *trace;
+};
+const SourceRoute kSourceRoutes[] = {
+    /* VS_BASEBAND_COMPOSITE */ {TVINPUT_BASEBAND_COMPOSITE, "Change Source to BASEBAND COMPOSITE\n"},
+    /* VS_TUNER_ANTENNA */ {TVINPUT_TUNER_ANTENNA, "Change Source to TUNER ANTENNA\n"},
+    /* VS_BASEBAND_CAMERA */ {TVINPUT_BASEBAND_CAMERA, "Change Source to BASEBAND CAMERA\n"},
+    /* VS_BASEBAND_SVIDEO */ {TVINPUT_BASEBAND_SVIDEO, "Change Source to BASEBAND SVIDEO\n"},
+    /* VS_TUNER_CABLE */ {TVINPUT_TUNER_CABLE, "Change Source to TUNER CABLE\n"},
+};
+static_assert(sizeof kSourceRoutes / sizeof kSourceRoutes[0] == VS_TUNER_CABLE + 1, "one route per VideoSource");
+
+const char kTraceSourceError[] = "Error from VIDEO SOURCE change\n";
+const char kTraceChannel[] = "Change CHANNEL\n";
+const char kTraceChannelError[] = "Error or No Signal from CHANNEL change\n";
+const char kTraceMuteQuiet[] = "Change Mute to QUIET\n";
+const char kTraceMuteSound[] = "Change Mute to SOUND\n";
+const char kTraceMuteError[] = "Error from MUTE change\n";
+
+const DWORD kMute = 1;
+const DWORD kUnmute = 0;
+
+bool PluginRoute()
+{
+    return g_video.pfnSetTVParam != 0;
+}
+
+bool IsTunerSource(DWORD source)
+{
+    return source == VS_TUNER_ANTENNA || source == VS_TUNER_CABLE;
+}
+
+}  // namespace
+
+// Selects the video input.  0, VERR_NOT_INITIALIZED, VERR_BAD_SOURCE,
+// TVERR_SOURCE or a board driver result; videoSource changes on 0 only.
+RIVUDAZU_RESULT WINAPI SetKeloVideoSource(DWORD source)
+{
+    if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    if (source > VS_TUNER_CABLE) return VERR_BAD_SOURCE;
+
+    RIVUDAZU_RESULT result;
+    if (PluginRoute()) {
+        DebugTrace(kSourceRoutes[source].trace);
+        result = 0;
+        if (CallSetTVParam(TVPARAM_VIDEO_INPUT, kSourceRoutes[source].input) != 0) {
+            DebugTrace(kTraceSourceError);
+            result = TVERR_SOURCE;
+        }
+    } else {
+        result = BoardSetCommand(BOARD_CMD_SOURCE, static_cast<LONG>(source), 0);
+    }
+    if (result == 0) g_video.videoSource = source;
+    return result;
+}
+
+// Tunes a channel on a tuner input.  0, VERR_NOT_INITIALIZED,
+// VERR_NOT_TUNER_SOURCE, TVERR_CHANNEL or a board driver result.  A successful
+// tune is remembered and switches overlay on again.
+RIVUDAZU_RESULT WINAPI SetKeloVideoChannel(LONG channel)
+{
+    if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    if (!IsTunerSource(g_video.videoSource)) return VERR_NOT_TUNER_SOURCE;
+
+    RIVUDAZU_RESULT result;
+    if (PluginRoute()) {
+        DebugTrace(kTraceChannel);
+        result = 0;
+        if (CallSetTVParam(TVPARAM_CHANNEL, channel) != 0) {
+            DebugTrace(kTraceChannelError);
+            result = TVERR_CHANNEL;
+        }
+    } else {
+        // The board is silenced while it retunes, unless the host has it
+        // muted already; the host's unmuted state comes back even after a
+        // failed tune.
+        const bool wasSounding = g_video.boardMuted == 0;
+        if (wasSounding) SetKeloAudioMuteOn(kMute);
+        result = BoardSetCommand(BOARD_CMD_CHANNEL, channel, 0);
+        if (wasSounding) SetKeloAudioMuteOn(kUnmute);
+    }
+    if (result == 0) {
+        g_video.lastChannel = channel;
+        // A tune can leave the picture off: overlay goes on again after every
+        // successful one, in overlay and preview alike; its answer does not
+        // change the outcome of the tune.
+        SendCaptureMessage(WM_CAP_SET_OVERLAY, 1, 0);
+    }
+    return result;
+}
+
+// Mutes (on non-zero) or unmutes the audio.  0, TVERR_MUTE,
+// VERR_BOARD_NOT_OPEN or a board driver result.
+RIVUDAZU_RESULT WINAPI SetKeloAudioMuteOn(DWORD on)
+{
+    if (PluginRoute()) {
+        DebugTrace(on ? kTraceMuteQuiet : kTraceMuteSound);
+        if (CallSetTVParam(TVPARAM_AUDIO, on ? TVAUDIO_QUIET : TVAUDIO_SOUND) != 0) {
+            DebugTrace(kTraceMuteError);
+            return TVERR_MUTE;
+        }
+        return 0;
+    }
+    if (!g_video.boardDevice) return VERR_BOARD_NOT_OPEN;
+    const RIVUDAZU_RESULT result = BoardSetCommand(BOARD_CMD_MUTE, static_cast<LONG>(on), 0);
+    // Remembered even when refused: the tune's mute bracket follows what was
+    // last asked of the board.
+    g_video.boardMuted = on;
+    return result;
+}
+
+// Reports whether the input is in sync.  0, VERR_NOT_INITIALIZED,
+// VERR_BOARD_NOT_OPEN, VERR_BOARD_CALL or a board driver status.  The flag is
+// 0 unless the plug-in is loaded (1) or the driver answered (its reply).  A
+// null inSync gets the same result and nothing written.
+RIVUDAZU_RESULT WINAPI IsSourceSyncd(LONG *inSync)
+{
+    // A host that passes no address has nowhere to receive the flag; answer
+    // it all the same instead of writing through null.
+    LONG ignored = 0;
+    LONG *flag = inSync ? inSync : &ignored;
+
+    *flag = 0;
+    if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    if (g_video.plugin) {
+        *flag = 1;
+        return 0;
+    }
+    if (!g_video.boardDevice) return VERR_BOARD_NOT_OPEN;
+
+    DWORD reply = 0;
+    const RIVUDAZU_RESULT result = BoardQueryCommand(BOARD_CMD_SIGNAL_LOCK, &reply);
+    *flag = static_cast<LONG>(reply);
+    return result;
+}

@@ -1,0 +1,137 @@
+// tv_plugin.cpp - loading and freeing the TV control plug-in named in the registry.
+#include "tuner/tv_plugin.h"
+
+#include "core/trace.h"
+#include "core/video_state.h"
+
+namespace {
+
+const char kTvControlKey[] = "SOFTWARE\\Orvak\\Vendalore\\TVControl";
+const char kTvControlValue[] = "TVControlDLL";
+// Room for a name of 99 characters and its terminator.
+const DWORD kNameSize = 100;
+
+const char kProcSetTVParam[] = "SetTVParam";
+const char kProcGetTVParam[] = "GetTVParam";
+const char kProcGetTVErrString[] = "GetTVErrString";
+
+const char kTraceLookingForKey[] = "Looking for TV Control DLL Registry Key\n";
+const char kTraceKeyNotFound[] = "TV Control DLL Key Not Found!!";
+const char kTraceFoundKey[] = "Found TV Control DLL Registry Key\n";
+const char kTraceBadFormat[] = "Bad Format for TV Control DLL Name Entry";
+const char kTraceMustBeString[] = " -- must be String!";
+const char kTraceNoValidName[] = "No Valid TV Control DLL Name Entry under Key!!";
+const char kTraceFoundName[] = "Found TV Control DLL Name ";
+const char kTraceLineEnd[] = "\n";
+const char kTraceLoadError[] = "Error loading TV Control DLL!!";
+const char kTraceLoaded[] = "Successfully loaded TV Control DLL\n";
+const char kTraceNoSetTVParam[] = "Cannot find \"SetTVParam\" func in TV DLL!!";
+const char kTraceFoundSetTVParam[] = "Found \"SetTVParam\" func in TV DLL\n";
+const char kTraceFoundGetTVParam[] = "Found \"GetTVParam\" func in TV DLL\n";
+const char kTraceNoGetTVParam[] = "Cannot find \"GetTVParam\" function in TV DLL";
+const char kTraceFoundGetTVErrString[] = "Found \"GetTVErrString\" func in TV DLL\n";
+const char kTraceNoGetTVErrString[] = "Cannot find \"GetTVErrString\" function in TV DLL";
+const char kTraceOptional[] = " -- okay, optional function\n";
+const char kTraceWillLoadBoard[] = " -- will load Kelo_VxD\n";
+const char kTraceFreeOk[] = "TV Control FreeLibrary returns OK\n";
+const char kTraceFreeError[] = "TV Control FreeLibrary returns error\n";
+
+void ClearPluginFields()
+{
+    g_video.plugin = 0;
+    g_video.pfnSetTVParam = 0;
+    g_video.pfnGetTVParam = 0;
+    g_video.pfnGetTVErrString = 0;
+}
+
+// Every give-up ends in the same words: the board driver will serve instead.
+DWORD FallBackToBoard(const char *why, HKEY key)
+{
+    DebugTrace(why);
+    DebugTrace(kTraceWillLoadBoard);
+    if (key) RegCloseKey(key);
+    return 0;
+}
+
+// The optional entry points are only looked up and kept.
+FARPROC LookUpOptional(const char *name, const char *foundTrace, const char *missingTrace)
+{
+    const FARPROC proc = GetProcAddress(g_video.plugin, name);
+    if (proc) {
+        DebugTrace(foundTrace);
+    } else {
+        DebugTrace(missingTrace);
+        DebugTrace(kTraceOptional);
+    }
+    return proc;
+}
+
+}  // namespace
+
+DWORD LoadTvControlPlugin(void)
+{
+    // A bring-up that failed before its capture window existed, with no
+    // teardown since, still holds the plug-in it loaded: free it rather than
+    // lose the module (silently, so the load reads as it always does).
+    if (g_video.plugin) FreeLibrary(g_video.plugin);
+    ClearPluginFields();
+
+    DebugTrace(kTraceLookingForKey);
+    HKEY key = 0;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kTvControlKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return FallBackToBoard(kTraceKeyNotFound, 0);
+    DebugTrace(kTraceFoundKey);
+
+    char name[kNameSize] = {0};
+    DWORD size = sizeof name;
+    // An absent value leaves the type alone: preset it so that only a value
+    // of another type (readable or too long) counts as badly formatted.
+    DWORD type = REG_SZ;
+    const LSTATUS read = RegQueryValueExA(key, kTvControlValue, 0, &type, reinterpret_cast<BYTE *>(name), &size);
+    // A string stored without its terminator is still cut within the buffer.
+    name[sizeof name - 1] = '\0';
+    if (read != ERROR_SUCCESS || type != REG_SZ || name[0] == '\0') {
+        if (type != REG_SZ) {
+            DebugTrace(kTraceBadFormat);
+            DebugTrace(kTraceMustBeString);
+        }
+        return FallBackToBoard(kTraceNoValidName, key);
+    }
+    DebugTrace(kTraceFoundName);
+    DebugTrace(name);
+    DebugTrace(kTraceLineEnd);
+
+    g_video.plugin = LoadLibraryA(name);
+    if (!g_video.plugin) return FallBackToBoard(kTraceLoadError, key);
+    DebugTrace(kTraceLoaded);
+
+    const FARPROC setTVParam = GetProcAddress(g_video.plugin, kProcSetTVParam);
+    if (!setTVParam) {
+        // A plug-in that cannot take requests is never kept.
+        FreeLibrary(g_video.plugin);
+        g_video.plugin = 0;
+        return FallBackToBoard(kTraceNoSetTVParam, key);
+    }
+    // Through a generic function type: the entry point is cdecl with two
+    // arguments, which the lookup's own type does not say.
+    g_video.pfnSetTVParam = reinterpret_cast<SetTVParamProc>(reinterpret_cast<void (*)(void)>(setTVParam));
+    DebugTrace(kTraceFoundSetTVParam);
+
+    g_video.pfnGetTVParam = LookUpOptional(kProcGetTVParam, kTraceFoundGetTVParam, kTraceNoGetTVParam);
+    g_video.pfnGetTVErrString =
+        LookUpOptional(kProcGetTVErrString, kTraceFoundGetTVErrString, kTraceNoGetTVErrString);
+
+    RegCloseKey(key);
+    return 0;
+}
+
+void UnloadTvControlPlugin(void)
+{
+    if (g_video.plugin) DebugTrace(FreeLibrary(g_video.plugin) ? kTraceFreeOk : kTraceFreeError);
+    ClearPluginFields();
+}
+
+LONG CallSetTVParam(TVParamId id, LONG value)
+{
+    return g_video.pfnSetTVParam(id, value);
+}

@@ -1,0 +1,170 @@
+// capture_connection.cpp - the capture window, the driver search and connect, and SetKeloVideoDriver.
+#include "video/capture_connection.h"
+
+#include "core/config_store.h"
+#include "core/trace.h"
+#include "core/video_state.h"
+#include "tuner/board_driver.h"
+#include "video/capture_messages.h"
+#include "video/video_geometry.h"
+
+#include <string.h>
+
+namespace {
+
+const char kCaptureWindowTitle[] = "Capture Window";
+const DWORD kCaptureWindowStyle = WS_CHILD | WS_VISIBLE | WS_DISABLED;
+static_assert((WS_CHILD | WS_VISIBLE | WS_DISABLED) == 0x58000000UL, "capture window style");
+const int kCaptureWindowId = 1;
+
+enum { DESCRIPTION_SIZE = 256 };
+// Capture drivers live in slots 0 to 9; the search never looks past the last.
+const LONG kDriverSlotEnd = 10;
+
+// Preset into the board's status before a connect: still there afterwards
+// means the board driver never answered during the attempt.
+const DWORD kBoardStatusPreset = VERR_DRIVER_CONNECT;
+
+// Overlay is the preferred display mode; preview at this rate is the fallback.
+const DWORD kPictureOn = 1;
+const LONG kFallbackPreviewRate = 10;
+
+
+// The low half of TVERR_CHANNEL: the plug-in refused the tune or found no
+// signal, which is no failure of a driver switch.
+const DWORD kResultLowMask = 0xFFFFu;
+const DWORD kChannelRefusedLow = TVERR_CHANNEL & 0xFFFFu;
+
+const char kTraceNoCaptureWindow[] = "Could not create the video capture window\n";
+const char kTraceNoDescription[] = "RIVUDAZU: No valid Driver Description found in Registry -- ";
+const char kTraceNoDescriptionEnd[] = "will not load capture driver!\n";
+const char kTraceDevice[] = "Rivudazu: device'%s'\n";
+const char kTraceNotFound[] = "RIVUDAZU: Driver '%s' not found\n";
+const char kTraceOpening[] = "Rivudazu:Opening device %d\n";
+const char kTraceConnected[] = "Rivudazu: Connected: %s\n";
+const char kTraceConnectError[] = "RIVUDAZU: Error connecting to driver.\n";
+const char kTraceNoResponse[] = "Rivudazu: No response from our driver\n";
+const char kTraceOverlayFailed[] = "RIVUDAZU InitKeloWindow:: Set Overlay Mode Failed, trying preview\n";
+const char kTracePreviewFailed[] = "RIVUDAZU InitKeloWindow:: PREVIEW MODE SET FAILED\n";
+
+// Driver names compare ignoring the case of the letters A to Z only.
+char FoldAsciiCase(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualIgnoringCase(const char *a, const char *b)
+{
+    for (;; ++a, ++b) {
+        if (FoldAsciiCase(*a) != FoldAsciiCase(*b)) return false;
+        if (*a == '\0') return true;
+    }
+}
+
+// Fills driverName and driverVersion for one slot.  The result is not tested:
+// an empty slot leaves the name empty.
+void AskDriverDescription(LONG index)
+{
+    memset(g_video.driverName, 0, sizeof g_video.driverName);
+    capGetDriverDescriptionA(static_cast<UINT>(index), g_video.driverName, DRIVER_TEXT_SIZE, g_video.driverVersion,
+                             DRIVER_TEXT_SIZE);
+    // Traced with %s: keep both terminated whatever the driver wrote.
+    g_video.driverName[DRIVER_TEXT_SIZE - 1] = '\0';
+    g_video.driverVersion[DRIVER_TEXT_SIZE - 1] = '\0';
+}
+
+}  // namespace
+
+DWORD ConnectCaptureDriver(LONG startIndex)
+{
+    g_video.captureWindow = capCreateCaptureWindowA(kCaptureWindowTitle, kCaptureWindowStyle, 0, 0, g_video.videoWidth,
+                                                    g_video.videoHeight, g_video.parentWindow, kCaptureWindowId);
+    if (!g_video.captureWindow) {
+        DebugTrace(kTraceNoCaptureWindow);
+        return VERR_CAPTURE_WINDOW;
+    }
+
+    char description[DESCRIPTION_SIZE];
+    description[0] = '\0';
+    ReadCaptureDescription(description, sizeof description);
+    if (description[0] == '\0') {
+        DebugTrace(kTraceNoDescription);
+        DebugTrace(kTraceNoDescriptionEnd);
+        return VERR_DRIVER_CONNECT;
+    }
+
+    LONG index = startIndex;
+    bool found = false;
+    for (; index < kDriverSlotEnd; ++index) {
+        AskDriverDescription(index);
+        TraceFormatted(kTraceDevice, g_video.driverName);
+        if (EqualIgnoringCase(description, g_video.driverName)) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        TraceFormatted(kTraceNotFound, description);
+        return VERR_DRIVER_CONNECT;
+    }
+    TraceFormatted(kTraceOpening, static_cast<int>(index));
+
+    if (!g_video.plugin && g_video.controlBlock) g_video.controlBlock->status = kBoardStatusPreset;
+
+    if (SendCaptureMessage(WM_CAP_DRIVER_CONNECT, static_cast<WPARAM>(index), 0)) {
+        TraceFormatted(kTraceConnected, description);
+    } else if (g_video.plugin) {
+        DebugTrace(kTraceConnectError);
+        SendCaptureMessage(WM_CAP_DRIVER_DISCONNECT, 0, 0);
+        return VERR_DRIVER_CONNECT;
+    } else {
+        if (BoardLastStatus() == kBoardStatusPreset) {
+            DebugTrace(kTraceNoResponse);
+            SendCaptureMessage(WM_CAP_DRIVER_DISCONNECT, 0, 0);
+            return VERR_NO_DRIVER_RESPONSE;
+        }
+        // The board driver answered (or could not be asked): its matter, not ours to undo.
+        return VERR_DRIVER_CONNECT;
+    }
+
+    const RIVUDAZU_RESULT formatResult = SetKeloWindowSize(g_video.videoWidth, g_video.videoHeight);
+    if (formatResult) return formatResult;
+
+    // Preview first, so that a device without overlay still shows a picture.
+    SetKeloPreviewModeOn(kPictureOn, kFallbackPreviewRate);
+    if (SetKeloOverlayModeOn(kPictureOn)) {
+        DebugTrace(kTraceOverlayFailed);
+        if (SetKeloPreviewModeOn(kPictureOn, kFallbackPreviewRate)) {
+            DebugTrace(kTracePreviewFailed);
+            return VERR_PREVIEW_AT_INIT;
+        }
+    }
+
+    ShowAtBottomOfZOrder(g_video.parentWindow);
+    ShowAtBottomOfZOrder(g_video.captureWindow);
+    return 0;
+}
+
+// Moves the video to the first driver with the configured description at or
+// after startIndex, then applies the source and the last channel again.
+// 0, a connection code, the source's code or the channel's (a plug-in's
+// channel refusal counts as 0).
+RIVUDAZU_RESULT WINAPI SetKeloVideoDriver(LONG startIndex)
+{
+    if (g_video.captureWindow) {
+        SendCaptureMessage(WM_CAP_DRIVER_DISCONNECT, 0, 0);
+        // Nothing addresses the old window again: destroy it now rather than
+        // leave a dead capture window in the parent for the rest of its life.
+        HWND dropped = g_video.captureWindow;
+        g_video.captureWindow = 0;
+        if (IsWindow(dropped)) DestroyWindow(dropped);
+    }
+
+    RIVUDAZU_RESULT result = ConnectCaptureDriver(startIndex);
+    if (result) return result;
+    result = SetKeloVideoSource(g_video.videoSource);
+    if (result) return result;
+    result = SetKeloVideoChannel(g_video.lastChannel);
+    if ((result & kResultLowMask) == kChannelRefusedLow) return 0;
+    return result;
+}

@@ -1,0 +1,101 @@
+// video_bringup.cpp - InitKeloVideo and DeInitKeloVideo.
+#include "core/config_store.h"
+#include "core/platform.h"
+#include "core/video_state.h"
+#include "tuner/board_driver.h"
+#include "tuner/tv_plugin.h"
+#include "video/capture_connection.h"
+#include "video/capture_messages.h"
+#include "video/parent_window.h"
+#include "video/video_geometry.h"
+
+namespace {
+
+const DWORD kMute = 1;
+// The middle of the host's hue range: reaches the board as 0, no shift.
+const LONG kInitialHue = 128;
+const LONG kNoChannel = 0;
+
+// The board counts a status whose low 16 bits are 0 as no error.
+const DWORD kStatusErrorMask = 0xFFFFu;
+
+}  // namespace
+
+// Puts live video into hostWindow: parent window, configuration, back end,
+// capture driver, input and channel; with a capture window already there only
+// the parent window, the status check and the showing.  Any failure before the
+// status check returns at once and undoes nothing; a bad status takes
+// everything down and is returned.
+RIVUDAZU_RESULT WINAPI InitKeloVideo(HWND hostWindow, LONG left, LONG top, LONG width, LONG height, DWORD source,
+                                     LONG driverIndex, DWORD ignored, LONG channel)
+{
+    (void)ignored;
+
+    RIVUDAZU_RESULT result = PrepareParentWindow(hostWindow, left, top, width, height);
+    if (result) return result;
+
+    if (!g_video.captureWindow) {
+        g_video.videoX = left;
+        g_video.videoY = top;
+        g_video.videoWidth = width;
+        g_video.videoHeight = height;
+
+        ReadFormatOverrides();
+        result = LoadTvControlPlugin();
+        if (result) return result;
+        if (!g_video.plugin) {
+            result = OpenBoardDriver();
+            if (result) return result;
+        }
+
+        // Muted before the capture driver connects and again after it, as a
+        // connect may reset the board's audio; the host unmutes when it wants sound.
+        SetKeloAudioMuteOn(kMute);
+        result = ConnectCaptureDriver(driverIndex);
+        if (result) return result;
+        SetKeloAudioMuteOn(kMute);
+
+        result = SetKeloVideoSource(source);
+        if (result) return result;
+        if (channel != kNoChannel) SetKeloVideoChannel(channel);
+        SetKeloVideoHue(kInitialHue);
+    }
+
+    const DWORD status = BoardLastStatus();
+    if (status & kStatusErrorMask) {
+        DeInitKeloVideo();
+        return status;
+    }
+
+    ShowAtBottomOfZOrder(g_video.captureWindow);
+    ShowAtBottomOfZOrder(g_video.parentWindow);
+    return 0;
+}
+
+// Closes the board device, frees the plug-in, disconnects the capture driver
+// and destroys the windows and the palette; the settings stay for the next
+// bring-up.  Accepted in every state, any number of times.  Always 0.
+RIVUDAZU_RESULT WINAPI DeInitKeloVideo(void)
+{
+    if (g_video.boardDevice) {
+        CloseHandle(g_video.boardDevice);
+        g_video.boardDevice = 0;
+    }
+    UnloadTvControlPlugin();
+    if (g_video.captureWindow) SendCaptureMessage(WM_CAP_DRIVER_DISCONNECT, 0, 0);
+    // The capture window, its child, goes with it.  A host that destroyed its
+    // own window first has taken ours already: nothing left to destroy.
+    if (g_video.parentWindow && IsWindow(g_video.parentWindow)) DestroyWindow(g_video.parentWindow);
+
+    g_video.captureWindow = 0;
+    g_video.parentWindow = 0;
+    g_video.hostWindow = 0;
+    g_video.videoShown = 0;
+    g_video.controlBlock = 0;
+
+    if (g_video.palette) {
+        DeleteObject(g_video.palette);
+        g_video.palette = 0;
+    }
+    return 0;
+}

@@ -1,0 +1,176 @@
+// video_geometry.cpp - video size and position, and the capture format that follows the size.
+#include "core/platform.h"
+#include "core/trace.h"
+#include "core/video_state.h"
+#include "video/capture_messages.h"
+#include "video/video_geometry.h"
+
+#include <stddef.h>
+
+namespace {
+
+// A loaded plug-in drives a board whose capture path cannot deliver more.
+const LONG kPluginFormatMaxWidth = 640;
+const LONG kPluginFormatMaxHeight = 480;
+
+const DWORD kNoCompressionOverride = 0xFFFFFFFFu;
+const DWORD kNoBitCountOverride = 0;
+
+// The format block is handed to the driver, which may move it between calls.
+const UINT kFormatBlockFlags = GMEM_MOVEABLE | GMEM_ZEROINIT;
+
+// Everything we touch lies in the header; the driver's bytes after it go back as they came.
+const DWORD kFormatHeaderSize = sizeof(BITMAPINFOHEADER);
+static_assert(sizeof(BITMAPINFOHEADER) == 40, "capture format header layout");
+static_assert(offsetof(BITMAPINFOHEADER, biWidth) == 4, "capture format header layout");
+static_assert(offsetof(BITMAPINFOHEADER, biHeight) == 8, "capture format header layout");
+static_assert(offsetof(BITMAPINFOHEADER, biBitCount) == 14, "capture format header layout");
+static_assert(offsetof(BITMAPINFOHEADER, biCompression) == 16, "capture format header layout");
+static_assert(offsetof(BITMAPINFOHEADER, biSizeImage) == 20, "capture format header layout");
+
+const UINT kApplyRectangleFlags = SWP_SHOWWINDOW;
+const UINT kShowAtBottomFlags = SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE;
+
+const char kTraceFormatBlock[] = "rivudazu: lpFormatCap = 0x%lX  dwSize = %ld\n";
+const char kTraceNoFormat[] = "Could not get video capture device format\n";
+const char kTraceOldFormat[] = "old biCompression = 0x%lX, old biBitCount = %ld\n";
+const char kTraceOldSizeImage[] = "old biSizeImage = %ld\n";
+const char kTraceNewFormat[] = "new biCompression = 0x%lX, new biBitCount = %ld\n";
+const char kTraceNewSizeImage[] = "new biSizeImage = %ld\n";
+const char kTraceFormatRefused[] = "Could not set video capture device format\n";
+
+// The lines of this operation use a buffer of their own, not TraceBuffer.
+void TraceFormatLine(const char *format, DWORD first, LONG second)
+{
+    char line[TRACE_LINE_SIZE];
+    FormatTraceLine(line, sizeof line, format, first, second);
+    DebugTrace(line);
+}
+
+void TraceFormatValue(const char *format, LONG value)
+{
+    char line[TRACE_LINE_SIZE];
+    FormatTraceLine(line, sizeof line, format, value);
+    DebugTrace(line);
+}
+
+// height x width x bits / 8, truncated toward zero, rows not padded.  Done on
+// magnitudes in unsigned 64-bit arithmetic so that no size can overflow: the
+// result is the exact quotient modulo 2^32, which for every size a driver can
+// deliver is the plain 32-bit result.
+DWORD FormatImageSize(LONG width, LONG height, WORD bitCount)
+{
+    const bool negative = (width < 0) != (height < 0);
+    const unsigned long long magnitudeWidth =
+        width < 0 ? 0ull - static_cast<unsigned long long>(width) : static_cast<unsigned long long>(width);
+    const unsigned long long magnitudeHeight =
+        height < 0 ? 0ull - static_cast<unsigned long long>(height) : static_cast<unsigned long long>(height);
+    const unsigned long long pixels = magnitudeWidth * magnitudeHeight;  // below 2^62
+    // pixels x bits / 8 without the product: (8q + r) x bits / 8 = q x bits + r x bits / 8.
+    const unsigned long long bytes = (pixels / 8) * bitCount + (pixels % 8) * bitCount / 8;
+    const DWORD low = static_cast<DWORD>(bytes);
+    return negative ? 0u - low : low;
+}
+
+// Moves, sizes, shows and repaints the video parent window at the stored
+// rectangle; the forced paint places the capture window and fills the colour key.
+void ApplyVideoRectangle()
+{
+    // No parent window (before bring-up or after teardown): nothing to place.
+    if (!g_video.parentWindow) return;
+    SetWindowPos(g_video.parentWindow, HWND_BOTTOM, g_video.videoX, g_video.videoY, g_video.videoWidth,
+                 g_video.videoHeight, kApplyRectangleFlags);
+    InvalidateRect(g_video.parentWindow, 0, TRUE);
+    UpdateWindow(g_video.parentWindow);
+}
+
+// The read-failure outcome; also taken when no usable block could be had.
+RIVUDAZU_RESULT FailFormatRead(HGLOBAL block, void *locked, DWORD size)
+{
+    TraceFormatLine(kTraceFormatBlock, static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(locked)),
+                    static_cast<LONG>(size));
+    if (locked) GlobalUnlock(block);
+    if (block) GlobalFree(block);
+    DebugTrace(kTraceNoFormat);
+    return VERR_GET_FORMAT;
+}
+
+}  // namespace
+
+void ShowAtBottomOfZOrder(HWND window)
+{
+    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, kShowAtBottomFlags);
+}
+
+// Stores the size and gives the capture driver a format of that size (held to
+// 640 x 480 while a plug-in is loaded).  0, VERR_NOT_INITIALIZED,
+// VERR_GET_FORMAT or VERR_SET_FORMAT.
+RIVUDAZU_RESULT WINAPI SetKeloWindowSize(LONG width, LONG height)
+{
+    if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+
+    // The window keeps the size the host asked for, whatever the format gets.
+    g_video.videoWidth = width;
+    g_video.videoHeight = height;
+
+    LONG formatWidth = width;
+    LONG formatHeight = height;
+    if (g_video.plugin) {
+        if (formatWidth > kPluginFormatMaxWidth) formatWidth = kPluginFormatMaxWidth;
+        if (formatHeight > kPluginFormatMaxHeight) formatHeight = kPluginFormatMaxHeight;
+    }
+
+    const DWORD size = static_cast<DWORD>(SendCaptureMessage(WM_CAP_GET_VIDEOFORMAT, 0, 0));
+    // A block that cannot hold the header would be read and written past its end.
+    if (size < kFormatHeaderSize) return FailFormatRead(0, 0, size);
+    HGLOBAL block = GlobalAlloc(kFormatBlockFlags, size);
+    if (!block) return FailFormatRead(0, 0, size);
+    void *locked = GlobalLock(block);
+    if (!locked) return FailFormatRead(block, 0, size);
+
+    if (!SendCaptureMessage(WM_CAP_GET_VIDEOFORMAT, size, reinterpret_cast<LPARAM>(locked)))
+        return FailFormatRead(block, locked, size);
+
+    BITMAPINFOHEADER *header = static_cast<BITMAPINFOHEADER *>(locked);
+    TraceFormatLine(kTraceOldFormat, header->biCompression, static_cast<LONG>(header->biBitCount));
+    TraceFormatValue(kTraceOldSizeImage, static_cast<LONG>(header->biSizeImage));
+
+    header->biHeight = formatHeight;
+    header->biWidth = formatWidth;
+    if (g_video.compressionOverride != kNoCompressionOverride) header->biCompression = g_video.compressionOverride;
+    if (g_video.bitCountOverride != kNoBitCountOverride)
+        header->biBitCount = static_cast<WORD>(g_video.bitCountOverride & 0xFFFFu);
+    header->biSizeImage = FormatImageSize(formatWidth, formatHeight, header->biBitCount);
+
+    TraceFormatLine(kTraceNewFormat, header->biCompression, static_cast<LONG>(header->biBitCount));
+    TraceFormatValue(kTraceNewSizeImage, static_cast<LONG>(header->biSizeImage));
+
+    const LRESULT accepted = SendCaptureMessage(WM_CAP_SET_VIDEOFORMAT, size, reinterpret_cast<LPARAM>(locked));
+    GlobalUnlock(block);
+    GlobalFree(block);
+    if (!accepted) {
+        DebugTrace(kTraceFormatRefused);
+        return VERR_SET_FORMAT;
+    }
+    return 0;
+}
+
+// Stores the rectangle, sets the format for its size and moves the video
+// there.  0, VERR_NOT_INITIALIZED or the format step's code (window not moved).
+RIVUDAZU_RESULT WINAPI SetKeloWindowPos(LONG x, LONG y, LONG width, LONG height)
+{
+    if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    g_video.videoX = x;
+    g_video.videoY = y;
+    const RIVUDAZU_RESULT result = SetKeloWindowSize(width, height);
+    if (result) return result;
+    ApplyVideoRectangle();
+    return 0;
+}
+
+// Applies the stored rectangle to the video again.  Always 0.
+RIVUDAZU_RESULT WINAPI SetKeloToResizeNow(void)
+{
+    ApplyVideoRectangle();
+    return 0;
+}
