@@ -48,8 +48,10 @@ set_tests_properties(sim_suite PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks
 file(GLOB DEMO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/demo_host/*.cpp)
 if(DEMO_SOURCES)
   find_package(PNG REQUIRED)
-  add_executable(demo_host ${DEMO_SOURCES})
-  target_link_libraries(demo_host PRIVATE testdevices sim PNG::PNG)
+  # The demo host acts as a host the way the tests do: it shares their harness.
+  add_executable(demo_host ${DEMO_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/host_common.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/sim/host_sim.cpp)
+  target_link_libraries(demo_host PRIVATE testdevices sim PNG::PNG GTest::gtest)
   add_dependencies(demo_host Rivudazu)
   target_compile_definitions(demo_host PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_FILE:Rivudazu>")
 endif()
@@ -60,7 +62,16 @@ if(EXISTS ${SIM_TEST_MODULE_SOURCE})
   add_library(sim_test_module MODULE ${SIM_TEST_MODULE_SOURCE})
   set_target_properties(sim_test_module PROPERTIES PREFIX "" SUFFIX ".so")
   target_link_libraries(sim_test_module PRIVATE sim)
-  target_link_options(sim_test_module PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/sim_module.map -Wl,--no-undefined)
+  # Never unmapped by dlclose, so that a fresh load must come from a fresh copy.
+  target_link_options(sim_test_module PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/sim_module.map -Wl,--no-undefined -Wl,-z,nodelete)
   add_dependencies(rivudazu_tests sim_test_module)
   target_compile_definitions(rivudazu_tests PRIVATE SIM_TEST_MODULE_PATH="$<TARGET_FILE:sim_test_module>")
+endif()
+
+# --- the demo host's sessions, each route and device behaviour once
+if(TARGET demo_host)
+  foreach(options "" "--route;plugin" "--no-driver" "--no-overlay" "--route;plugin;--plugin-refuses" "--trace;off")
+    string(REPLACE ";" "_" name "demo_host${options}")
+    add_test(NAME ${name} COMMAND demo_host --png-dir ${CMAKE_BINARY_DIR} ${options})
+  endforeach()
 endif()

@@ -9,7 +9,7 @@ file(GLOB TV_VIEWER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/tv_vi
 if(TV_VIEWER_SOURCES)
   add_executable(tv_viewer WIN32 ${TV_VIEWER_SOURCES})
   target_include_directories(tv_viewer PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR})
-  target_link_libraries(tv_viewer PRIVATE ${MINGW_IMPORT_LIB} user32 gdi32 comctl32)
+  target_link_libraries(tv_viewer PRIVATE ${MINGW_IMPORT_LIB} testdevices user32 gdi32 advapi32 comctl32)
   add_dependencies(tv_viewer import_libs)
   target_link_options(tv_viewer PRIVATE -static)
 endif()

@@ -188,9 +188,9 @@ static inline const char *RivudazuResultMeaning(DWORD code)
     case VERR_PREVIEW_RATE: return "the capture driver refused the preview rate";
     case VERR_PREVIEW_MODE: return "the capture driver refused to switch preview";
     case VERR_GRAB_FRAME: return "no frame could be grabbed";
-    case VERR_BOARD_NOT_OPEN: return "the board driver is not open";
-    case VERR_BOARD_CALL: return "a request to the board driver failed";
-    case VERR_PARENT_WINDOW: return "the video parent window could not be made";
+    case VERR_BOARD_NOT_OPEN: return "the board driver is not open or has no control block";
+    case VERR_BOARD_CALL: return "a device I/O control request to the board driver failed";
+    case VERR_PARENT_WINDOW: return "the video parent window or its palette memory could not be made";
     case VERR_CLIPBOARD_COPY: return "the grabbed frame could not be copied to the clipboard";
     case TVERR_CHANNEL: return "the TV control plug-in refused the channel or found no signal";
     case TVERR_SOURCE: return "the TV control plug-in refused the input";

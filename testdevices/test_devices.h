@@ -20,4 +20,10 @@ bool BindTestDevices(HMODULE module);
 // Reset() of all three models.
 void ResetTestDevices();
 
+// Releases what an earlier test left behind in the process, so that its leak
+// fails that test alone: on Windows, closes board handles still open and
+// frees test plug-ins still loaded; on the sim (whose reset releases
+// everything) nothing.
+void ReleaseLeftovers();
+
 #endif  // TESTDEVICES_TEST_DEVICES_H

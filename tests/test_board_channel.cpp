@@ -45,8 +45,9 @@ TEST_F(BoardChannelTest, OpensTheDeviceAndTakesTheBlockByAddress) {
     }
     // Only the named fields of the block are written, whatever was posted.
     EXPECT_TRUE(board.DriverBytesUntouched());
-    EXPECT_EQ(BOARD_BLOCK_MAGIC, TheBoard().Block()->headMagic);
-    EXPECT_EQ(BOARD_BLOCK_MAGIC, TheBoard().Block()->tailMagic);
+    // Fields of the packed block are copied out before they are compared.
+    EXPECT_EQ(BOARD_BLOCK_MAGIC, DWORD{TheBoard().Block()->headMagic});
+    EXPECT_EQ(BOARD_BLOCK_MAGIC, DWORD{TheBoard().Block()->tailMagic});
 }
 
 struct OpenFault {
@@ -127,10 +128,10 @@ TEST_F(BoardChannelTest, AFailedCommandLeavesWhatWasWrittenInTheBlock) {
 
     EXPECT_EQ(VERR_BOARD_CALL, lib.SetKeloVideoContrast(-3));
     const BoardControlBlock *block = TheBoard().Block();
-    EXPECT_EQ(0xFFFF0004u, block->parameter);
-    EXPECT_EQ(BOARD_COMMAND_WORD, block->commandWord);
-    EXPECT_EQ(static_cast<BYTE>(BOARD_CMD_PICTURE), block->commandId);
-    EXPECT_EQ(0x12345678u, block->status) << "status is the driver's";
+    EXPECT_EQ(0xFFFF0004u, DWORD{block->parameter});
+    EXPECT_EQ(DWORD{BOARD_COMMAND_WORD}, DWORD{block->commandWord});
+    EXPECT_EQ(DWORD{BOARD_CMD_PICTURE}, DWORD{block->commandId});
+    EXPECT_EQ(0x12345678u, DWORD{block->status}) << "status is the driver's";
     EXPECT_TRUE(TheBoard().DriverBytesUntouched());
 }
 

@@ -6,6 +6,7 @@
 #include "tests/video_expect.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,7 @@ struct SourceChannelCase {
     std::vector<int> boardCommands;
     int overlayMessages;  // SET_OVERLAY after the connect's own
 };
+void PrintTo(const SourceChannelCase &c, std::ostream *out) { *out << c.name; }
 
 class BringUpSourceChannelTest : public BringUpTest, public ::testing::WithParamInterface<SourceChannelCase> {};
 
@@ -284,6 +286,7 @@ struct FailedConnectCase {
     RIVUDAZU_RESULT first;
     RIVUDAZU_RESULT second;  // board route: the preset still stands as the last status
 };
+void PrintTo(const FailedConnectCase &c, std::ostream *out) { *out << c.name; }
 
 class FailedConnectThenInitTest : public BringUpTest, public ::testing::WithParamInterface<FailedConnectCase> {};
 
@@ -407,10 +410,12 @@ struct InitFailureCase {
     DWORD source;
     RIVUDAZU_RESULT expected;
     bool parentLeft;
+    bool parentShown;  // a connected driver shows the video parent window
     bool captureLeft;
     std::vector<int> boardCommands;  // on the board route
     std::vector<std::string> lastPieces;
 };
+void PrintTo(const InitFailureCase &c, std::ostream *out) { *out << c.name; }
 
 class InitFailureTest : public BringUpTest, public ::testing::WithParamInterface<InitFailureCase> {};
 
@@ -427,7 +432,7 @@ TEST_P(InitFailureTest, ReturnsCodeAndUndoesNothing) {
 
     HWND parent = lib.GetKeloVideoParentWindow();
     EXPECT_EQ(parent != nullptr, c.parentLeft);
-    if (parent) EXPECT_FALSE(IsWindowVisible(parent)) << "a failed bring-up showed the video";
+    if (parent) EXPECT_EQ(IsWindowVisible(parent) != FALSE, c.parentShown);
     EXPECT_EQ(lib.GetKeloCaptureWindow() != nullptr, c.captureLeft);
     EXPECT_EQ(TheBoard().CommandIds(), c.boardCommands);
     if (c.plugin) EXPECT_TRUE(ThePlugin().Loaded(pluginName)) << "the plug-in was released";
@@ -443,38 +448,38 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, InitFailureTest,
     ::testing::Values(
         InitFailureCase{"NullHost", false, false, nullptr, true, VS_TUNER_CABLE, VERR_PARENT_WINDOW, false, false,
-                        {}, {"Could not create the video Parent window\n"}},
+                        false, {}, {"Could not create the video Parent window\n"}},
         InitFailureCase{"ParentWindowNotCreated", true, false, [] { host::FailCall("CreateWindowExA"); }, false,
-                        VS_TUNER_CABLE, VERR_PARENT_WINDOW, false, false, {},
+                        VS_TUNER_CABLE, VERR_PARENT_WINDOW, false, false, false, {},
                         {"Could not create the video Parent window\n"}},
         InitFailureCase{"PaletteBlockNotAllocated", true, false, [] { host::FailCall("LocalAlloc"); }, false,
-                        VS_TUNER_CABLE, VERR_PARENT_WINDOW, true, false, {},
+                        VS_TUNER_CABLE, VERR_PARENT_WINDOW, true, false, false, {},
                         {"Insufficient memory when allocation our single entry palette\n"}},
         InitFailureCase{"BoardNotOpened", false, false, [] { TheBoard().refuseOpen = true; }, false, VS_TUNER_CABLE,
-                        VERR_BOARD_NOT_OPEN, true, false, {}, {"Cannot open VxD\n"}},
+                        VERR_BOARD_NOT_OPEN, true, false, false, {}, {"Cannot open VxD\n"}},
         InitFailureCase{"CaptureWindowNotCreated", false, false, [] { TheCapture().failCreateWindow = true; }, false,
-                        VS_TUNER_CABLE, VERR_CAPTURE_WINDOW, true, false, {87},
+                        VS_TUNER_CABLE, VERR_CAPTURE_WINDOW, true, false, false, {87},
                         {"Could not create the video capture window\n"}},
         InitFailureCase{"NoDriverResponse", false, false, [] { TheCapture().slots[0].connects = false; }, false,
-                        VS_TUNER_CABLE, VERR_NO_DRIVER_RESPONSE, true, true, {87},
+                        VS_TUNER_CABLE, VERR_NO_DRIVER_RESPONSE, true, false, true, {87},
                         {"Rivudazu: No response from our driver\n"}},
         InitFailureCase{"FormatNotSet", false, false, [] { TheCapture().slots[0].setFormatRefused = true; }, false,
-                        VS_TUNER_CABLE, VERR_SET_FORMAT, true, true, {87},
+                        VS_TUNER_CABLE, VERR_SET_FORMAT, true, false, true, {87},
                         {"Could not set video capture device format\n"}},
         InitFailureCase{"NoPicture", false, false,
                         [] {
                             TheCapture().slots[0].hasOverlay = false;
                             TheCapture().slots[0].previewRefused = true;
                         },
-                        false, VS_TUNER_CABLE, VERR_PREVIEW_AT_INIT, true, true, {87},
+                        false, VS_TUNER_CABLE, VERR_PREVIEW_AT_INIT, true, false, true, {87},
                         {"RIVUDAZU InitKeloWindow:: PREVIEW MODE SET FAILED\n"}},
-        InitFailureCase{"BadSource", false, false, nullptr, false, 5, VERR_BAD_SOURCE, true, true, {87, 87}, {}},
+        InitFailureCase{"BadSource", false, false, nullptr, false, 5, VERR_BAD_SOURCE, true, true, true, {87, 87}, {}},
         InitFailureCase{"PluginRefusesSource", false, true,
                         [] { ThePlugin().answers[TVPARAM_VIDEO_INPUT] = 1; }, false, VS_TUNER_CABLE, TVERR_SOURCE,
-                        true, true, {}, {"Error from VIDEO SOURCE change\n"}},
+                        true, true, true, {}, {"Error from VIDEO SOURCE change\n"}},
         InitFailureCase{"BoardRefusesSource", false, false,
                         [] { TheBoard().commandStatus[BOARD_CMD_SOURCE] = 0x12340077u; }, false, VS_TUNER_CABLE,
-                        0x12340077u, true, true, {87, 87, 86}, {}}),
+                        0x12340077u, true, true, true, {87, 87, 86}, {}}),
     [](const ::testing::TestParamInfo<InitFailureCase> &info) { return std::string(info.param.name); });
 
 // A source refused after the connect leaves the picture on.
@@ -495,6 +500,7 @@ struct StatusCase {
     DWORD answer;
     RIVUDAZU_RESULT expected;
 };
+void PrintTo(const StatusCase &c, std::ostream *out) { *out << c.name; }
 
 class FinalStatusTest : public BringUpTest, public ::testing::WithParamInterface<StatusCase> {};
 

@@ -168,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                         kCompressionNotString},
         CompressionCase{"Binary", true, REG_BINARY, Terminated("YUY2"), kNoCompressionOverride,
                         kCompressionNotString},
-        CompressionCase{"BinaryTooLong", true, REG_BINARY, k30, kNoCompressionOverride, kCompressionUnreadable}),
+        CompressionCase{"Binary30", true, REG_BINARY, k30, kNoCompressionOverride, kCompressionNotString},
+        CompressionCase{"Binary31", true, REG_BINARY, k30 + "c", kNoCompressionOverride, kCompressionUnreadable}),
     [](const ::testing::TestParamInfo<CompressionCase> &info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------- biBitCount
@@ -295,7 +296,8 @@ TEST_F(Configuration, OverridesAreReadAgainAtEveryFullBringUpOnly) {
     host::ClearTrace();
     EXPECT_EQ(BringUp(), 0u);
     EXPECT_EQ(TheCapture().formatsReceived.back().biCompression, static_cast<DWORD>(BI_RGB));
-    EXPECT_EQ(OverridePieces().size(), 11u) << ::testing::PrintToString(OverridePieces());
+    EXPECT_EQ(OverridePieces(), Concat({kLookCompression, kFoundCompression, EchoCompression("BI_RGB"),
+                                        kLookBitCount, kFoundBitCount, kBitCountUnreadable}));
 }
 
 TEST_F(Configuration, FailedReadsCountAsAbsentAndCloseTheKey) {
@@ -357,7 +359,8 @@ TEST_P(ConfigurationDescription, IsReadForTheConnection) {
     else host::CreateRegistryKey(HKEY_LOCAL_MACHINE, host::kDriversKey);
     LoadLibrary();
     host::ClearTrace();
-    EXPECT_EQ(BringUp(), c.result) << RivudazuResultName(BringUp());
+    const RIVUDAZU_RESULT result = BringUp();
+    EXPECT_EQ(result, c.result) << "got 0x" << std::hex << result;
     EXPECT_EQ(DescriptionPieces(), Concat({kLookDescription, kFoundDescription, c.middle}));
     EXPECT_EQ(host::CountLiveObjects().registryKeys, 0);
 }

@@ -3,6 +3,7 @@
 // output reaches the test.
 #include "tests/support/fixture.h"
 
+#include "testdevices/proc_cast.h"
 #include "tuner/tv_plugin.h"
 
 #include <cstring>
@@ -73,14 +74,15 @@ TEST_F(HarnessTest, BoardModelAnswersTheDeviceCallsOfTheProgram) {
     ASSERT_TRUE(DeviceIoControl(device, IOCTL_BOARD_GET_BLOCK, nullptr, 0, &block, sizeof(block), &returned, nullptr));
     ASSERT_EQ(block, board.Block());
     EXPECT_EQ(returned, sizeof(block));
-    EXPECT_EQ(block->headMagic, static_cast<DWORD>(BOARD_BLOCK_MAGIC));
-    EXPECT_EQ(block->tailMagic, static_cast<DWORD>(BOARD_BLOCK_MAGIC));
+    EXPECT_EQ(static_cast<DWORD>(block->headMagic), static_cast<DWORD>(BOARD_BLOCK_MAGIC));
+    EXPECT_EQ(static_cast<DWORD>(block->tailMagic), static_cast<DWORD>(BOARD_BLOCK_MAGIC));
 
+    // The block is packed: its fields are copied, never bound by reference.
     block->parameter = 7;
     block->commandWord = BOARD_COMMAND_WORD;
     block->commandId = BOARD_CMD_CHANNEL;
     ASSERT_TRUE(DeviceIoControl(device, IOCTL_BOARD_COMMAND, nullptr, 0, nullptr, 0, &returned, nullptr));
-    EXPECT_EQ(block->status, 0x1234u);
+    EXPECT_EQ(static_cast<DWORD>(block->status), 0x1234u);
     ASSERT_EQ(board.commands.size(), 1u);
     EXPECT_EQ(board.commands[0].commandId, BOARD_CMD_CHANNEL);
     EXPECT_EQ(board.commands[0].parameter, 7u);
@@ -90,7 +92,7 @@ TEST_F(HarnessTest, BoardModelAnswersTheDeviceCallsOfTheProgram) {
     // The signal lock query answers in `parameter`; the last status reports `status`.
     block->commandId = BOARD_CMD_SIGNAL_LOCK;
     ASSERT_TRUE(DeviceIoControl(device, IOCTL_BOARD_COMMAND, nullptr, 0, nullptr, 0, &returned, nullptr));
-    EXPECT_EQ(block->parameter, 1u);
+    EXPECT_EQ(static_cast<DWORD>(block->parameter), 1u);
     DWORD status = 0;
     ASSERT_TRUE(DeviceIoControl(device, IOCTL_BOARD_LAST_STATUS, nullptr, 0, &status, sizeof(status), &returned, nullptr));
     EXPECT_EQ(status, 0u) << "status of the signal lock query";
@@ -201,7 +203,7 @@ TEST_P(HarnessPluginTest, PluginRecordsCdeclCallsThroughItsExports) {
     EXPECT_TRUE(plugin.Loaded(name));
     EXPECT_TRUE(plugin.AnyLoaded());
 
-    SetTVParamCall setTVParam = reinterpret_cast<SetTVParamCall>(GetProcAddress(module, "SetTVParam"));
+    SetTVParamCall setTVParam = ProcCast<SetTVParamCall>(GetProcAddress(module, "SetTVParam"));
     EXPECT_EQ(setTVParam != nullptr, param.hasSet);
     EXPECT_EQ(GetProcAddress(module, "GetTVParam") != nullptr, param.hasOthers);
     EXPECT_EQ(GetProcAddress(module, "GetTVErrString") != nullptr, param.hasOthers);
@@ -248,6 +250,19 @@ TEST_F(HarnessTest, LibraryCallsReachTheModels) {
     EXPECT_EQ(TheCapture().ConnectedIndex(), 0);
     EXPECT_EQ(lib.DeInitKeloVideo(), RIVUDAZU_OK);
     EXPECT_FALSE(TheBoard().IsOpen()) << "the library's CloseHandle did not reach the board";
+}
+
+TEST_F(HarnessTest, LibraryLoadsThePluginWhichReachesTheModel) {
+    std::string name = ConfigurePlugin(PluginModel::Variant::Full);
+    ConfigureCaptureDriver();
+    LoadLibrary();
+    ASSERT_EQ(BringUp(), RIVUDAZU_OK) << "trace:\n" << Trace();
+    EXPECT_TRUE(ThePlugin().Loaded(name));
+    ASSERT_FALSE(ThePlugin().calls.empty()) << "SetTVParam never reached the model";
+    EXPECT_EQ(ThePlugin().calls[0].id, TVPARAM_AUDIO);
+    EXPECT_TRUE(TheBoard().opens.empty()) << "with a plug-in the board is not opened";
+    EXPECT_EQ(lib.DeInitKeloVideo(), RIVUDAZU_OK);
+    EXPECT_FALSE(ThePlugin().Loaded(name));
 }
 
 TEST_F(HarnessTest, SimFaultsReachTheProgramsCalls) {

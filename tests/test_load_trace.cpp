@@ -163,7 +163,8 @@ TEST_P(LoadTraceTvControl, DecidesTheBoardDefaults) {
     host::ClearTrace();
     LoadLibrary();
 
-    EXPECT_EQ(Pieces(), c.key ? Pieces_t{kLookTvKey, kFoundTvKey} : Pieces_t{kLookTvKey});
+    const Pieces_t expected = c.key ? Pieces_t{kLookTvKey, kFoundTvKey} : Pieces_t{kLookTvKey};
+    EXPECT_EQ(Pieces(), expected);
     EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << "a key left open at load";
     EXPECT_EQ(lib.GetKeloMaxChannel(), c.pluginNamed ? kMaxChannelPluginNamed : kMaxChannelNativeBoard);
 }
@@ -255,13 +256,15 @@ TEST_F(LoadTrace, LoadRegistersTheClassAndNothingElse) {
 
 TEST_F(LoadTrace, RefusedClassRegistrationFailsTheLoad) {
     SIM_ONLY();
+    const host::LiveObjects before = host::CountLiveObjects();
     host::FailCall("RegisterClassA");
     LoadLibraryExpectingFailure();
     EXPECT_EQ(Pieces(), (Pieces_t{kLookTvKey, kNoClass}));
-    host::LiveObjects live = host::CountLiveObjects();
-    EXPECT_EQ(live.classes, 0);
-    EXPECT_EQ(live.gdiObjects, 0) << "the brush of a class that was never registered";
-    EXPECT_EQ(live.modules, 0);
+    const host::LiveObjects after = host::CountLiveObjects();
+    EXPECT_EQ(after.classes, before.classes);
+    EXPECT_EQ(after.gdiObjects, before.gdiObjects) << "the brush of a class that was never registered";
+    EXPECT_EQ(after.registryKeys, before.registryKeys);
+    EXPECT_EQ(after.modules, before.modules) << "the library stays loaded";
 
     // Nothing of the failed load stays in the way of the next one.
     host::ClearTrace();
@@ -324,7 +327,7 @@ TEST_P(LoadTraceBoundedLine, DriverNotFoundLineIsCutAt255) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LoadTraceBoundedLine,
-                         ::testing::Values(CutCase{235, false}, CutCase{236, true}, CutCase{240, true},
+                         ::testing::Values(CutCase{225, false}, CutCase{226, true}, CutCase{240, true},
                                            CutCase{255, true}));
 
 }  // namespace

@@ -198,6 +198,7 @@ TEST_F(TvPluginTest, AFailingFreeIsTracedAndTheFieldsAreClearedAllTheSame) {
 TEST_F(TvPluginTest, ASecondLoadFreesTheEarlierPluginFirst) {
     const std::string name = ConfigurePlugin();
     LoadLibrary();
+    host::ClearTrace();
     const int modulesBefore = host::CountLiveObjects().modules;
     TheCapture().failCreateWindow = true;
     ASSERT_EQ(VERR_CAPTURE_WINDOW, BringUp());

@@ -95,6 +95,9 @@ protected:
         host::ClearTrace();
     }
 
+    // Names no plug-in any more (for the next Reload).
+    void ForgetPlugin() { host::DeleteRegistryKey(HKEY_LOCAL_MACHINE, host::kTvControlKey); }
+
     // A bring-up that must succeed, with its own records dropped afterwards.
     void BringUpAndForget(DWORD source = VS_TUNER_CABLE) {
         ASSERT_EQ(0u, BringUp(source)) << "bring-up";

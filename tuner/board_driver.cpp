@@ -93,7 +93,7 @@ DWORD BoardSetCommand(WORD command, LONG value, LONG highValue)
     default:
         return VERR_BAD_COMMAND;
     }
-    // The driver reads the command id last: it must find the rest in place.
+    // The id goes in last, once the rest of the command is in place.
     block->parameter = parameter;
     if (!RunPostedCommand(block, command)) return VERR_BOARD_CALL;
     return block->status;

@@ -1,13 +1,9 @@
 // channel_range.cpp - the channel range reported to the host, from the registry.
+#include "core/config_store.h"
 #include "core/platform.h"
 #include "core/video_state.h"
 
 namespace {
-
-// The same key as the Drivers key elsewhere: the registry ignores case.
-const char kDriversKey[] = "Software\\Orvak\\Vendalore\\Drivers";
-const char kMaximumValue[] = "MaximumChannel";
-const char kMinimumValue[] = "MinimumChannel";
 
 const DWORD kMaximumWithBoard = 99;
 const DWORD kMaximumWithPlugin = 125;
@@ -18,8 +14,7 @@ const DWORD kMinimum = 1;
 DWORD ReadChannelLimit(const char *valueName, DWORD fallback)
 {
     HKEY key = 0;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDriversKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return fallback;
+    if (!OpenConfigKey(HKEY_LOCAL_MACHINE, CONFIG_DRIVERS_KEY_CHANNELS, &key)) return fallback;
     // Bytes that shorter data does not supply count as 0.
     BYTE data[4] = {0, 0, 0, 0};
     DWORD size = sizeof data;
@@ -35,11 +30,11 @@ DWORD ReadChannelLimit(const char *valueName, DWORD fallback)
 // plug-in named and 125 with one.
 DWORD WINAPI GetKeloMaxChannel(void)
 {
-    return ReadChannelLimit(kMaximumValue, g_video.nativeBoard ? kMaximumWithBoard : kMaximumWithPlugin);
+    return ReadChannelLimit(CONFIG_MAXIMUM_CHANNEL, g_video.nativeBoard ? kMaximumWithBoard : kMaximumWithPlugin);
 }
 
 // The lowest channel number, 0 to 65535: "MinimumChannel", else 1.
 DWORD WINAPI GetKeloMinChannel(void)
 {
-    return ReadChannelLimit(kMinimumValue, kMinimum);
+    return ReadChannelLimit(CONFIG_MINIMUM_CHANNEL, kMinimum);
 }

@@ -6,20 +6,14 @@
 #include "core/trace.h"
 #include "core/video_state.h"
 #include "tuner/board_driver.h"
+#include "tuner/plugin_config_text.h"
 
 namespace {
 
-const char kDisplayKey[] = "Vendalore.Display";
-const char kDisplayValue[] = "DisplayBitMask";
-// Room for three hexadecimal digits and the terminator.
-const DWORD kMaskTextSize = 4;
 const int kHexadecimal = 16;
 // Bits 0 to 2, what the trace calls s/m/l.
 const DWORD kDefaultDisplayMask = 7;
 
-const char kIniFile[] = "SYSTEM.INI";
-const char kIniSection[] = "Reruzuv";
-const char kIniValidSize[] = "ValidSize";
 const INT kDefaultValidSize = 15;
 
 const char kTraceLooking[] = "Looking for Display Size Registry Key\n";
@@ -37,27 +31,22 @@ DWORD ReadDisplayBitMask(void)
 {
     DebugTrace(kTraceLooking);
     HKEY key = 0;
-    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, kDisplayKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    if (!OpenConfigKey(HKEY_CLASSES_ROOT, CONFIG_DISPLAY_KEY, &key)) {
         DebugTrace(kTraceNoKey);
         return kDefaultDisplayMask;
     }
     DebugTrace(kTraceFoundKey);
 
-    char text[kMaskTextSize] = {0};
-    DWORD size = sizeof text;
-    // An absent value leaves the type alone: preset it so that only a value
-    // of another type (readable or too long) counts as badly formatted.
-    DWORD type = REG_SZ;
-    const LSTATUS read = RegQueryValueExA(key, kDisplayValue, 0, &type, reinterpret_cast<BYTE *>(text), &size);
-    // A string stored without its terminator is still cut within the buffer.
-    text[sizeof text - 1] = '\0';
-    if (read == ERROR_SUCCESS && type == REG_SZ) {
+    // Room for three hexadecimal digits and the terminator.
+    char text[CONFIG_DISPLAY_MASK_SIZE];
+    const PluginTextResult read = ReadPluginText(key, CONFIG_DISPLAY_BIT_MASK, text, sizeof text);
+    if (read == PLUGIN_TEXT_READ) {
         const DWORD mask = ParseUnsigned(text, kHexadecimal);
         TraceFormatted(kTraceBitmask, mask);
         RegCloseKey(key);
         return mask;
     }
-    if (type != REG_SZ) DebugTrace(kTraceBadFormat);
+    if (read == PLUGIN_TEXT_WRONG_TYPE) DebugTrace(kTraceBadFormat);
     DebugTrace(kTraceNoValidEntry);
     DebugTrace(kTraceUsingDefault);
     RegCloseKey(key);
@@ -84,7 +73,7 @@ RIVUDAZU_RESULT WINAPI GetKeloVideoSizesBitmap(DWORD *sizes)
             DebugTrace(kTraceSizesCall);
             return VERR_BOARD_CALL;
         }
-        mask = boardMask & GetPrivateProfileIntA(kIniSection, kIniValidSize, kDefaultValidSize, kIniFile);
+        mask = boardMask & GetPrivateProfileIntA(CONFIG_SIZE_SECTION, CONFIG_VALID_SIZE, kDefaultValidSize, CONFIG_PROFILE_FILE);
     }
     // A host that passes no address has nowhere to receive the mask; answer
     // it all the same instead of writing through null.

@@ -1,15 +1,12 @@
 // tv_plugin.cpp - loading and freeing the TV control plug-in named in the registry.
 #include "tuner/tv_plugin.h"
 
+#include "core/config_store.h"
 #include "core/trace.h"
 #include "core/video_state.h"
+#include "tuner/plugin_config_text.h"
 
 namespace {
-
-const char kTvControlKey[] = "SOFTWARE\\Orvak\\Vendalore\\TVControl";
-const char kTvControlValue[] = "TVControlDLL";
-// Room for a name of 99 characters and its terminator.
-const DWORD kNameSize = 100;
 
 const char kProcSetTVParam[] = "SetTVParam";
 const char kProcGetTVParam[] = "GetTVParam";
@@ -78,20 +75,14 @@ DWORD LoadTvControlPlugin(void)
 
     DebugTrace(kTraceLookingForKey);
     HKEY key = 0;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kTvControlKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
-        return FallBackToBoard(kTraceKeyNotFound, 0);
+    if (!OpenConfigKey(HKEY_LOCAL_MACHINE, CONFIG_TVCONTROL_KEY, &key)) return FallBackToBoard(kTraceKeyNotFound, 0);
     DebugTrace(kTraceFoundKey);
 
-    char name[kNameSize] = {0};
-    DWORD size = sizeof name;
-    // An absent value leaves the type alone: preset it so that only a value
-    // of another type (readable or too long) counts as badly formatted.
-    DWORD type = REG_SZ;
-    const LSTATUS read = RegQueryValueExA(key, kTvControlValue, 0, &type, reinterpret_cast<BYTE *>(name), &size);
-    // A string stored without its terminator is still cut within the buffer.
-    name[sizeof name - 1] = '\0';
-    if (read != ERROR_SUCCESS || type != REG_SZ || name[0] == '\0') {
-        if (type != REG_SZ) {
+    // Room for a name of 99 characters and its terminator.
+    char name[CONFIG_TVCONTROL_DLL_SIZE];
+    const PluginTextResult read = ReadPluginText(key, CONFIG_TVCONTROL_DLL, name, sizeof name);
+    if (read != PLUGIN_TEXT_READ || name[0] == '\0') {
+        if (read == PLUGIN_TEXT_WRONG_TYPE) {
             DebugTrace(kTraceBadFormat);
             DebugTrace(kTraceMustBeString);
         }

@@ -7,10 +7,13 @@
 // anew, as in a new process.
 #include "sim_internal.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -40,9 +43,9 @@ std::map<std::string, sim::FakeModule> g_fakeModules;  // name -> module
 // Every module handle handed out since the last Reset, loaded or not, so
 // that a use after the last FreeLibrary is recognised.
 std::map<uintptr_t, Module> g_modules;
-// Copies whose object the dynamic loader kept mapped after dlclose; removing
-// them now could let a later copy reuse the file identity of a still-mapped
-// one, which the loader would then hand back with its old statics.
+// Copies whose object the dynamic loader kept mapped after dlclose (an
+// object marked never to be unloaded): kept on disk until the process ends,
+// so that a sanitizer report can still name the code in them.
 std::vector<std::string> g_residentCopies;
 
 // Removes the copies still on disk when the process ends.
@@ -84,11 +87,34 @@ std::string Describe(const char *call, HMODULE module, const char *what) {
     return text;
 }
 
+std::string CopyDirectory() {
+    const char *dir = std::getenv("TMPDIR");
+    return dir && *dir ? dir : "/tmp";
+}
+
+// Copies are named after the process that made them, so that the copies left
+// by a process that crashed can be told from those of one still running.
+void RemoveCopiesOfEndedProcesses() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    DIR *dir = opendir(CopyDirectory().c_str());
+    if (dir == nullptr) return;
+    while (dirent *entry = readdir(dir)) {
+        long pid = 0;
+        char rest[32];
+        if (std::sscanf(entry->d_name, "sim-module-%ld-%31s", &pid, rest) != 2 || pid <= 0) continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        unlink((CopyDirectory() + "/" + entry->d_name).c_str());
+    }
+    closedir(dir);
+}
+
 bool CopyFile(const std::string &from, std::string &to) {
+    RemoveCopiesOfEndedProcesses();
     FILE *in = std::fopen(from.c_str(), "rb");
     if (in == nullptr) return false;
-    const char *dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/sim-module-XXXXXX.so";
+    std::string pattern = CopyDirectory() + "/sim-module-" + std::to_string(static_cast<long>(getpid())) + "-XXXXXX.so";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     int fd = mkstemps(name.data(), 3);
@@ -170,14 +196,18 @@ HMODULE LoadLibraryFile(const std::string &key, const std::string &path) {
 }
 
 void ResetModules() {
+    bool unloaded = false;
     for (auto &entry : g_modules) {
         if (!entry.second.loaded) continue;
         std::fprintf(stderr, "sim: Reset: module \"%s\" still loaded (leaked), unloading it\n",
                      entry.second.key.c_str());
         Unload(entry.first, reinterpret_cast<LPVOID>(1));
+        unloaded = true;
     }
     g_modules.clear();
     g_fakeModules.clear();
+    // What a detach wrote belongs to the machine that ended, not to the fresh one.
+    if (unloaded) sim::ClearDebugOutput();
 }
 
 void CountModules(sim::Accounts &accounts) {

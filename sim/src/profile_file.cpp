@@ -112,8 +112,9 @@ extern "C" {
 // The default when the key is missing or its value is empty; otherwise the
 // decimal number the value starts with (after leading blanks, with an
 // optional plus sign).  A value that does not start with a number reads as 0,
-// and so does a negative one: the result is unsigned and the documented
-// answer for a value below zero is 0.  A number past 32 bits keeps its low 32.
+// and so does a negative one (its minus sign is not a digit): the result is
+// unsigned and the documented answer for a value below zero is 0.  A number
+// past 32 bits keeps its low 32.
 SIM_API UINT WINAPI GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
     ShouldFail("GetPrivateProfileIntA");
     Entry *entry = FindEntry(FindSection(FindFile(fileName), section), key);
@@ -122,7 +123,6 @@ SIM_API UINT WINAPI GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaul
     if (value.empty()) return static_cast<UINT>(defaultValue);
     size_t at = 0;
     while (at < value.size() && (value[at] == ' ' || value[at] == '\t')) ++at;
-    if (at < value.size() && value[at] == '-') return 0;
     if (at < value.size() && value[at] == '+') ++at;
     UINT number = 0;
     while (at < value.size() && value[at] >= '0' && value[at] <= '9') {

@@ -142,6 +142,7 @@ bool SelectedInLiveDc(HGDIOBJ object, HDC *dc);
 WORD DcBitsPerPixel(HDC dc, const char *call);
 
 // ------------------------------------------------------------ GDI objects
+const WORD kScreenBitsPerPixel = 32;  // a true-colour display: no system palette to share
 enum class GdiKind { Brush, Palette, Bitmap };
 struct GdiObject {
     HGDIOBJ handle = nullptr;

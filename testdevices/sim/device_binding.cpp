@@ -41,3 +41,5 @@ void InstallTestDevices() {
 }
 
 bool BindTestDevices(HMODULE) { return true; }
+
+void ReleaseLeftovers() {}

@@ -1,6 +1,7 @@
 // plugin_binding.cpp - on the sim, the test plug-in as fake modules whose
 // exports forward to the plug-in model.
 #include "testdevices/plugin_model.h"
+#include "testdevices/proc_cast.h"
 
 #include <sim_control.h>
 
@@ -15,18 +16,15 @@ const char *__cdecl TestPluginGetTVErrString(LONG) {
     return "";
 }
 
-FARPROC Export(LONG (*function)(LONG, LONG)) { return reinterpret_cast<FARPROC>(function); }
-FARPROC Export(LONG (*function)(LONG)) { return reinterpret_cast<FARPROC>(function); }
-FARPROC Export(const char *(*function)(LONG)) { return reinterpret_cast<FARPROC>(function); }
 
 }  // namespace
 
 std::string PluginModel::Install(Variant variant) {
     sim::FakeModule module;
-    if (variant != Variant::NoSetTVParam) module.exports["SetTVParam"] = Export(&TestPluginSetTVParam);
+    if (variant != Variant::NoSetTVParam) module.exports["SetTVParam"] = ProcCast<FARPROC>(&TestPluginSetTVParam);
     if (variant != Variant::SetTVParamOnly) {
-        module.exports["GetTVParam"] = Export(&TestPluginGetTVParam);
-        module.exports["GetTVErrString"] = Export(&TestPluginGetTVErrString);
+        module.exports["GetTVParam"] = ProcCast<FARPROC>(&TestPluginGetTVParam);
+        module.exports["GetTVErrString"] = ProcCast<FARPROC>(&TestPluginGetTVErrString);
     }
     module.freeFails = freeFails;
     const char *name = FileName(variant);

@@ -8,6 +8,8 @@
 #include "testdevices/test_devices.h"
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
+#include "testdevices/plugin_model.h"
+#include "testdevices/proc_cast.h"
 #include "testdevices/windows/import_binding.h"
 
 #include <set>
@@ -29,9 +31,9 @@ const RealCalls &Real() {
     static RealCalls calls = [] {
         RealCalls found;
         HMODULE kernel = GetModuleHandleA("kernel32.dll");
-        found.createFile = reinterpret_cast<CreateFileAProc>(GetProcAddress(kernel, "CreateFileA"));
-        found.deviceIoControl = reinterpret_cast<DeviceIoControlProc>(GetProcAddress(kernel, "DeviceIoControl"));
-        found.closeHandle = reinterpret_cast<CloseHandleProc>(GetProcAddress(kernel, "CloseHandle"));
+        found.createFile = ProcCast<CreateFileAProc>(GetProcAddress(kernel, "CreateFileA"));
+        found.deviceIoControl = ProcCast<DeviceIoControlProc>(GetProcAddress(kernel, "DeviceIoControl"));
+        found.closeHandle = ProcCast<CloseHandleProc>(GetProcAddress(kernel, "CloseHandle"));
         return found;
     }();
     return calls;
@@ -95,13 +97,13 @@ BOOL WINAPI BoundCapGetDriverDescriptionA(UINT index, LPSTR name, int nameSize, 
 }
 
 const ImportRedirect kKernelRedirects[] = {
-    {"CreateFileA", reinterpret_cast<FARPROC>(&BoundCreateFileA)},
-    {"DeviceIoControl", reinterpret_cast<FARPROC>(&BoundDeviceIoControl)},
-    {"CloseHandle", reinterpret_cast<FARPROC>(&BoundCloseHandle)},
+    {"CreateFileA", ProcCast<FARPROC>(&BoundCreateFileA)},
+    {"DeviceIoControl", ProcCast<FARPROC>(&BoundDeviceIoControl)},
+    {"CloseHandle", ProcCast<FARPROC>(&BoundCloseHandle)},
 };
 const ImportRedirect kCaptureRedirects[] = {
-    {"capCreateCaptureWindowA", reinterpret_cast<FARPROC>(&BoundCapCreateCaptureWindowA)},
-    {"capGetDriverDescriptionA", reinterpret_cast<FARPROC>(&BoundCapGetDriverDescriptionA)},
+    {"capCreateCaptureWindowA", ProcCast<FARPROC>(&BoundCapCreateCaptureWindowA)},
+    {"capGetDriverDescriptionA", ProcCast<FARPROC>(&BoundCapGetDriverDescriptionA)},
 };
 
 }  // namespace
@@ -116,3 +118,17 @@ bool BindTestDevices(HMODULE module) {
 }
 
 void InstallTestDevices() { BindTestDevices(GetModuleHandleA(nullptr)); }
+
+void ReleaseLeftovers() {
+    std::set<HANDLE> left;
+    left.swap(BoardHandles());
+    for (HANDLE handle : left) Real().closeHandle(handle);
+    for (PluginModel::Variant variant :
+         {PluginModel::Variant::Full, PluginModel::Variant::SetTVParamOnly, PluginModel::Variant::NoSetTVParam}) {
+        // Each load counts; free until the module is gone.
+        for (int i = 0; i < 64; ++i) {
+            HMODULE module = GetModuleHandleA(PluginModel::FileName(variant));
+            if (!module || !FreeLibrary(module)) break;
+        }
+    }
+}

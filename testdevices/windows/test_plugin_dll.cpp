@@ -1,6 +1,7 @@
 // test_plugin_dll.cpp - the test TV control plug-in DLL: its exports forward
 // to the test program that loaded Rivudazu.dll.  The .def of each variant
 // decides which of the three entry points it exports.
+#include "testdevices/proc_cast.h"
 #include "testdevices/windows/test_plugin_callbacks.h"
 
 namespace {
@@ -13,21 +14,21 @@ FARPROC ProgramCallback(const char *name) { return GetProcAddress(GetModuleHandl
 // "refused" to everything.
 extern "C" LONG __cdecl SetTVParam(LONG id, LONG value) {
     TestPluginSetCallback callback =
-        reinterpret_cast<TestPluginSetCallback>(ProgramCallback(TEST_PLUGIN_SET_CALLBACK));
+        ProcCast<TestPluginSetCallback>(ProgramCallback(TEST_PLUGIN_SET_CALLBACK));
     return callback ? callback(id, value) : -1;
 }
 
 extern "C" LONG __cdecl GetTVParam(LONG id) {
     (void)id;
     TestPluginOtherCallback callback =
-        reinterpret_cast<TestPluginOtherCallback>(ProgramCallback(TEST_PLUGIN_OTHER_CALLBACK));
+        ProcCast<TestPluginOtherCallback>(ProgramCallback(TEST_PLUGIN_OTHER_CALLBACK));
     return callback ? callback() : -1;
 }
 
 extern "C" const char *__cdecl GetTVErrString(LONG code) {
     (void)code;
     TestPluginOtherCallback callback =
-        reinterpret_cast<TestPluginOtherCallback>(ProgramCallback(TEST_PLUGIN_OTHER_CALLBACK));
+        ProcCast<TestPluginOtherCallback>(ProgramCallback(TEST_PLUGIN_OTHER_CALLBACK));
     if (callback) callback();
     return "";
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +29,9 @@ class SimSystem : public ::testing::Test {
 protected:
     void SetUp() override { sim::Reset(); }
     void TearDown() override {
-        if (!misusesExpected) EXPECT_TRUE(sim::Misuses().empty()) << Joined(sim::Misuses());
+        if (!misusesExpected) {
+            EXPECT_TRUE(sim::Misuses().empty()) << Joined(sim::Misuses());
+        }
         sim::Reset();
     }
 
@@ -97,10 +100,12 @@ TEST_F(SimSystem, RegQueryValueReportsTypeAndSizeAndKeepsDataExact) {
         EXPECT_EQ(type, c.type) << "the type is reported also when the data does not fit";
         EXPECT_EQ(size, c.sizeAfter);
         if (c.contentsMatch) {
-            EXPECT_EQ(0, std::memcmp(buffer.data(), c.stored.data(), c.stored.size()));
+            EXPECT_TRUE(std::equal(c.stored.begin(), c.stored.end(), buffer.begin()));
             EXPECT_EQ(buffer[c.stored.size()], 0xEE) << "nothing written past the stored data";
         }
-        if (c.status == ERROR_MORE_DATA) EXPECT_EQ(buffer[c.bufferSize], 0xEE) << "nothing written past the buffer";
+        if (c.status == ERROR_MORE_DATA) {
+            EXPECT_EQ(buffer[c.bufferSize], 0xEE) << "nothing written past the buffer";
+        }
         EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
     }
 }
@@ -143,8 +148,11 @@ TEST_F(SimSystem, RegistryPathsAndNamesIgnoreCaseAndRootsAreSeparate) {
         SCOPED_TRACE(open.path);
         HKEY opened = reinterpret_cast<HKEY>(1);
         EXPECT_EQ(RegOpenKeyExA(open.root, open.path, 0, KEY_QUERY_VALUE, &opened), open.expected);
-        if (open.expected == ERROR_SUCCESS) RegCloseKey(opened);
-        else EXPECT_EQ(opened, nullptr);
+        if (open.expected == ERROR_SUCCESS) {
+            RegCloseKey(opened);
+        } else {
+            EXPECT_EQ(opened, nullptr);
+        }
     }
     EXPECT_EQ(sim::Live().registryKeys, 0);
 }
@@ -511,7 +519,7 @@ protected:
         sim::RegisterLibraryFile("SimTestModule.dll", SIM_TEST_MODULE_PATH);
     }
     template <class Proc> Proc Export(HMODULE module, const char *name) {
-        return reinterpret_cast<Proc>(GetProcAddress(module, name));
+        return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
     }
 };
 
@@ -604,6 +612,8 @@ TEST_F(SimModules, ResetUnloadsWhatIsStillLoaded) {
     sim::Reset();
     EXPECT_EQ(sim::Live().modules, 0);
     EXPECT_FALSE(sim::ModuleLoaded("SimTestModule.dll"));
+    EXPECT_TRUE(sim::DebugPieces().empty()) << "nothing of the old machine, the detach line included: "
+                                            << Joined(sim::DebugPieces());
     HMODULE again = LoadLibraryA("SimTestModule.dll");
     ASSERT_NE(again, nullptr) << "library files stay registered";
     EXPECT_EQ(Export<BumpProc>(again, "_Bump@0")(), 1);
@@ -614,12 +624,12 @@ LONG PluginSetTVParam(LONG id, LONG value) { return id * 1000 + value; }
 
 TEST_F(SimModules, FakeModulesExportByPlainName) {
     sim::FakeModule plugin;
-    plugin.exports["SetTVParam"] = reinterpret_cast<FARPROC>(&PluginSetTVParam);
+    plugin.exports["SetTVParam"] = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&PluginSetTVParam));
     sim::RegisterFakeModule("TvPlugin.dll", plugin);
     HMODULE module = LoadLibraryA("D:\\plugins\\tvplugin.DLL");
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(sim::Live().modules, 1);
-    auto set = reinterpret_cast<LONG (*)(LONG, LONG)>(GetProcAddress(module, "SetTVParam"));
+    auto set = Export<LONG (*)(LONG, LONG)>(module, "SetTVParam");
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set(2, 7), 2007);
     EXPECT_EQ(GetProcAddress(module, "GetTVParam"), nullptr);
@@ -772,6 +782,7 @@ public:
 };
 
 TEST_F(SimSystem, CaptureCallsGoToThePluggedInLibrary) {
+    sim::SetCaptureLibrary(nullptr);  // the harness's test devices may have plugged one in
     char name[80] = "unchanged", version[80] = "";
     EXPECT_EQ(capCreateCaptureWindowA("Capture Window", 0x58000000, 0, 0, 320, 240, nullptr, 1), nullptr);
     EXPECT_FALSE(capGetDriverDescriptionA(0, name, 80, version, 80));

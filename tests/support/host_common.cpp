@@ -1,6 +1,7 @@
 // host_common.cpp - the host harness calls that are plain Win32 on both
 // platforms: export lookup, configuration, the host window, messages.
 #include "tests/support/host_internal.h"
+#include "testdevices/proc_cast.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ int LookUpExports(Library &library) {
     HMODULE module = library.module;
     int found = 0;
 #define RIVUDAZU_LOOK_UP(field, decorated)                                                    \
-    library.field = reinterpret_cast<decltype(library.field)>(GetProcAddress(module, decorated)); \
+    library.field = ProcCast<decltype(library.field)>(GetProcAddress(module, decorated)); \
     if (library.field) ++found;
     RIVUDAZU_LOOK_UP(InitKeloVideo, "_InitKeloVideo@36")
     RIVUDAZU_LOOK_UP(DeInitKeloVideo, "_DeInitKeloVideo@0")

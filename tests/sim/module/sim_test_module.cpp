@@ -8,6 +8,10 @@ HINSTANCE g_instance = nullptr;
 
 }  // namespace
 
+template <class Function> FARPROC AsExport(Function *function) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
+}
+
 extern "C" {
 
 LONG WINAPI Bump(void) { return ++g_count; }
@@ -28,9 +32,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
 }
 
 extern const sim::SimExport SimExportTable[] = {
-    {"_Add@8", 1, reinterpret_cast<FARPROC>(&Add)},
-    {"_Bump@0", 2, reinterpret_cast<FARPROC>(&Bump)},
-    {"_Instance@0", 3, reinterpret_cast<FARPROC>(&Instance)},
+    {"_Add@8", 1, AsExport(&Add)},
+    {"_Bump@0", 2, AsExport(&Bump)},
+    {"_Instance@0", 3, AsExport(&Instance)},
     {nullptr, 0, nullptr},
 };
 

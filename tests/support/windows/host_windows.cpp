@@ -74,6 +74,7 @@ bool IsSim() { return false; }
 void ResetMachine() {
     EnsureTraceCatcher();
     InstallTestDevices();
+    ReleaseLeftovers();
     ResetTestDevices();
     TheCapture().RegisterWindowClass();
     EmptyTheClipboard();
