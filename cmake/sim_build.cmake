@@ -68,10 +68,20 @@ if(EXISTS ${SIM_TEST_MODULE_SOURCE})
   target_compile_definitions(rivudazu_tests PRIVATE SIM_TEST_MODULE_PATH="$<TARGET_FILE:sim_test_module>")
 endif()
 
-# --- the demo host's sessions, each route and device behaviour once
+# --- the demo host's sessions: each route and device behaviour once, each
+# with the bring-up result it must print (and under the sanitizers)
+function(add_demo_session name expected)
+  add_test(NAME demo_host_${name} COMMAND demo_host --png-dir ${CMAKE_BINARY_DIR} ${ARGN})
+  set_tests_properties(demo_host_${name} PROPERTIES
+    PASS_REGULAR_EXPRESSION "InitKeloVideo\\(hostWindow[^\n]*${expected}"
+    FAIL_REGULAR_EXPRESSION "Sanitizer|runtime error|session done: [0-9]+ step\\(s\\), with failures")
+endfunction()
 if(TARGET demo_host)
-  foreach(options "" "--route;plugin" "--no-driver" "--no-overlay" "--route;plugin;--plugin-refuses" "--trace;off")
-    string(REPLACE ";" "_" name "demo_host${options}")
-    add_test(NAME ${name} COMMAND demo_host --png-dir ${CMAKE_BINARY_DIR} ${options})
-  endforeach()
+  add_demo_session(board "RIVUDAZU_OK")
+  add_demo_session(plugin "RIVUDAZU_OK" --route plugin)
+  add_demo_session(no_driver "VERR_DRIVER_CONNECT" --no-driver)
+  add_demo_session(no_overlay "RIVUDAZU_OK" --no-overlay)
+  add_demo_session(plugin_refuses "TVERR_SOURCE" --route plugin --plugin-refuses)
+  add_test(NAME demo_host_trace_off COMMAND demo_host --png-dir ${CMAKE_BINARY_DIR} --trace off)
+  set_tests_properties(demo_host_trace_off PROPERTIES FAIL_REGULAR_EXPRESSION "trace\\||Sanitizer|runtime error")
 endif()

@@ -120,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"TwinsAtOrAfterStart", 3, {{2, kName}, {6, kName}}, kName, {3, 4, 5, 6}, 6},
         SearchCase{"CaseOfLettersIgnored", 0, {{0, kName}}, "tEST cAPTURE dRIVER", {0}, 0},
         SearchCase{"OnlyAsciiLettersFold", 0, {{0, "Cam\xE9ra"}}, "CAM\xC9RA", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, -1},
-        SearchCase{"PrefixIsNoMatch", 0, {{0, kName}}, "Test Capture", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, -1}),
+        SearchCase{"DescriptionIsPrefix", 0, {{0, kName}}, "Test Capture", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, -1},
+        SearchCase{"NameIsPrefix", 0, {{0, "Test Capture"}}, kName, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, -1}),
     [](const ::testing::TestParamInfo<SearchCase> &info) { return std::string(info.param.name); });
 
 // A case-folded description connects under the description's own spelling.
