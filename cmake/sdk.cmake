@@ -31,3 +31,4 @@ add_custom_target(sdk_zip
 
 add_test(NAME sdk_host
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-sdk.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(sdk_host PROPERTIES ENVIRONMENT "RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")

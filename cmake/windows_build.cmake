@@ -55,3 +55,7 @@ add_test(NAME wine_suite
 
 add_test(NAME export_table
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/check-dll.py $<TARGET_FILE:Rivudazu> ${DEF_FILE})
+
+# Each build tree runs Wine in a prefix of its own, so that two builds' suites
+# never share a registry or a "SYSTEM.INI".
+set_tests_properties(wine_suite PROPERTIES ENVIRONMENT "RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")

@@ -13,3 +13,7 @@ if(TV_VIEWER_SOURCES)
   add_dependencies(tv_viewer import_libs)
   target_link_options(tv_viewer PRIVATE -static)
 endif()
+
+if(TARGET tv_viewer)
+  add_test(NAME tv_viewer_under_xvfb COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-viewer.sh ${CMAKE_BINARY_DIR})
+endif()

@@ -33,7 +33,7 @@ const LONG kFallbackPreviewRate = 10;
 // The low half of TVERR_CHANNEL: the plug-in refused the tune or found no
 // signal, which is no failure of a driver switch.
 const DWORD kResultLowMask = 0xFFFFu;
-const DWORD kChannelRefusedLow = TVERR_CHANNEL & 0xFFFFu;
+const DWORD kChannelRefusedLow = TVERR_CHANNEL & kResultLowMask;
 
 const char kTraceNoCaptureWindow[] = "Could not create the video capture window\n";
 const char kTraceNoDescription[] = "RIVUDAZU: No valid Driver Description found in Registry -- ";

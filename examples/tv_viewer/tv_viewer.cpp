@@ -120,8 +120,9 @@ void Command(int id) {
     case ID_HUE_DOWN: Picture("SetKeloVideoHue", SetKeloVideoHue, g_viewer.hue, -kPictureStep); break;
     case ID_SATURATION_UP: Picture("SetKeloVideoSaturation", SetKeloVideoSaturation, g_viewer.saturation, kPictureStep); break;
     case ID_SATURATION_DOWN: Picture("SetKeloVideoSaturation", SetKeloVideoSaturation, g_viewer.saturation, -kPictureStep); break;
-    case ID_QUIT: DestroyWindow(g_viewer.window); break;
+    case ID_QUIT: DestroyWindow(g_viewer.window); return;
     }
+    ShowViewerPicture(g_viewer.input, g_viewer.channel);
 }
 
 int CommandForKey(WPARAM key, bool shift) {
@@ -235,7 +236,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
         for (const char *key = keys; *key && *key != ' '; ++key) {
             int id = CommandForScriptKey(*key);
             if (id) Command(id);
-            ShowViewerPicture(g_viewer.input, g_viewer.channel);
         }
     }
 
@@ -246,7 +246,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
             int id = CommandForKey(message.wParam, GetKeyState(VK_SHIFT) < 0);
             if (id) {
                 Command(id);
-                ShowViewerPicture(g_viewer.input, g_viewer.channel);
                 continue;
             }
         }
