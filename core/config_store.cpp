@@ -4,6 +4,9 @@
 #include "core/trace.h"
 #include "core/video_state.h"
 
+const char T_LOOK_TV_CONTROL_KEY[] = "Looking for TV Control DLL Registry Key\n";
+const char T_FOUND_TV_CONTROL_KEY[] = "Found TV Control DLL Registry Key\n";
+
 namespace {
 
 // compressionOverride / bitCountOverride when the registry asks for nothing.

@@ -69,4 +69,9 @@ enum ConfigTextResult {
 // result is CONFIG_TEXT_READ the buffer holds the empty string.
 ConfigTextResult ReadConfigText(HKEY key, const char *name, char *buffer, DWORD capacity);
 
+// The two trace lines of opening the TV control key, written both when the
+// library loads and when a bring-up loads the plug-in.
+extern const char T_LOOK_TV_CONTROL_KEY[];
+extern const char T_FOUND_TV_CONTROL_KEY[];
+
 #endif  // RIVUDAZU_CONFIG_STORE_H

@@ -6,9 +6,6 @@
 
 namespace {
 
-const char T_LOOK_TV_CONTROL_KEY[] = "Looking for TV Control DLL Registry Key\n";
-const char T_FOUND_TV_CONTROL_KEY[] = "Found TV Control DLL Registry Key\n";
-
 // nativeBoard says only whether a plug-in is named at all; whether it loads
 // is found out at each bring-up.
 void DecideNativeBoard()

@@ -14,6 +14,7 @@ const DriverRange kDriverRanges[] = {
     {offsetof(BoardControlBlock, driverOwn0), sizeof(BoardControlBlock::driverOwn0)},
     {offsetof(BoardControlBlock, driverOwn1), sizeof(BoardControlBlock::driverOwn1)},
     {offsetof(BoardControlBlock, driverOwn2), sizeof(BoardControlBlock::driverOwn2)},
+    {offsetof(BoardControlBlock, driverOwn3), sizeof(BoardControlBlock::driverOwn3)},
     {sizeof(BoardControlBlock), 256 - sizeof(BoardControlBlock)},  // the driver's tail beyond the layout
 };
 
@@ -34,6 +35,7 @@ BoardModel &TheBoard() {
 void BoardModel::Reset() {
     refuseOpen = false;
     failGetBlock = false;
+    nullBlock = false;
     badHeadMagic = false;
     badTailMagic = false;
     failCommand.clear();
@@ -114,7 +116,7 @@ BOOL BoardModel::OnControl(DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWOR
         if (failGetBlock || !out || outSize < sizeof(void *)) return FALSE;
         // A fresh block for each hand-out, with the magics as scripted now.
         FillBlock();
-        void *address = block_;
+        void *address = nullBlock ? nullptr : block_;
         std::memcpy(out, &address, sizeof(address));
         SetReturned(returned, sizeof(address));
         ++blockHandedOut;

@@ -49,6 +49,7 @@ public:
     // --- script (Reset() restores these defaults)
     bool refuseOpen = false;        // CreateFileA fails (file not found)
     bool failGetBlock = false;      // IOCTL_BOARD_GET_BLOCK fails
+    bool nullBlock = false;         // IOCTL_BOARD_GET_BLOCK succeeds with a null address
     bool badHeadMagic = false;      // block carries a wrong headMagic
     bool badTailMagic = false;      // block carries a wrong tailMagic
     std::set<int> failCommand;            // command ids whose IOCTL_BOARD_COMMAND fails

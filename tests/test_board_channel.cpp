@@ -60,6 +60,7 @@ struct OpenFault {
 const OpenFault kOpenFaults[] = {
     {"device refused", [](BoardModel &b) { b.refuseOpen = true; }, "Cannot open VxD\n", 0},
     {"no block address", [](BoardModel &b) { b.failGetBlock = true; }, "Can't Get VxDControl Pointer\n", 1},
+    {"null block address", [](BoardModel &b) { b.nullBlock = true; }, "VxD Control Structure Corrupted\n", 1},
     {"wrong headMagic", [](BoardModel &b) { b.badHeadMagic = true; }, "VxD Control Structure Corrupted\n", 1},
     {"wrong tailMagic", [](BoardModel &b) { b.badTailMagic = true; }, "VxD Control Structure Corrupted\n", 1},
 };

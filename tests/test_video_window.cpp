@@ -408,6 +408,24 @@ TEST_F(VideoWindow, AnotherHostAfterAFailedBringUpLeavesNoWindowBehind) {
     DestroyWindow(otherHost);
 }
 
+TEST_F(VideoWindow, BringUpWithANullHostLeavesRunningVideoAlone) {
+    LoadLibrary();
+    ASSERT_EQ(BringUp(), 0u);
+    HWND parent = Parent();
+    HWND capture = lib.GetKeloCaptureWindow();
+    const size_t commands = TheBoard().commands.size();
+    host::ClearTrace();
+
+    EXPECT_EQ(lib.InitKeloVideo(nullptr, 0, 0, 320, 240, VS_TUNER_CABLE, 0, 0, 0), VERR_PARENT_WINDOW);
+    EXPECT_EQ(Pieces(), (Pieces_t{kNoParentWindow}));
+    EXPECT_EQ(Parent(), parent);
+    EXPECT_EQ(lib.GetKeloCaptureWindow(), capture);
+    EXPECT_TRUE(IsWindow(parent));
+    EXPECT_TRUE(TheBoard().IsOpen()) << "the bad call took the board down";
+    EXPECT_EQ(TheBoard().commands.size(), commands);
+    EXPECT_EQ(lib.SetKeloVideoChannel(9), 0u) << "video is still up";
+}
+
 TEST_F(VideoWindow, HostWindowDestroyedUnderTheVideo) {
     LoadLibrary();
     ASSERT_EQ(BringUp(), 0u);

@@ -12,9 +12,7 @@ const char kProcSetTVParam[] = "SetTVParam";
 const char kProcGetTVParam[] = "GetTVParam";
 const char kProcGetTVErrString[] = "GetTVErrString";
 
-const char kTraceLookingForKey[] = "Looking for TV Control DLL Registry Key\n";
 const char kTraceKeyNotFound[] = "TV Control DLL Key Not Found!!";
-const char kTraceFoundKey[] = "Found TV Control DLL Registry Key\n";
 const char kTraceBadFormat[] = "Bad Format for TV Control DLL Name Entry";
 const char kTraceMustBeString[] = " -- must be String!";
 const char kTraceNoValidName[] = "No Valid TV Control DLL Name Entry under Key!!";
@@ -73,10 +71,10 @@ DWORD LoadTvControlPlugin(void)
     if (g_video.plugin) FreeLibrary(g_video.plugin);
     ClearPluginFields();
 
-    DebugTrace(kTraceLookingForKey);
+    DebugTrace(T_LOOK_TV_CONTROL_KEY);
     HKEY key = 0;
     if (!OpenConfigKey(HKEY_LOCAL_MACHINE, CONFIG_TVCONTROL_KEY, &key)) return FallBackToBoard(kTraceKeyNotFound, 0);
-    DebugTrace(kTraceFoundKey);
+    DebugTrace(T_FOUND_TV_CONTROL_KEY);
 
     // Room for a name of 99 characters and its terminator.
     char name[CONFIG_TVCONTROL_DLL_SIZE];

@@ -98,18 +98,20 @@ DWORD PrepareParentWindow(HWND host, LONG x, LONG y, LONG width, LONG height)
 {
     const bool reuse = host && host == g_video.hostWindow && g_video.parentWindow && IsWindow(g_video.parentWindow);
     if (!reuse) {
-        // No window can be made in a host that is not a window; running video
-        // is left as it is rather than taken down by a bad call.
-        if (!host || !IsWindow(host)) {
-            DebugTrace(T_NO_PARENT_WINDOW);
-            return VERR_PARENT_WINDOW;
+        if (g_video.parentWindow) {
+            // No window can be made in a host that is not a window: video
+            // that is up stays up rather than being taken down by a bad call.
+            if (!host || !IsWindow(host)) {
+                DebugTrace(T_NO_PARENT_WINDOW);
+                return VERR_PARENT_WINDOW;
+            }
+            // Video lives in one host window at a time.  A bring-up in another
+            // window (or after the host destroyed ours) first takes the earlier
+            // video down, so that no parent window, capture window, plug-in or
+            // board handle is left behind, and the bring-up that follows is a
+            // full one in the new window.
+            DeInitKeloVideo();
         }
-        // Video lives in one host window at a time.  A bring-up in another
-        // window (or after the host destroyed ours) first takes the earlier
-        // video down, so that no parent window, capture window, plug-in or
-        // board handle is left behind, and the bring-up that follows is a
-        // full one in the new window.
-        if (g_video.parentWindow) DeInitKeloVideo();
 
         g_video.hostWindow = host;
         g_video.parentWindow = CreateWindowExA(0, VIDEO_WINDOW_CLASS, VIDEO_WINDOW_TITLE, VIDEO_WINDOW_STYLE, x, y,
