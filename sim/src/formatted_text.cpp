@@ -40,7 +40,7 @@ private:
     bool full_ = false;
 };
 
-struct Spec {
+struct Conversion {
     bool left = false;
     bool prefix = false;  // '#': 0x / 0X before hexadecimal numbers
     bool zero = false;
@@ -49,14 +49,14 @@ struct Spec {
     char size = 0;        // 'l', 'h' or 0
 };
 
-void PutPadded(Output &out, const Spec &spec, const char *text, int length) {
-    int pad = spec.width > length ? spec.width - length : 0;
-    if (!spec.left) out.Repeat(' ', pad);
+void PutPadded(Output &out, const Conversion &conversion, const char *text, int length) {
+    int pad = conversion.width > length ? conversion.width - length : 0;
+    if (!conversion.left) out.Repeat(' ', pad);
     for (int i = 0; i < length; ++i) out.Put(text[i]);
-    if (spec.left) out.Repeat(' ', pad);
+    if (conversion.left) out.Repeat(' ', pad);
 }
 
-void PutNumber(Output &out, const Spec &spec, uint64_t magnitude, bool negative, unsigned base, bool upper,
+void PutNumber(Output &out, const Conversion &conversion, uint64_t magnitude, bool negative, unsigned base, bool upper,
                int minimumDigits) {
     char digits[24];
     int count = 0;
@@ -65,19 +65,19 @@ void PutNumber(Output &out, const Spec &spec, uint64_t magnitude, bool negative,
         digits[count++] = set[magnitude % base];
         magnitude /= base;
     } while (magnitude != 0);
-    int precision = spec.precision > minimumDigits ? spec.precision : minimumDigits;
+    int precision = conversion.precision > minimumDigits ? conversion.precision : minimumDigits;
     if (precision > MAX_FIELD) precision = MAX_FIELD;
     int zeros = precision > count ? precision - count : 0;
-    const char *lead = negative ? "-" : (base == 16 && spec.prefix ? (upper ? "0X" : "0x") : "");
+    const char *lead = negative ? "-" : (base == 16 && conversion.prefix ? (upper ? "0X" : "0x") : "");
     int leadLength = static_cast<int>(std::strlen(lead));
     int length = leadLength + zeros + count;
-    int pad = spec.width > length ? spec.width - length : 0;
-    if (!spec.left && !spec.zero) out.Repeat(' ', pad);
+    int pad = conversion.width > length ? conversion.width - length : 0;
+    if (!conversion.left && !conversion.zero) out.Repeat(' ', pad);
     for (int i = 0; i < leadLength; ++i) out.Put(lead[i]);
-    if (!spec.left && spec.zero) out.Repeat('0', pad);
+    if (!conversion.left && conversion.zero) out.Repeat('0', pad);
     out.Repeat('0', zeros);
     while (count > 0) out.Put(digits[--count]);
-    if (spec.left) out.Repeat(' ', pad);
+    if (conversion.left) out.Repeat(' ', pad);
 }
 
 // Length of a string, not reading past precision characters.
@@ -96,22 +96,22 @@ int Format(char *buffer, size_t capacity, const char *format, va_list args) {
             continue;
         }
         ++f;
-        Spec spec;
+        Conversion conversion;
         for (;; ++f) {
-            if (*f == '-') spec.left = true;
-            else if (*f == '#') spec.prefix = true;
-            else if (*f == '0') spec.zero = true;
+            if (*f == '-') conversion.left = true;
+            else if (*f == '#') conversion.prefix = true;
+            else if (*f == '0') conversion.zero = true;
             else break;
         }
         for (; *f >= '0' && *f <= '9'; ++f)
-            if (spec.width < MAX_FIELD) spec.width = spec.width * 10 + (*f - '0');
+            if (conversion.width < MAX_FIELD) conversion.width = conversion.width * 10 + (*f - '0');
         if (*f == '.') {
             ++f;
-            spec.precision = 0;
+            conversion.precision = 0;
             for (; *f >= '0' && *f <= '9'; ++f)
-                if (spec.precision < MAX_FIELD) spec.precision = spec.precision * 10 + (*f - '0');
+                if (conversion.precision < MAX_FIELD) conversion.precision = conversion.precision * 10 + (*f - '0');
         }
-        if (*f == 'l' || *f == 'h') spec.size = *f++;
+        if (*f == 'l' || *f == 'h') conversion.size = *f++;
         char type = *f;
         if (type == '\0') break;
         ++f;
@@ -119,52 +119,52 @@ int Format(char *buffer, size_t capacity, const char *format, va_list args) {
         case 'c':
         case 'C': {
             int value = va_arg(args, int);
-            bool wide = (type == 'C' && spec.size != 'h') || (type == 'c' && spec.size == 'l');
+            bool wide = (type == 'C' && conversion.size != 'h') || (type == 'c' && conversion.size == 'l');
             char c = wide ? (value >= 0 && value < 256 ? static_cast<char>(value) : '?') : static_cast<char>(value);
-            PutPadded(out, spec, &c, 1);
+            PutPadded(out, conversion, &c, 1);
             break;
         }
         case 's':
         case 'S': {
-            bool wide = (type == 'S' && spec.size != 'h') || (type == 's' && spec.size == 'l');
+            bool wide = (type == 'S' && conversion.size != 'h') || (type == 's' && conversion.size == 'l');
             if (wide) {
                 const uint16_t *text = va_arg(args, const uint16_t *);
                 if (text == nullptr) {
-                    PutPadded(out, spec, "(null)", BoundedLength("(null)", spec.precision));
+                    PutPadded(out, conversion, "(null)", BoundedLength("(null)", conversion.precision));
                     break;
                 }
-                int length = BoundedLength(text, spec.precision);
+                int length = BoundedLength(text, conversion.precision);
                 std::string narrow;
                 for (int i = 0; i < length; ++i) narrow += text[i] < 256 ? static_cast<char>(text[i]) : '?';
-                PutPadded(out, spec, narrow.data(), length);
+                PutPadded(out, conversion, narrow.data(), length);
             } else {
                 const char *text = va_arg(args, const char *);
                 if (text == nullptr) text = "(null)";
-                PutPadded(out, spec, text, BoundedLength(text, spec.precision));
+                PutPadded(out, conversion, text, BoundedLength(text, conversion.precision));
             }
             break;
         }
         case 'd':
         case 'i': {
             int32_t value = va_arg(args, int);
-            if (spec.size == 'h') value = static_cast<int16_t>(value);
+            if (conversion.size == 'h') value = static_cast<int16_t>(value);
             bool negative = value < 0;
             uint64_t magnitude = negative ? static_cast<uint64_t>(-static_cast<int64_t>(value)) : value;
-            PutNumber(out, spec, magnitude, negative, 10, false, 1);
+            PutNumber(out, conversion, magnitude, negative, 10, false, 1);
             break;
         }
         case 'u':
         case 'x':
         case 'X': {
             uint32_t value = va_arg(args, unsigned int);
-            if (spec.size == 'h') value = static_cast<uint16_t>(value);
-            PutNumber(out, spec, value, false, type == 'u' ? 10 : 16, type == 'X', 1);
+            if (conversion.size == 'h') value = static_cast<uint16_t>(value);
+            PutNumber(out, conversion, value, false, type == 'u' ? 10 : 16, type == 'X', 1);
             break;
         }
         case 'p': {
             // An address in upper-case hexadecimal, at least 8 digits as on the 32-bit platform.
             uintptr_t value = reinterpret_cast<uintptr_t>(va_arg(args, void *));
-            Spec plain = spec;
+            Conversion plain = conversion;
             plain.prefix = false;
             PutNumber(out, plain, value, false, 16, true, 8);
             break;
