@@ -6,4 +6,6 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
+# The pictures it writes land in build/.
+cd "$root/build"
 exec "$root/build/sim/demo_host" "$@"
