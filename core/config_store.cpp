@@ -91,20 +91,30 @@ int DigitValue(char c)
     return 36;
 }
 
+// The opening that every Drivers key reader traces: "Looking for ...", then
+// "No ..." or "Found ..." as the key opens or not.  TRUE with *key open.
+BOOL OpenDriversKeyTraced(const char *looking, const char *none, const char *found, HKEY *key)
+{
+    DebugTrace(looking);
+    DebugTrace(T_KEY_SUFFIX);
+    if (!OpenConfigKey(HKEY_LOCAL_MACHINE, CONFIG_DRIVERS_KEY, key)) {
+        DebugTrace(none);
+        DebugTrace(T_NO_KEY_SUFFIX);
+        return FALSE;
+    }
+    DebugTrace(found);
+    DebugTrace(T_KEY_SUFFIX);
+    return TRUE;
+}
+
 void ReadCompressionOverride(char *text)
 {
-    DebugTrace(T_LOOK_COMPRESSION);
-    DebugTrace(T_KEY_SUFFIX);
     HKEY key;
-    if (!OpenConfigKey(HKEY_LOCAL_MACHINE, CONFIG_DRIVERS_KEY, &key)) {
-        DebugTrace(T_NO_COMPRESSION_KEY);
-        DebugTrace(T_NO_KEY_SUFFIX);
+    if (!OpenDriversKeyTraced(T_LOOK_COMPRESSION, T_NO_COMPRESSION_KEY, T_FOUND_COMPRESSION, &key)) {
         TraceCompressionDefault();
         g_video.compressionOverride = NO_COMPRESSION_OVERRIDE;
         return;
     }
-    DebugTrace(T_FOUND_COMPRESSION);
-    DebugTrace(T_KEY_SUFFIX);
 
     ConfigTextResult result = ReadConfigText(key, CONFIG_COMPRESSION, text, CONFIG_FORMAT_TEXT_SIZE);
     if (result != CONFIG_TEXT_READ) {
@@ -132,18 +142,12 @@ void ReadCompressionOverride(char *text)
 
 void ReadBitCountOverride(char *text)
 {
-    DebugTrace(T_LOOK_BIT_COUNT);
-    DebugTrace(T_KEY_SUFFIX);
     HKEY key;
-    if (!OpenConfigKey(HKEY_LOCAL_MACHINE, CONFIG_DRIVERS_KEY, &key)) {
-        DebugTrace(T_NO_BIT_COUNT_KEY);
-        DebugTrace(T_NO_KEY_SUFFIX);
+    if (!OpenDriversKeyTraced(T_LOOK_BIT_COUNT, T_NO_BIT_COUNT_KEY, T_FOUND_BIT_COUNT, &key)) {
         TraceBitCountDefault();
         g_video.bitCountOverride = NO_BIT_COUNT_OVERRIDE;
         return;
     }
-    DebugTrace(T_FOUND_BIT_COUNT);
-    DebugTrace(T_KEY_SUFFIX);
 
     ConfigTextResult result = ReadConfigText(key, CONFIG_BIT_COUNT, text, CONFIG_FORMAT_TEXT_SIZE);
     if (result != CONFIG_TEXT_READ) {
@@ -172,20 +176,24 @@ BOOL OpenConfigKey(HKEY root, const char *path, HKEY *key)
     return TRUE;
 }
 
-ConfigTextResult ReadConfigText(HKEY key, const char *name, char *buffer, DWORD capacity)
+ConfigTextResult ReadConfigText(HKEY key, const char *name, char *buffer, DWORD capacity, ConfigTypeTest typeTest)
 {
     if (buffer == 0 || capacity == 0) return CONFIG_TEXT_UNREADABLE;
 
+    // An absent value has no type (and may leave this alone).
     DWORD type = REG_NONE;
     DWORD size = capacity;
-    LSTATUS status = RegQueryValueExA(key, name, 0, &type, reinterpret_cast<LPBYTE>(buffer), &size);
-    if (status != ERROR_SUCCESS || size > capacity) {
-        buffer[0] = '\0';
-        return CONFIG_TEXT_UNREADABLE;
-    }
-    if (type != REG_SZ) {
+    const LSTATUS status = RegQueryValueExA(key, name, 0, &type, reinterpret_cast<LPBYTE>(buffer), &size);
+    const bool read = status == ERROR_SUCCESS && size <= capacity;
+    const bool present = status == ERROR_SUCCESS || status == ERROR_MORE_DATA;
+    const bool typeCounts = typeTest == CONFIG_TYPE_OF_PRESENT_VALUE ? present : read;
+    if (typeCounts && type != REG_SZ) {
         buffer[0] = '\0';
         return CONFIG_TEXT_NOT_STRING;
+    }
+    if (!read) {
+        buffer[0] = '\0';
+        return CONFIG_TEXT_UNREADABLE;
     }
 
     // The registry does not promise a terminator: data that filled the buffer
@@ -236,7 +244,7 @@ DWORD FourCharacterCode(const char *text)
            (static_cast<DWORD>(c[3]) << 24);
 }
 
-DWORD ReadFormatOverrides(void)
+ResultCode ReadFormatOverrides(void)
 {
     char text[CONFIG_FORMAT_TEXT_SIZE];
     text[0] = '\0';
@@ -247,18 +255,12 @@ DWORD ReadFormatOverrides(void)
 
 void ReadCaptureDescription(char *description, DWORD capacity)
 {
-    DebugTrace(T_LOOK_DESCRIPTION);
-    DebugTrace(T_KEY_SUFFIX);
     HKEY key;
-    if (!OpenConfigKey(HKEY_LOCAL_MACHINE, CONFIG_DRIVERS_KEY, &key)) {
-        DebugTrace(T_NO_DESCRIPTION_KEY);
-        DebugTrace(T_NO_KEY_SUFFIX);
+    if (!OpenDriversKeyTraced(T_LOOK_DESCRIPTION, T_NO_DESCRIPTION_KEY, T_FOUND_DESCRIPTION, &key)) {
         DebugTrace(T_NO_CAPTURE_DRIVER);
         if (description != 0 && capacity != 0) description[0] = '\0';
         return;
     }
-    DebugTrace(T_FOUND_DESCRIPTION);
-    DebugTrace(T_KEY_SUFFIX);
 
     ConfigTextResult result = ReadConfigText(key, CONFIG_CAPTURE_DESCRIPTION, description, capacity);
     if (result == CONFIG_TEXT_READ) {

@@ -4,6 +4,7 @@
 #define RIVUDAZU_CONFIG_STORE_H
 
 #include "core/platform.h"
+#include "core/result_code.h"
 
 // ------------------------------------------------------------ where values live
 // Drivers key (HKEY_LOCAL_MACHINE): capture driver description, format overrides.
@@ -41,7 +42,7 @@ enum {
 // ------------------------------------------------------------------ readers
 // Sets compressionOverride and bitCountOverride from the Drivers key.
 // Always returns 0.
-DWORD ReadFormatOverrides(void);
+ResultCode ReadFormatOverrides(void);
 
 // Fills description (capacity bytes) with "CaptureDescription", terminated,
 // or makes it the empty string.
@@ -62,12 +63,23 @@ BOOL OpenConfigKey(HKEY root, const char *path, HKEY *key);
 enum ConfigTextResult {
     CONFIG_TEXT_READ,        // a REG_SZ value, terminated within the buffer
     CONFIG_TEXT_UNREADABLE,  // absent, or too long for the buffer with its terminator
-    CONFIG_TEXT_NOT_STRING,  // read, but of another type than REG_SZ
+    CONFIG_TEXT_NOT_STRING,  // of another type than REG_SZ (see ConfigTypeTest)
+};
+
+// Whether a value too long for the buffer can still count as not a string.
+// The platform reports the type of a value that is there also when it does
+// not fit; the Drivers key readers call such a value unreadable whatever its
+// type, the plug-in board's readers ("TVControlDLL" at bring-up,
+// "DisplayBitMask") go by the type it reports.
+enum ConfigTypeTest {
+    CONFIG_TYPE_OF_READ_VALUE,     // too long: CONFIG_TEXT_UNREADABLE
+    CONFIG_TYPE_OF_PRESENT_VALUE,  // too long and not REG_SZ: CONFIG_TEXT_NOT_STRING
 };
 
 // One RegQueryValueExA of name into buffer with its full capacity.  Unless the
 // result is CONFIG_TEXT_READ the buffer holds the empty string.
-ConfigTextResult ReadConfigText(HKEY key, const char *name, char *buffer, DWORD capacity);
+ConfigTextResult ReadConfigText(HKEY key, const char *name, char *buffer, DWORD capacity,
+                                ConfigTypeTest typeTest = CONFIG_TYPE_OF_READ_VALUE);
 
 // The two trace lines of opening the TV control key, written both when the
 // library loads and when a bring-up loads the plug-in.

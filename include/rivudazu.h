@@ -126,10 +126,10 @@ DWORD WINAPI GetKeloMaxChannel(void);
 DWORD WINAPI GetKeloMinChannel(void);
 
 /* Video sizes: *sizes receives the mask of sizes the host may offer, one bit a
- * size as the board and the host agree (the registry's default is 7).  0, or VERR_BOARD_NOT_OPEN /
- * VERR_BOARD_CALL on a board without a plug-in configured, which leave *sizes
- * as it was.  A null sizes is accepted: the result is the same as with an
- * address, and nothing is written. */
+ * size as the board and the host agree (the registry's default is 7).  0, or
+ * VERR_BOARD_NOT_OPEN / VERR_BOARD_CALL on a board without a plug-in
+ * configured, which leave *sizes as it was.  A null sizes is accepted: the
+ * result is the same as with an address, and nothing is written. */
 RIVUDAZU_RESULT WINAPI GetKeloVideoSizesBitmap(DWORD *sizes);
 
 /* ---------------------------------------------------------------- helpers */

@@ -46,6 +46,7 @@ void BoardModel::Reset() {
     lastStatusMode = LastStatus::ReportBlockStatus;
     lastStatusAnswer = 0;
     failVideoSizes = false;
+    videoSizesNoWrite = false;
     videoSizes = 0x1F;
     writeStatusOnCaptureConnect = false;
     statusOnCaptureConnect = 0;
@@ -144,6 +145,7 @@ BOOL BoardModel::OnControl(DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWOR
     }
     case IOCTL_BOARD_VIDEO_SIZES: {
         if (failVideoSizes || !out || outSize < sizeof(DWORD)) return FALSE;
+        if (videoSizesNoWrite) return TRUE;
         std::memcpy(out, &videoSizes, sizeof(videoSizes));
         SetReturned(returned, sizeof(videoSizes));
         return TRUE;

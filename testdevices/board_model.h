@@ -67,6 +67,7 @@ public:
     LastStatus lastStatusMode = LastStatus::ReportBlockStatus;
     DWORD lastStatusAnswer = 0;
     bool failVideoSizes = false;
+    bool videoSizesNoWrite = false;  // IOCTL_BOARD_VIDEO_SIZES completes without writing its output
     DWORD videoSizes = 0x1F;
     // While a capture driver is asked to connect, the board may write
     // `status` (writeStatusOnCaptureConnect) or leave it untouched (default).

@@ -3,6 +3,7 @@
 #include "tests/support/fixture.h"
 #include "tests/tuner_expect.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,14 +12,7 @@ namespace {
 const char kKeyNotFound[] = "TV Control DLL Key Not Found!!";
 const char kWillLoadBoard[] = " -- will load Kelo_VxD\n";
 
-class BoardChannelTest : public TunerTest {
-protected:
-    void BringUpOnBoard() {
-        LoadLibrary();
-        BringUpAndForget();
-        ASSERT_TRUE(TheBoard().IsOpen());
-    }
-};
+class BoardChannelTest : public TunerTest {};
 
 TEST_F(BoardChannelTest, OpensTheDeviceAndTakesTheBlockByAddress) {
     LoadLibrary();
@@ -217,6 +211,37 @@ TEST_F(BoardChannelTest, ASecondOpenClosesTheEarlierHandle) {
     EXPECT_EQ(0, TheBoard().OpenHandles());
     EXPECT_EQ(2, TheBoard().closes);
     EXPECT_EQ(0, host::CountLiveObjects().deviceHandles);
+}
+
+// The board model shares these names with the library, so a wrong value would
+// go unseen by every other case: pin them to what the driver answers to.
+TEST(BoardInterface, DeviceNameCodesAndCommandIdsAreTheDriversOwn) {
+    EXPECT_STREQ("\\\\.\\KELO_VXD", BOARD_DEVICE_NAME);
+    const struct {
+        const char *name;
+        DWORD got;
+        DWORD expected;
+    } values[] = {
+        {"IOCTL_BOARD_LAST_STATUS", IOCTL_BOARD_LAST_STATUS, 0x55B6},
+        {"IOCTL_BOARD_VIDEO_SIZES", IOCTL_BOARD_VIDEO_SIZES, 0x55B8},
+        {"IOCTL_BOARD_COMMAND", IOCTL_BOARD_COMMAND, 0x55BB},
+        {"IOCTL_BOARD_GET_BLOCK", IOCTL_BOARD_GET_BLOCK, 0x55BC},
+        {"BOARD_CMD_CHANNEL", BOARD_CMD_CHANNEL, 85},
+        {"BOARD_CMD_SOURCE", BOARD_CMD_SOURCE, 86},
+        {"BOARD_CMD_MUTE", BOARD_CMD_MUTE, 87},
+        {"BOARD_CMD_PICTURE", BOARD_CMD_PICTURE, 89},
+        {"BOARD_CMD_SIGNAL_LOCK", BOARD_CMD_SIGNAL_LOCK, 95},
+        {"PICTURE_BRIGHTNESS", PICTURE_BRIGHTNESS, 0},
+        {"PICTURE_HUE", PICTURE_HUE, 2},
+        {"PICTURE_SATURATION", PICTURE_SATURATION, 3},
+        {"PICTURE_CONTRAST", PICTURE_CONTRAST, 4},
+        {"BOARD_COMMAND_WORD", BOARD_COMMAND_WORD, 0x55BD},
+    };
+    for (const auto &v : values) EXPECT_EQ(v.expected, v.got) << v.name;
+    // The magic as the driver lays it out: the bytes 53 44 41 4B in memory order.
+    const DWORD magic = BOARD_BLOCK_MAGIC;
+    const unsigned char expectedBytes[4] = {0x53, 0x44, 0x41, 0x4B};
+    EXPECT_EQ(0, std::memcmp(expectedBytes, &magic, sizeof magic)) << std::hex << magic;
 }
 
 }  // namespace

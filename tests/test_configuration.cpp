@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,15 @@ protected:
             return StartsWith(p, "Rivudazu: device'") || StartsWith(p, "RIVUDAZU: No valid Driver Description");
         });
     }
+
+    // The piece that follows the description pieces ("" when none does).
+    std::string AfterDescription() const {
+        const Pieces_t all = Pieces();
+        Pieces_t::const_iterator begin = std::find(all.begin(), all.end(), kLookDescription[0]);
+        if (begin == all.end()) return std::string();
+        const size_t next = static_cast<size_t>(begin - all.begin()) + DescriptionPieces().size();
+        return next < all.size() ? all[next] : std::string();
+    }
 };
 
 // ------------------------------------------------------------- biCompression
@@ -109,6 +119,7 @@ struct CompressionCase {
     DWORD expected;    // compressionOverride
     Pieces_t middle;   // the pieces between the Found lines and the bit count lines
 };
+void PrintTo(const CompressionCase &c, std::ostream *out) { *out << c.label; }
 
 Pieces_t EchoCompression(const std::string &text) { return Pieces_t{"Compression Format: ", text, "\n"}; }
 Pieces_t NonFourcc(const std::string &text) {
@@ -181,6 +192,7 @@ struct BitCountCase {
     DWORD expected;   // bitCountOverride
     Pieces_t middle;  // the pieces after the Found lines
 };
+void PrintTo(const BitCountCase &c, std::ostream *out) { *out << c.label; }
 
 Pieces_t BitCountLine(const char *shown) { return Pieces_t{std::string("Compression Bit Count: ") + shown + "\n"}; }
 Pieces_t BitCountZero() { return Concat({BitCountLine("0"), kBitCountDefault}); }
@@ -335,6 +347,36 @@ TEST_F(Configuration, FailedReadsCountAsAbsentAndCloseTheKey) {
     }
 }
 
+// Every value the library reads is in place, and a whole session of load,
+// bring-up, the per-call readers and teardown writes none of it back.
+TEST_F(Configuration, IsReadNeverWritten) {
+    SIM_ONLY();
+    ConfigureCaptureDriver();
+    SetDrivers("biCompression", REG_SZ, Terminated("YUY2"));
+    SetDrivers("biBitCount", REG_SZ, Terminated("24"));
+    host::SetRegistryDword(HKEY_LOCAL_MACHINE, host::kDriversKey, "MaximumChannel", 80);
+    host::SetRegistryDword(HKEY_LOCAL_MACHINE, host::kDriversKey, "MinimumChannel", 2);
+    host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kTvControlKey, "TVControlDLL", "no_such_tv.dll");
+    host::SetRegistryString(HKEY_CLASSES_ROOT, host::kDisplayKey, "DisplayBitMask", "1f");
+    const char *const writes[] = {"RegCreateKeyExA", "RegSetValueExA",  "RegDeleteValueA",
+                                  "RegDeleteKeyA",   "RegDeleteTreeA", "WritePrivateProfileStringA"};
+    std::vector<int> before;
+    for (const char *call : writes) before.push_back(host::CallCount(call));
+
+    LoadLibrary();
+    EXPECT_EQ(BringUp(), 0u);
+    EXPECT_EQ(lib.GetKeloMaxChannel(), 80u);
+    EXPECT_EQ(lib.GetKeloMinChannel(), 2u);
+    DWORD sizes = 0;
+    EXPECT_EQ(lib.GetKeloVideoSizesBitmap(&sizes), 0u);
+    EXPECT_EQ(sizes, 0x1Fu);
+    lib.DeInitKeloVideo();
+
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(host::CallCount(writes[i]), before[i]) << writes[i] << " called by the library";
+    EXPECT_EQ(host::CountLiveObjects().registryKeys, 0);
+}
+
 // ------------------------------------------------------- CaptureDescription
 
 struct DescriptionCase {
@@ -344,7 +386,14 @@ struct DescriptionCase {
     std::string bytes;
     RIVUDAZU_RESULT result;  // of the bring-up
     Pieces_t middle;         // the pieces after the Found lines
+    bool searched;           // a description came back: the driver search ran
 };
+void PrintTo(const DescriptionCase &c, std::ostream *out) { *out << c.label; }
+
+// What the connection traces next: the search's first slot, or the refusal of
+// an empty description (what an unreadable value must leave behind).
+const char kSearchStart[] = "Rivudazu: device'";
+const char kNoValidDescription[] = "RIVUDAZU: No valid Driver Description found in Registry -- ";
 
 Pieces_t EchoDescription(const std::string &text) { return Pieces_t{"Capture Driver Description = ", text, "\n"}; }
 const Pieces_t kDescriptionUnreadable = {"No Capture Driver Description Entry!\n", kNoCaptureDriver};
@@ -362,6 +411,9 @@ TEST_P(ConfigurationDescription, IsReadForTheConnection) {
     const RIVUDAZU_RESULT result = BringUp();
     EXPECT_EQ(result, c.result) << "got 0x" << std::hex << result;
     EXPECT_EQ(DescriptionPieces(), Concat({kLookDescription, kFoundDescription, c.middle}));
+    const std::string next = AfterDescription();
+    if (c.searched) EXPECT_TRUE(StartsWith(next, kSearchStart)) << "next piece: " << next;
+    else EXPECT_EQ(next, kNoValidDescription) << "the description buffer was not left empty";
     EXPECT_EQ(host::CountLiveObjects().registryKeys, 0);
 }
 
@@ -372,19 +424,23 @@ INSTANTIATE_TEST_SUITE_P(
     Values, ConfigurationDescription,
     ::testing::Values(
         DescriptionCase{"TheDriversName", true, REG_SZ, Terminated(CaptureModel::kStandardDriverName), 0,
-                        EchoDescription(CaptureModel::kStandardDriverName)},
+                        EchoDescription(CaptureModel::kStandardDriverName), true},
         DescriptionCase{"NoTerminator", true, REG_SZ, CaptureModel::kStandardDriverName, 0,
-                        EchoDescription(CaptureModel::kStandardDriverName)},
-        DescriptionCase{"Empty", true, REG_SZ, Terminated(""), VERR_DRIVER_CONNECT, EchoDescription("")},
-        DescriptionCase{"Fits255", true, REG_SZ, Terminated(k255), VERR_DRIVER_CONNECT, EchoDescription(k255)},
-        DescriptionCase{"TooLong256", true, REG_SZ, Terminated(k256), VERR_DRIVER_CONNECT, kDescriptionUnreadable},
-        DescriptionCase{"TooLong256NoTerminator", true, REG_SZ, k256, VERR_DRIVER_CONNECT,
-                        kDescriptionUnreadable},
-        DescriptionCase{"Absent", false, REG_SZ, "", VERR_DRIVER_CONNECT, kDescriptionUnreadable},
-        DescriptionCase{"Number", true, REG_DWORD, std::string("\x01\x00\x00\x00", 4), VERR_DRIVER_CONNECT,
-                        kDescriptionNotString},
+                        EchoDescription(CaptureModel::kStandardDriverName), true},
+        DescriptionCase{"Empty", true, REG_SZ, Terminated(""), VERR_DRIVER_CONNECT, EchoDescription(""), false},
+        DescriptionCase{"Fits255", true, REG_SZ, Terminated(k255), VERR_DRIVER_CONNECT, EchoDescription(k255),
+                        true},
+        DescriptionCase{"TooLong256", true, REG_SZ, Terminated(k256), VERR_DRIVER_CONNECT, kDescriptionUnreadable,
+                        false},
+        DescriptionCase{"TooLong256NoTerminator", true, REG_SZ, k256, VERR_DRIVER_CONNECT, kDescriptionUnreadable,
+                        false},
+        DescriptionCase{"Absent", false, REG_SZ, "", VERR_DRIVER_CONNECT, kDescriptionUnreadable, false},
+        DescriptionCase{"Number", true, REG_DWORD, std::string("NAME", 4), VERR_DRIVER_CONNECT,
+                        kDescriptionNotString, false},
         DescriptionCase{"ExpandableString", true, REG_EXPAND_SZ, Terminated(CaptureModel::kStandardDriverName),
-                        VERR_DRIVER_CONNECT, kDescriptionNotString}),
+                        VERR_DRIVER_CONNECT, kDescriptionNotString, false},
+        DescriptionCase{"Binary", true, REG_BINARY, Terminated(CaptureModel::kStandardDriverName),
+                        VERR_DRIVER_CONNECT, kDescriptionNotString, false}),
     [](const ::testing::TestParamInfo<DescriptionCase> &info) { return std::string(info.param.label); });
 
 // ------------------------------------------------------ hexadecimal numbers

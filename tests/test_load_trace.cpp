@@ -2,6 +2,7 @@
 #include "tests/support/fixture.h"
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,7 @@ struct TvControlCase {
     std::string data; // the bytes stored, exactly
     bool pluginNamed; // expected nativeBoard == 0
 };
+void PrintTo(const TvControlCase &c, std::ostream *out) { *out << c.label; }
 
 std::string Chars(size_t count, char c = 'p') { return std::string(count, c); }
 std::string Terminated(const std::string &text) { return text + std::string(1, '\0'); }
@@ -264,12 +266,37 @@ TEST_F(LoadTrace, RefusedClassRegistrationFailsTheLoad) {
     EXPECT_EQ(after.classes, before.classes);
     EXPECT_EQ(after.gdiObjects, before.gdiObjects) << "the brush of a class that was never registered";
     EXPECT_EQ(after.registryKeys, before.registryKeys);
-    EXPECT_EQ(after.modules, before.modules) << "the library stays loaded";
+    EXPECT_EQ(after.modules, before.modules) << "the library stayed loaded after its entry said no";
 
     // Nothing of the failed load stays in the way of the next one.
     host::ClearTrace();
     LoadLibrary();
     EXPECT_EQ(Pieces(), (Pieces_t{kLookTvKey}));
+}
+
+// Unloading is not teardown: a host that goes without DeInitKeloVideo leaves
+// the board device open and the palette made.  Our windows go first, with the
+// host window, while the library's code is still there to answer them.
+TEST_F(LoadTrace, UnloadTearsNothingDown) {
+    ConfigureCaptureDriver();
+    LoadLibrary();
+    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_TRUE(TheBoard().IsOpen());
+    host::DestroyHostWindow(hostWindow);
+    hostWindow = nullptr;
+    const int deletes = host::CallCount("DeleteObject");
+    const int closes = host::CallCount("CloseHandle");
+    const int frees = host::CallCount("FreeLibrary");
+
+    host::Unload(lib);
+    EXPECT_TRUE(TheBoard().IsOpen()) << "the board device was closed at unload";
+    if (host::IsSim()) {
+        EXPECT_EQ(host::CallCount("DeleteObject"), deletes) << "the palette was deleted at unload";
+        EXPECT_EQ(host::CallCount("CloseHandle"), closes);
+        EXPECT_EQ(host::CallCount("FreeLibrary"), frees + 1) << "only the host's own FreeLibrary";
+    }
+    // What the library held stays behind on purpose.
+    checkAccounts = false;
 }
 
 // The colour key the parent window shows; on Windows a pixel that cannot be

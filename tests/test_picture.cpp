@@ -85,8 +85,7 @@ const char *NameOf(Control control) {
 class PictureTest : public TunerTest {};
 
 TEST_F(PictureTest, TheBoardReceivesTheConvertedValueAsSixteenBits) {
-    LoadLibrary();
-    BringUpAndForget();
+    BringUpOnBoard();
     for (const BoardCase &c : kBoardCases) {
         SCOPED_TRACE(std::string(NameOf(c.control)) + " " + std::to_string(c.value));
         TheBoard().commands.clear();
@@ -97,8 +96,7 @@ TEST_F(PictureTest, TheBoardReceivesTheConvertedValueAsSixteenBits) {
 }
 
 TEST_F(PictureTest, OnTheBoardTheHostIsToldTheDriversAnswer) {
-    LoadLibrary();
-    BringUpAndForget();
+    BringUpOnBoard();
     for (const ControlInfo &info : kControls) {
         SCOPED_TRACE(info.name);
         TheBoard().commandStatus[BOARD_CMD_PICTURE] = 0x00000050;
@@ -129,9 +127,7 @@ TEST_F(PictureTest, PictureControlsNeedTheBoardButNoCaptureWindow) {
 }
 
 TEST_F(PictureTest, ThePluginReceivesTheHostsValueUnchanged) {
-    ConfigurePlugin();
-    LoadLibrary();
-    BringUpAndForget();
+    BringUpOnPlugin();
     for (const ControlInfo &info : kControls) {
         for (LONG value : {0, 128, -3, 255, INT_MIN, INT_MAX}) {
             SCOPED_TRACE(std::string(info.name) + " " + std::to_string(value));
@@ -146,9 +142,7 @@ TEST_F(PictureTest, ThePluginReceivesTheHostsValueUnchanged) {
 }
 
 TEST_F(PictureTest, APluginRefusalIsTracedButTheHostIsToldZero) {
-    ConfigurePlugin();
-    LoadLibrary();
-    BringUpAndForget();
+    BringUpOnPlugin();
     for (const ControlInfo &info : kControls) {
         SCOPED_TRACE(info.name);
         ThePlugin().answers[info.pluginParam] = 1;

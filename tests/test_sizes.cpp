@@ -165,8 +165,7 @@ TEST_F(SizesTest, WithoutAPluginNamedTheBoardReportsTheMask) {
 }
 
 TEST_F(SizesTest, AFailedBoardRequestIsTracedAndWritesNothing) {
-    LoadLibrary();
-    BringUpAndForget();
+    BringUpOnBoard();
     TheBoard().failVideoSizes = true;
     DWORD sizes = kUnwritten;
     EXPECT_EQ(VERR_BOARD_CALL, lib.GetKeloVideoSizesBitmap(&sizes));
@@ -175,12 +174,22 @@ TEST_F(SizesTest, AFailedBoardRequestIsTracedAndWritesNothing) {
     EXPECT_EQ(VERR_BOARD_CALL, lib.GetKeloVideoSizesBitmap(nullptr));
 }
 
+// A request that completes without filling its output reports no size, not
+// whatever the library's variable held before.
+TEST_F(SizesTest, ADriverThatWritesNoMaskOffersNoSize) {
+    BringUpOnBoard();
+    TheBoard().videoSizesNoWrite = true;
+    DWORD sizes = kUnwritten;
+    EXPECT_EQ(0u, lib.GetKeloVideoSizesBitmap(&sizes));
+    EXPECT_EQ(0u, sizes);
+    EXPECT_EQ(1, RequestsOf(IOCTL_BOARD_VIDEO_SIZES));
+    EXPECT_TRUE(Pieces().empty()) << Trace();
+}
+
 // The size source follows what is named, not what loaded; the named-but-not-
 // loadable case is in test_tv_plugin.cpp.
 TEST_F(SizesTest, ALoadedPluginWithTheBoardClosedStillAnswersFromTheRegistry) {
-    ConfigurePlugin();
-    LoadLibrary();
-    BringUpAndForget();
+    BringUpOnPlugin();
     host::SetRegistryString(HKEY_CLASSES_ROOT, host::kDisplayKey, kValueName, "5");
     DWORD sizes = kUnwritten;
     EXPECT_EQ(0u, lib.GetKeloVideoSizesBitmap(&sizes));

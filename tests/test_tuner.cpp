@@ -9,15 +9,6 @@ namespace {
 
 class TunerRoutes : public TunerTest {
 protected:
-    void BringUpOnPlugin(DWORD source = VS_TUNER_CABLE) {
-        ConfigurePlugin();
-        LoadLibrary();
-        BringUpAndForget(source);
-    }
-    void BringUpOnBoard(DWORD source = VS_TUNER_CABLE) {
-        LoadLibrary();
-        BringUpAndForget(source);
-    }
     // The overlay-on messages the capture window received.
     size_t OverlayOnMessages() const {
         size_t count = 0;
@@ -33,13 +24,23 @@ struct SourceCase {
     LONG pluginInput;
     const char *trace;
 };
+// Host code, plug-in input code and trace, by number: the names of both sides
+// come from the library's own headers, so only numbers show a wrong one.
 const SourceCase kSources[] = {
-    {VS_BASEBAND_COMPOSITE, TVINPUT_BASEBAND_COMPOSITE, "Change Source to BASEBAND COMPOSITE\n"},
-    {VS_TUNER_ANTENNA, TVINPUT_TUNER_ANTENNA, "Change Source to TUNER ANTENNA\n"},
-    {VS_BASEBAND_CAMERA, TVINPUT_BASEBAND_CAMERA, "Change Source to BASEBAND CAMERA\n"},
-    {VS_BASEBAND_SVIDEO, TVINPUT_BASEBAND_SVIDEO, "Change Source to BASEBAND SVIDEO\n"},
-    {VS_TUNER_CABLE, TVINPUT_TUNER_CABLE, "Change Source to TUNER CABLE\n"},
+    {0, 0, "Change Source to BASEBAND COMPOSITE\n"},
+    {1, 5, "Change Source to TUNER ANTENNA\n"},
+    {2, 2, "Change Source to BASEBAND CAMERA\n"},
+    {3, 1, "Change Source to BASEBAND SVIDEO\n"},
+    {4, 4, "Change Source to TUNER CABLE\n"},
 };
+
+TEST(TunerInterface, TheHostsInputNamesCarryTheirCodes) {
+    EXPECT_EQ(0u, VS_BASEBAND_COMPOSITE);
+    EXPECT_EQ(1u, VS_TUNER_ANTENNA);
+    EXPECT_EQ(2u, VS_BASEBAND_CAMERA);
+    EXPECT_EQ(3u, VS_BASEBAND_SVIDEO);
+    EXPECT_EQ(4u, VS_TUNER_CABLE);
+}
 
 TEST_F(TunerRoutes, EachSourceReachesThePluginAsItsInputCode) {
     BringUpOnPlugin();
@@ -182,6 +183,7 @@ TEST_F(TunerRoutes, ABoardTuneIsBracketedByMuteAndUnmute) {
         EXPECT_EQ((std::vector<Posted>{{BOARD_CMD_MUTE, 1}, {BOARD_CMD_CHANNEL, 5}, {BOARD_CMD_MUTE, 0}}),
                   PostedCommands());
         EXPECT_EQ(c.result == 0 ? 1u : 0u, OverlayOnMessages());
+        EXPECT_TRUE(Pieces().empty()) << "the board route traces nothing: " << Trace();
         // Unmuted again: the next tune is bracketed as well.
         TheBoard().commands.clear();
         TheBoard().commandStatus.clear();
@@ -207,9 +209,7 @@ TEST_F(TunerRoutes, ABoardTuneWhileMutedPostsTheChannelAlone) {
 }
 
 TEST_F(TunerRoutes, ATuneAfterTheCaptureWindowDiedIsKeptButSendsNothing) {
-    ConfigurePlugin();
-    LoadLibrary();
-    BringUpAndForget();
+    BringUpOnPlugin();
     DestroyWindow(lib.GetKeloCaptureWindow());
     TheCapture().messages.clear();
 

@@ -56,6 +56,14 @@ struct LoadCase {
 const std::string kMissingName99 = std::string(95, 'm') + ".dll";
 const std::string kTooLong100 = std::string(96, 'n') + ".dll";
 
+// The two outcomes that several kinds of value share.
+Pieces_ NoValidName(const std::string &) {
+    return Pieces_{kLooking, kFoundKey, kNoValidName, kWillLoadBoard, kNextOnBoard};
+}
+Pieces_ BadFormat(const std::string &) {
+    return Pieces_{kLooking, kFoundKey, kBadFormat, kMustBeString, kNoValidName, kWillLoadBoard, kNextOnBoard};
+}
+
 const LoadCase kLoadCases[] = {
     {"no key", [](TvPluginTest &) { return std::string(); },
      [](const std::string &) { return Pieces_{kLooking, kKeyNotFound, kWillLoadBoard, kNextOnBoard}; }, false},
@@ -64,49 +72,37 @@ const LoadCase kLoadCases[] = {
          host::CreateRegistryKey(HKEY_LOCAL_MACHINE, host::kTvControlKey);
          return std::string();
      },
-     [](const std::string &) { return Pieces_{kLooking, kFoundKey, kNoValidName, kWillLoadBoard, kNextOnBoard}; },
-     false},
+     NoValidName, false},
     {"empty name",
      [](TvPluginTest &t) {
          t.SetName("");
          return std::string();
      },
-     [](const std::string &) { return Pieces_{kLooking, kFoundKey, kNoValidName, kWillLoadBoard, kNextOnBoard}; },
-     false},
+     NoValidName, false},
     {"REG_SZ of 100 characters",
      [](TvPluginTest &t) {
          t.SetName(kTooLong100);
          return std::string();
      },
-     [](const std::string &) { return Pieces_{kLooking, kFoundKey, kNoValidName, kWillLoadBoard, kNextOnBoard}; },
-     false},
+     NoValidName, false},
     {"REG_EXPAND_SZ naming the plug-in",
      [](TvPluginTest &t) {
          t.SetName(ThePlugin().Install(PluginModel::Variant::Full), REG_EXPAND_SZ);
          return std::string();
      },
-     [](const std::string &) {
-         return Pieces_{kLooking, kFoundKey, kBadFormat, kMustBeString, kNoValidName, kWillLoadBoard, kNextOnBoard};
-     },
-     false},
+     BadFormat, false},
     {"REG_EXPAND_SZ too long",
      [](TvPluginTest &t) {
          t.SetName(std::string(150, 'x'), REG_EXPAND_SZ);
          return std::string();
      },
-     [](const std::string &) {
-         return Pieces_{kLooking, kFoundKey, kBadFormat, kMustBeString, kNoValidName, kWillLoadBoard, kNextOnBoard};
-     },
-     false},
+     BadFormat, false},
     {"REG_DWORD",
      [](TvPluginTest &) {
          host::SetRegistryDword(HKEY_LOCAL_MACHINE, host::kTvControlKey, kValueName, 1);
          return std::string();
      },
-     [](const std::string &) {
-         return Pieces_{kLooking, kFoundKey, kBadFormat, kMustBeString, kNoValidName, kWillLoadBoard, kNextOnBoard};
-     },
-     false},
+     BadFormat, false},
     {"99 characters naming no library",
      [](TvPluginTest &t) {
          t.SetName(kMissingName99);
@@ -274,6 +270,32 @@ TEST_F(TvPluginTest, APluginNamedButNotLoadableLeavesTheDefaultsToTheName) {
     EXPECT_EQ(0u, lib.GetKeloVideoSizesBitmap(&sizes));
     EXPECT_EQ(7u, sizes) << "the registry's default, not the board's 0x1F";
     EXPECT_EQ(0, RequestsOf(IOCTL_BOARD_VIDEO_SIZES));
+}
+
+// The test plug-in shares these names with the library, so a wrong value
+// would go unseen by every other case: pin them to what a plug-in expects.
+TEST(TvPluginInterface, ParameterIdsInputCodesAndAudioValuesAreThePluginsOwn) {
+    const struct {
+        const char *name;
+        LONG got;
+        LONG expected;
+    } values[] = {
+        {"TVPARAM_VIDEO_INPUT", TVPARAM_VIDEO_INPUT, 1},
+        {"TVPARAM_CHANNEL", TVPARAM_CHANNEL, 2},
+        {"TVPARAM_BRIGHTNESS", TVPARAM_BRIGHTNESS, 3},
+        {"TVPARAM_CONTRAST", TVPARAM_CONTRAST, 4},
+        {"TVPARAM_HUE", TVPARAM_HUE, 5},
+        {"TVPARAM_SATURATION", TVPARAM_SATURATION, 6},
+        {"TVPARAM_AUDIO", TVPARAM_AUDIO, 16},
+        {"TVINPUT_BASEBAND_COMPOSITE", TVINPUT_BASEBAND_COMPOSITE, 0},
+        {"TVINPUT_BASEBAND_SVIDEO", TVINPUT_BASEBAND_SVIDEO, 1},
+        {"TVINPUT_BASEBAND_CAMERA", TVINPUT_BASEBAND_CAMERA, 2},
+        {"TVINPUT_TUNER_CABLE", TVINPUT_TUNER_CABLE, 4},
+        {"TVINPUT_TUNER_ANTENNA", TVINPUT_TUNER_ANTENNA, 5},
+        {"TVAUDIO_QUIET", TVAUDIO_QUIET, 0},
+        {"TVAUDIO_SOUND", TVAUDIO_SOUND, 255},
+    };
+    for (const auto &v : values) EXPECT_EQ(v.expected, v.got) << v.name;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // test_video_window.cpp - the video parent window: class, creation, palette, colour key and window procedure.
 #include "tests/support/fixture.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@ using Pieces_t = std::vector<std::string>;
 const char kNoParentWindow[] = "Could not create the video Parent window\n";
 const char kNoPaletteMemory[] = "Insufficient memory when allocation our single entry palette\n";
 const DWORD kParentStyle = 0x4C000000u;  // WS_CHILD | WS_DISABLED | WS_CLIPSIBLINGS
+const DWORD kClassStyle = 0x2000u;       // CS_BYTEALIGNWINDOW alone
+const WORD kArrowCursorId = 32512;       // IDC_ARROW
+const BYTE kExplicitFlag = 0x02;         // PC_EXPLICIT
 const COLORREF kInitialClassColor = 0x00FF00FFu;
 const BYTE kInitialPaletteIndex = 253;
 const COLORREF kBlack = RGB(0, 0, 0);
@@ -50,6 +54,7 @@ RECT WindowRect(HWND window) {
 struct EraseProbe {
     LRESULT answer = -1;
     HPALETTE selected = nullptr;
+    UINT entries = 0;  // of the selected palette
     PALETTEENTRY entry = {0, 0, 0, 0};
 };
 
@@ -72,6 +77,7 @@ EraseProbe ProbeErase(HWND parent) {
     HPALETTE after = SelectPalette(dc, original, TRUE);
     if (after != marker) {
         probe.selected = after;
+        probe.entries = GetPaletteEntries(after, 0, 0, nullptr);
         GetPaletteEntries(after, 0, 1, &probe.entry);
     }
     ReleaseDC(parent, dc);
@@ -86,10 +92,21 @@ std::string Describe(const PALETTEENTRY &e) {
 
 void ExpectExplicitEntry(const EraseProbe &probe, BYTE index, const char *what) {
     ASSERT_NE(probe.selected, nullptr) << what << ": the erase selected no palette";
+    EXPECT_EQ(probe.entries, 1u) << what << ": entries of the selected palette";
     EXPECT_EQ(probe.entry.peRed, index) << what << ": " << Describe(probe.entry);
     EXPECT_EQ(probe.entry.peGreen, 0) << what << ": " << Describe(probe.entry);
     EXPECT_EQ(probe.entry.peBlue, 0) << what << ": " << Describe(probe.entry);
-    EXPECT_EQ(probe.entry.peFlags, PC_EXPLICIT) << what << ": " << Describe(probe.entry);
+    EXPECT_EQ(probe.entry.peFlags, kExplicitFlag) << what << ": " << Describe(probe.entry);
+}
+
+// Whether window waits for a repaint of its whole client area with erasing.
+// Looking does not paint (no erase is asked for here).
+bool WholeClientInvalid(HWND window) {
+    RECT update = {0, 0, 0, 0}, client = {0, 0, 0, 0};
+    if (!GetUpdateRect(window, &update, FALSE)) return false;
+    GetClientRect(window, &client);
+    return update.left == client.left && update.top == client.top && update.right == client.right &&
+           update.bottom == client.bottom;
 }
 
 // The colour the parent window shows once its paints ran; Windows may not let
@@ -128,6 +145,7 @@ TEST_F(VideoWindow, ParentIsAHiddenDisabledChildOfTheHost) {
     EXPECT_EQ(Title(parent), "RIVUDAZU Main Video Window");
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(parent, GWL_STYLE)), kParentStyle);
     EXPECT_EQ(GetWindowLongA(parent, GWL_EXSTYLE), 0);
+    EXPECT_EQ(GetWindowLongA(parent, GWL_ID), 0) << "child id";
     EXPECT_EQ(GetParent(parent), hostWindow);
     EXPECT_FALSE(IsWindowVisible(parent));
     EXPECT_FALSE(IsWindowEnabled(parent));
@@ -139,9 +157,9 @@ TEST_F(VideoWindow, ParentIsAHiddenDisabledChildOfTheHost) {
     EXPECT_EQ(rect.right - rect.left, 200);
     EXPECT_EQ(rect.bottom - rect.top, 120);
 
-    EXPECT_EQ(GetClassLongA(parent, GCL_STYLE), static_cast<DWORD>(CS_BYTEALIGNWINDOW));
+    EXPECT_EQ(GetClassLongA(parent, GCL_STYLE), kClassStyle);
     EXPECT_EQ(GetClassLongA(parent, GCL_HCURSOR),
-              static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(LoadCursorA(nullptr, IDC_ARROW))));
+              static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(LoadCursorA(nullptr, MAKEINTRESOURCEA(kArrowCursorId)))));
     EXPECT_EQ(BrushColor(ClassBrush(parent)), kInitialClassColor);
 }
 
@@ -222,6 +240,15 @@ TEST_F(VideoWindow, RefusedPaletteIsNoError) {
     EraseProbe probe = ProbeErase(Parent());
     EXPECT_EQ(probe.answer, 1);
     EXPECT_EQ(probe.selected, nullptr) << "there is no palette to select";
+
+    // A refused palette at a reuse still deletes the one it would replace.
+    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_NE(ProbeErase(Parent()).selected, nullptr) << "the reuse made no palette";
+    const int gdiBefore = host::CountLiveObjects().gdiObjects;
+    host::FailCall("CreatePalette");
+    ASSERT_EQ(BringUp(), 0u);
+    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore - 1) << "the earlier palette was kept";
+    EXPECT_EQ(ProbeErase(Parent()).selected, nullptr) << "a palette after the refused one";
 }
 
 TEST_F(VideoWindow, EraseWithoutABrushAnswersZero) {
@@ -240,10 +267,13 @@ TEST_F(VideoWindow, NoDeviceContextForAPaletteKey) {
     ASSERT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
     HWND parent = Parent();
     HBRUSH brushBefore = ClassBrush(parent);
+    host::PumpMessages();
+    ASSERT_FALSE(WholeClientInvalid(parent));
 
     host::FailCall("GetWindowDC");
     EXPECT_EQ(lib.SetKeloVideoColorKey(0x010012ABu), FALSE);
     EXPECT_EQ(ClassBrush(parent), brushBefore) << "class brush replaced";
+    EXPECT_FALSE(WholeClientInvalid(parent)) << "the window was invalidated";
     EXPECT_EQ(BrushColor(ClassBrush(parent)), kGreen);
     // The key is stored (an erase now takes the palette path) while the
     // palette still holds its first index.
@@ -268,6 +298,7 @@ struct KeyCase {
     DWORD key;
     bool paletteForm;
 };
+void PrintTo(const KeyCase &c, std::ostream *out) { *out << "key 0x" << std::hex << c.key; }
 
 class VideoWindowColorKey : public VideoWindow, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -276,18 +307,22 @@ TEST_P(VideoWindowColorKey, BecomesClassBrushEraseColourAndPaletteEntry) {
     LoadLibrary();
     ASSERT_EQ(BringUp(), 0u);
     HWND parent = Parent();
+    host::PumpMessages();
+    ASSERT_FALSE(WholeClientInvalid(parent)) << "a paint of the bring-up still pending";
     const int windowDcsBefore = host::CallCount("GetWindowDC");
     const host::LiveObjects before = host::CountLiveObjects();
 
     EXPECT_EQ(lib.SetKeloVideoColorKey(c.key), TRUE);
     EXPECT_EQ(BrushColor(ClassBrush(parent)), c.key) << "the brush is made from the whole key";
+    EXPECT_TRUE(WholeClientInvalid(parent)) << "no repaint of the whole client area is pending";
+    // Painted by the host's next message handling, before any probe of ours.
+    if (!c.paletteForm) ExpectPainted(parent, c.key, "RGB key");
     EraseProbe probe = ProbeErase(parent);
     EXPECT_EQ(probe.answer, 1);
     if (c.paletteForm) {
         ExpectExplicitEntry(probe, static_cast<BYTE>(c.key & 0xFF), "palette-index key");
     } else {
         EXPECT_EQ(probe.selected, nullptr) << "an RGB key selects no palette";
-        ExpectPainted(parent, c.key, "RGB key");
     }
     if (host::IsSim()) {
         EXPECT_EQ(host::CallCount("GetWindowDC") - windowDcsBefore, c.paletteForm ? 1 : 0);
@@ -309,6 +344,13 @@ TEST_F(VideoWindow, RgbKeyAfterAPaletteKeyLeavesThePaletteAlone) {
     ASSERT_EQ(lib.SetKeloVideoColorKey(0x01000042u), TRUE);
     ASSERT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
     EXPECT_EQ(ProbeErase(Parent()).selected, nullptr);
+    if (host::IsSim()) {
+        // A palette key that gets no device context changes only the form,
+        // which shows the palette as the RGB key left it.
+        host::FailCall("GetWindowDC");
+        ASSERT_EQ(lib.SetKeloVideoColorKey(0x01000001u), FALSE);
+        ExpectExplicitEntry(ProbeErase(Parent()), 0x42, "after the RGB key");
+    }
     ASSERT_EQ(lib.SetKeloVideoColorKey(0x01000000u | 0x77u), TRUE);
     ExpectExplicitEntry(ProbeErase(Parent()), 0x77, "after the second palette key");
 }

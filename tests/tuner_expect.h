@@ -107,6 +107,21 @@ protected:
         TheCapture().messages.clear();
         host::ClearTrace();
     }
+
+    // Loads the library with no plug-in named and brings video up on the
+    // board driver, records dropped.
+    void BringUpOnBoard(DWORD source = VS_TUNER_CABLE) {
+        LoadLibrary();
+        BringUpAndForget(source);
+        ASSERT_TRUE(TheBoard().IsOpen()) << "the board driver serves";
+    }
+    // The same with the full test plug-in named, which then serves.
+    void BringUpOnPlugin(DWORD source = VS_TUNER_CABLE) {
+        ConfigurePlugin();
+        LoadLibrary();
+        BringUpAndForget(source);
+        ASSERT_FALSE(TheBoard().IsOpen()) << "the plug-in serves";
+    }
 };
 
 #endif  // TESTS_TUNER_EXPECT_H

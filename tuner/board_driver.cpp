@@ -12,16 +12,6 @@ const char kTraceNoBlock[] = "Can't Get VxDControl Pointer\n";
 const char kTraceCorrupted[] = "VxD Control Structure Corrupted\n";
 const char kTraceLastStatusCall[] = "Error on GetLastError Call to VxD\n";
 
-const DWORD kLowWord = 0xFFFFu;
-
-// Sends one synchronous request with no input.  The byte count is never
-// examined, but the platform wants somewhere to put it.
-BOOL SendBoardRequest(DWORD code, void *output, DWORD outputSize)
-{
-    DWORD returned = 0;
-    return DeviceIoControl(g_video.boardDevice, code, 0, 0, output, outputSize, &returned, 0);
-}
-
 // Writes the command into the block and has the driver carry it out; the
 // driver leaves its status (and a query's reply) in the block before the
 // request returns.  False when the request itself failed.
@@ -40,6 +30,14 @@ DWORD FailOpen(const char *trace)
 }
 
 }  // namespace
+
+BOOL SendBoardRequest(DWORD code, void *output, DWORD outputSize)
+{
+    // The byte count is never examined, but the platform wants somewhere to
+    // put it.
+    DWORD returned = 0;
+    return DeviceIoControl(g_video.boardDevice, code, 0, 0, output, outputSize, &returned, 0);
+}
 
 DWORD OpenBoardDriver(void)
 {
@@ -79,7 +77,7 @@ DWORD BoardSetCommand(WORD command, LONG value, LONG highValue)
     BoardControlBlock *block = g_video.controlBlock;
     if (!block) return VERR_BOARD_NOT_OPEN;
 
-    const DWORD low = static_cast<DWORD>(value) & kLowWord;
+    const DWORD low = static_cast<DWORD>(value) & BOARD_VALUE_MASK;
     DWORD parameter;
     switch (command) {
     case BOARD_CMD_CHANNEL:
@@ -88,7 +86,7 @@ DWORD BoardSetCommand(WORD command, LONG value, LONG highValue)
         parameter = low;
         break;
     case BOARD_CMD_PICTURE:
-        parameter = ((static_cast<DWORD>(highValue) & kLowWord) << 16) | low;
+        parameter = ((static_cast<DWORD>(highValue) & BOARD_VALUE_MASK) << 16) | low;
         break;
     default:
         return VERR_BAD_COMMAND;

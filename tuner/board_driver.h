@@ -35,6 +35,8 @@ enum PictureControl : WORD {
 
 enum : DWORD { BOARD_BLOCK_MAGIC = 0x4B414453u };  // bytes 53 44 41 4B in memory order
 enum : WORD { BOARD_COMMAND_WORD = 0x55BD };
+// Command arguments travel as 16-bit numbers: only these bits are posted.
+enum : DWORD { BOARD_VALUE_MASK = 0xFFFFu };
 
 // Memory of the board driver, little-endian and byte-packed.  Only the named
 // fields are ours to touch; the rest belongs to the driver, which may make the
@@ -76,6 +78,9 @@ static_assert(alignof(BoardControlBlock) == 1, "control block: packed");
 DWORD OpenBoardDriver(void);
 // Closes the device if open and clears boardDevice and controlBlock.
 void CloseBoardDriver(void);
+// Sends one synchronous request with no input on boardDevice; the output,
+// if any, is the caller's.  FALSE when the platform reports it failed.
+BOOL SendBoardRequest(DWORD code, void *output, DWORD outputSize);
 // Posts a set command (85, 86, 87, 89) and returns the driver's status, or
 // VERR_BOARD_NOT_OPEN, VERR_BAD_COMMAND or VERR_BOARD_CALL.  Only the low 16
 // bits of value and highValue are used; highValue only for BOARD_CMD_PICTURE.

@@ -6,7 +6,6 @@
 #include "core/trace.h"
 #include "core/video_state.h"
 #include "tuner/board_driver.h"
-#include "tuner/plugin_config_text.h"
 
 namespace {
 
@@ -39,14 +38,16 @@ DWORD ReadDisplayBitMask(void)
 
     // Room for three hexadecimal digits and the terminator.
     char text[CONFIG_DISPLAY_MASK_SIZE];
-    const PluginTextResult read = ReadPluginText(key, CONFIG_DISPLAY_BIT_MASK, text, sizeof text);
-    if (read == PLUGIN_TEXT_READ) {
+    // A value of another type is reported as such even when it is too long.
+    const ConfigTextResult read =
+        ReadConfigText(key, CONFIG_DISPLAY_BIT_MASK, text, sizeof text, CONFIG_TYPE_OF_PRESENT_VALUE);
+    if (read == CONFIG_TEXT_READ) {
         const DWORD mask = ParseUnsigned(text, kHexadecimal);
         TraceFormatted(kTraceBitmask, mask);
         RegCloseKey(key);
         return mask;
     }
-    if (read == PLUGIN_TEXT_WRONG_TYPE) DebugTrace(kTraceBadFormat);
+    if (read == CONFIG_TEXT_NOT_STRING) DebugTrace(kTraceBadFormat);
     DebugTrace(kTraceNoValidEntry);
     DebugTrace(kTraceUsingDefault);
     RegCloseKey(key);
@@ -67,9 +68,7 @@ RIVUDAZU_RESULT WINAPI GetKeloVideoSizesBitmap(DWORD *sizes)
         if (!g_video.boardDevice) return VERR_BOARD_NOT_OPEN;
         // A driver that completes the request without filling it reports no size.
         DWORD boardMask = 0;
-        DWORD returned = 0;
-        if (!DeviceIoControl(g_video.boardDevice, IOCTL_BOARD_VIDEO_SIZES, 0, 0, &boardMask, sizeof boardMask,
-                             &returned, 0)) {
+        if (!SendBoardRequest(IOCTL_BOARD_VIDEO_SIZES, &boardMask, sizeof boardMask)) {
             DebugTrace(kTraceSizesCall);
             return VERR_BOARD_CALL;
         }

@@ -2,7 +2,7 @@
 // plug-in while one is loaded and through the board driver otherwise.
 #include "core/platform.h"
 #include "core/trace.h"
-#include "core/video_state.h"
+#include "rivudazu.h"
 #include "tuner/board_driver.h"
 #include "tuner/tv_plugin.h"
 
@@ -13,7 +13,6 @@ namespace {
 // The board takes hue centred on 0 where hosts centre it on 128.
 const int64_t kHueCentre = 128;
 const int64_t kHalf = 2;
-const DWORD kLowWord = 0xFFFFu;
 
 // Conversions from the host's value to the board's, in 64 bits so that no
 // host value can overflow them (value - 128 does at the bottom of the range).
@@ -40,7 +39,7 @@ const PictureSetting kSaturation = {TVPARAM_SATURATION, "Change SATURATION\n", "
 
 RIVUDAZU_RESULT SetPicture(const PictureSetting &setting, LONG value)
 {
-    if (g_video.pfnSetTVParam) {
+    if (PluginServes()) {
         DebugTrace(setting.trace);
         // A refusal is only traced: on this route the host is always told 0.
         if (CallSetTVParam(setting.param, value) != 0) DebugTrace(setting.errorTrace);
@@ -48,7 +47,7 @@ RIVUDAZU_RESULT SetPicture(const PictureSetting &setting, LONG value)
     }
     // The board takes the converted value as a 16-bit two's-complement number
     // in the parameter's high half; its low 16 bits are all that is passed.
-    const LONG boardValue = static_cast<LONG>(static_cast<uint64_t>(setting.convert(value)) & kLowWord);
+    const LONG boardValue = static_cast<LONG>(static_cast<uint64_t>(setting.convert(value)) & BOARD_VALUE_MASK);
     return BoardSetCommand(BOARD_CMD_PICTURE, setting.subCode, boardValue);
 }
 

@@ -33,11 +33,6 @@ const char kTraceMuteError[] = "Error from MUTE change\n";
 const DWORD kMute = 1;
 const DWORD kUnmute = 0;
 
-bool PluginRoute()
-{
-    return g_video.pfnSetTVParam != 0;
-}
-
 bool IsTunerSource(DWORD source)
 {
     return source == VS_TUNER_ANTENNA || source == VS_TUNER_CABLE;
@@ -53,7 +48,7 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoSource(DWORD source)
     if (source > VS_TUNER_CABLE) return VERR_BAD_SOURCE;
 
     RIVUDAZU_RESULT result;
-    if (PluginRoute()) {
+    if (PluginServes()) {
         DebugTrace(kSourceRoutes[source].trace);
         result = 0;
         if (CallSetTVParam(TVPARAM_VIDEO_INPUT, kSourceRoutes[source].input) != 0) {
@@ -76,7 +71,7 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoChannel(LONG channel)
     if (!IsTunerSource(g_video.videoSource)) return VERR_NOT_TUNER_SOURCE;
 
     RIVUDAZU_RESULT result;
-    if (PluginRoute()) {
+    if (PluginServes()) {
         DebugTrace(kTraceChannel);
         result = 0;
         if (CallSetTVParam(TVPARAM_CHANNEL, channel) != 0) {
@@ -106,7 +101,7 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoChannel(LONG channel)
 // VERR_BOARD_NOT_OPEN or a board driver result.
 RIVUDAZU_RESULT WINAPI SetKeloAudioMuteOn(DWORD on)
 {
-    if (PluginRoute()) {
+    if (PluginServes()) {
         DebugTrace(on ? kTraceMuteQuiet : kTraceMuteSound);
         if (CallSetTVParam(TVPARAM_AUDIO, on ? TVAUDIO_QUIET : TVAUDIO_SOUND) != 0) {
             DebugTrace(kTraceMuteError);

@@ -4,7 +4,6 @@
 #include "core/config_store.h"
 #include "core/trace.h"
 #include "core/video_state.h"
-#include "tuner/plugin_config_text.h"
 
 namespace {
 
@@ -78,9 +77,11 @@ DWORD LoadTvControlPlugin(void)
 
     // Room for a name of 99 characters and its terminator.
     char name[CONFIG_TVCONTROL_DLL_SIZE];
-    const PluginTextResult read = ReadPluginText(key, CONFIG_TVCONTROL_DLL, name, sizeof name);
-    if (read != PLUGIN_TEXT_READ || name[0] == '\0') {
-        if (read == PLUGIN_TEXT_WRONG_TYPE) {
+    // A value of another type is reported as such even when it is too long.
+    const ConfigTextResult read =
+        ReadConfigText(key, CONFIG_TVCONTROL_DLL, name, sizeof name, CONFIG_TYPE_OF_PRESENT_VALUE);
+    if (read != CONFIG_TEXT_READ || name[0] == '\0') {
+        if (read == CONFIG_TEXT_NOT_STRING) {
             DebugTrace(kTraceBadFormat);
             DebugTrace(kTraceMustBeString);
         }
@@ -118,6 +119,13 @@ void UnloadTvControlPlugin(void)
 {
     if (g_video.plugin) DebugTrace(FreeLibrary(g_video.plugin) ? kTraceFreeOk : kTraceFreeError);
     ClearPluginFields();
+}
+
+bool PluginServes(void)
+{
+    // plugin and pfnSetTVParam are set and cleared together; the setters
+    // look at the entry point they are about to call.
+    return g_video.pfnSetTVParam != 0;
 }
 
 LONG CallSetTVParam(TVParamId id, LONG value)

@@ -35,6 +35,8 @@ enum TVAudio : LONG {
 DWORD LoadTvControlPlugin(void);
 // Frees the plug-in if loaded and clears its fields.
 void UnloadTvControlPlugin(void);
+// True while a plug-in is loaded: the setters then send every request to it.
+bool PluginServes(void);
 // Calls the loaded plug-in's SetTVParam (pfnSetTVParam must be set); 0 is
 // acceptance, anything else a refusal.
 LONG CallSetTVParam(TVParamId id, LONG value);

@@ -94,7 +94,7 @@ BOOL RegisterVideoWindowClass(HINSTANCE instance)
     return FALSE;
 }
 
-DWORD PrepareParentWindow(HWND host, LONG x, LONG y, LONG width, LONG height)
+ResultCode PrepareParentWindow(HWND host, LONG x, LONG y, LONG width, LONG height)
 {
     const bool reuse = host && host == g_video.hostWindow && g_video.parentWindow && IsWindow(g_video.parentWindow);
     if (!reuse) {

@@ -3,6 +3,7 @@
 #define RIVUDAZU_PARENT_WINDOW_H
 
 #include "core/platform.h"
+#include "core/result_code.h"
 
 // Registers "TAMBRILClass"; 1 when registered, 0 when not.
 BOOL RegisterVideoWindowClass(HINSTANCE instance);
@@ -10,7 +11,7 @@ BOOL RegisterVideoWindowClass(HINSTANCE instance);
 // Creates (or reuses for the same host) the hidden video parent window and
 // makes the one-entry palette.  0 or VERR_PARENT_WINDOW.  Video still up in
 // another host window is taken down first (DeInitKeloVideo).
-DWORD PrepareParentWindow(HWND host, LONG x, LONG y, LONG width, LONG height);
+ResultCode PrepareParentWindow(HWND host, LONG x, LONG y, LONG width, LONG height);
 
 // The class's window procedure: focus back to the host, capture window kept in
 // place on paint, erase in the colour key, palette messages passed on.
