@@ -111,6 +111,25 @@ INSTANTIATE_TEST_SUITE_P(Values, LoadTraceSwitch,
                                            SwitchCase{"1", true}, SwitchCase{"2", true},
                                            SwitchCase{"255", true}));
 
+// A machine whose "SYSTEM.INI" has none of the library's keys: both keys
+// take their defaults, so nothing is traced and the board's sizes are
+// narrowed by the default 15.
+TEST_F(LoadTrace, WithoutItsSystemIniSectionTheDefaultsHold) {
+    host::SetIniValue("ReruZuv", nullptr, nullptr);
+    host::ClearTrace();
+    LoadLibrary();
+    EXPECT_EQ(TraceSomething(), VERR_PARENT_WINDOW);
+    EXPECT_EQ(Pieces(), Pieces_t{}) << "tracing is off by default";
+
+    ConfigureCaptureDriver();
+    ASSERT_EQ(BringUp(), 0u);
+    TheBoard().videoSizes = 0x1F;
+    DWORD sizes = 0;
+    EXPECT_EQ(lib.GetKeloVideoSizesBitmap(&sizes), 0u);
+    EXPECT_EQ(sizes, 0x0Fu);
+    EXPECT_EQ(Pieces(), Pieces_t{});
+}
+
 TEST_F(LoadTrace, SwitchChangedAfterLoadWaitsForTheNextLoad) {
     host::SetIniValue("ReruZuv", "dddebug", "0");
     host::ClearTrace();
