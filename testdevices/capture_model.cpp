@@ -45,6 +45,7 @@ void CaptureModel::Reset() {
     AddDriver(0, kStandardDriverName);
     failCreateWindow = false;
     paletteAnswer = TRUE;
+    onMessage = nullptr;
 
     creations.clear();
     messages.clear();
@@ -175,7 +176,9 @@ LRESULT CaptureModel::Handle(HWND target, UINT message, WPARAM wParam, LPARAM lP
         return paletteAnswer;
     }
     if (!IsCaptureMessage(message)) return DefWindowProcA(target, message, wParam, lParam);
-    messages.push_back(CaptureMessageRecord{target, message, wParam, lParam});
+    const CaptureMessageRecord record{target, message, wParam, lParam};
+    messages.push_back(record);
+    if (onMessage) onMessage(record);
     CaptureWindowState *state = StateOf(target);
     if (!state) return 0;
     return HandleCapture(*state, message, wParam, lParam);

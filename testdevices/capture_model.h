@@ -6,6 +6,7 @@
 
 #include "core/platform.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,9 @@ public:
     CaptureDriverSlot slots[SLOTS];
     bool failCreateWindow = false;
     LRESULT paletteAnswer = TRUE;  // answer to WM_QUERYNEWPALETTE / WM_PALETTECHANGED
+    // Called with each WM_CAP_ message as it arrives, before it is handled:
+    // lets a test look at the other devices at that moment.
+    std::function<void(const CaptureMessageRecord &)> onMessage;
 
     // --- record
     std::vector<CaptureWindowCreation> creations;        // every capCreateCaptureWindowA

@@ -59,73 +59,74 @@ std::vector<std::string> ConnectTrace(const std::string &name, int index, LONG w
     };
 }
 
-class BringUpTest : public HostTest {
-protected:
-    // Configures the capture driver (and a plug-in when asked), loads the
-    // library and counts what lives before any bring-up.
-    void Prepare(bool withPlugin) {
-        ConfigureCaptureDriver();
-        if (withPlugin) pluginName = ConfigurePlugin(PluginModel::Variant::Full);
-        LoadLibrary();
-        baseline = host::CountLiveObjects();
-    }
-
-    // A child of the host window created before the bring-up: a new window
-    // goes on top, so the library's parent window ends below it only if it
-    // is put at the bottom.
-    void AddSibling() {
-        char className[64] = "";
-        GetClassNameA(hostWindow, className, sizeof className);
-        sibling = CreateWindowExA(0, className, "sibling", WS_CHILD | WS_VISIBLE, 400, 300, 20, 20, hostWindow,
-                                  nullptr, GetModuleHandleA(nullptr), nullptr);
-        ASSERT_TRUE(sibling != nullptr);
-    }
-
-    void TearDown() override {
-        if (sibling && IsWindow(sibling)) DestroyWindow(sibling);
-        HostTest::TearDown();
-    }
-
-    // Takes video down and checks that nothing of the library is left.
-    void TakeDownAndCheck(const char *when) {
-        HWND parent = lib.GetKeloVideoParentWindow();
-        HWND capture = lib.GetKeloCaptureWindow();
-        EXPECT_EQ(lib.DeInitKeloVideo(), 0u);
-        EXPECT_FALSE(parent && IsWindow(parent)) << when << ": video parent window left";
-        EXPECT_FALSE(capture && IsWindow(capture)) << when << ": capture window left";
-        EXPECT_EQ(lib.GetKeloVideoParentWindow(), nullptr);
-        EXPECT_EQ(lib.GetKeloCaptureWindow(), nullptr);
-        EXPECT_FALSE(TheBoard().IsOpen()) << when << ": board device left open";
-        if (!pluginName.empty()) {
-            EXPECT_FALSE(ThePlugin().Loaded(pluginName)) << when << ": plug-in left loaded";
-        }
-        if (sibling) {
-            DestroyWindow(sibling);
-            sibling = nullptr;
-        }
-        ExpectSameAccounts(baseline, when);
-    }
-
-    host::LiveObjects baseline;
-    std::string pluginName;
-    HWND sibling = nullptr;
-};
+class BringUpTest : public VideoTest {};
 
 // ------------------------------------------------------------ walk-throughs
 
-TEST_F(BringUpTest, BoardRouteWalkThrough) {
-    Prepare(false);
-    AddSibling();
-    host::ClearTrace();
+// The walk-through bring-up: a sibling in the host window first, then
+// InitKeloVideo with a tuner source, channel 7 and the standard rectangle.
+class WalkThroughTest : public BringUpTest {
+protected:
+    // The back ends as the capture window found them when a message came.
+    struct AtMessage {
+        bool boardOpen;
+        bool pluginLoaded;
+    };
 
-    ASSERT_EQ(lib.InitKeloVideo(hostWindow, 0, 0, kWidth, kHeight, VS_TUNER_CABLE, 0, 0, 7), 0u);
+    void BringUpAndExpectShown(bool withPlugin) {
+        Prepare(withPlugin);
+        AddSibling();
+        host::ClearTrace();
 
-    HWND parent = lib.GetKeloVideoParentWindow();
-    HWND capture = lib.GetKeloCaptureWindow();
-    ExpectVideoShown(hostWindow, sibling, parent, capture);
-    ASSERT_EQ(TheCapture().creations.size(), 1u);
-    ExpectCaptureWindowCreation(TheCapture().creations[0], parent, kWidth, kHeight);
-    EXPECT_EQ(capture, TheCapture().window);
+        ASSERT_EQ(lib.InitKeloVideo(hostWindow, 0, 0, kWidth, kHeight, VS_TUNER_CABLE, 0, 0, 7), 0u);
+
+        HWND parent = lib.GetKeloVideoParentWindow();
+        HWND capture = lib.GetKeloCaptureWindow();
+        ExpectVideoShown(hostWindow, sibling, parent, capture);
+        ASSERT_EQ(TheCapture().creations.size(), 1u);
+        ExpectCaptureWindowCreation(TheCapture().creations[0], parent, kWidth, kHeight);
+        EXPECT_EQ(capture, TheCapture().window);
+    }
+
+    // The capture window: connect, format, preview then overlay, and the
+    // overlay message after the tune; the connect traced on the way.
+    void ExpectConnected() {
+        std::vector<CapMsg> expected = ConnectMessages(0);
+        expected.push_back({WM_CAP_SET_OVERLAY, 1});
+        EXPECT_EQ(CapMessages(), expected);
+        EXPECT_EQ(TheCapture().ConnectedIndex(), 0);
+        EXPECT_TRUE(TheCapture().OverlayOn());
+        std::vector<std::string> pieces = Pieces();
+        EXPECT_TRUE(HasRun(pieces, ConnectTrace(kTestDriverName, 0, kWidth, kHeight, 16))) << ShowPieces(pieces);
+    }
+
+    // Teardown sends the capture window only the disconnect, after the board
+    // device is closed and the plug-in unloaded, and while the capture window
+    // still lives (its parent is destroyed after).
+    void TakeDownInOrder(const char *when) {
+        const size_t beforeTeardown = TheCapture().messages.size();
+        TheCapture().onMessage = [this](const CaptureMessageRecord &) {
+            seen.push_back(AtMessage{TheBoard().IsOpen(), !pluginName.empty() && ThePlugin().Loaded(pluginName)});
+        };
+        TakeDownAndCheck(when);
+        EXPECT_EQ(CapMessages(beforeTeardown), (std::vector<CapMsg>{{WM_CAP_DRIVER_DISCONNECT, 0}}));
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_FALSE(seen[0].boardOpen) << "the capture driver was disconnected before the board device was closed";
+        EXPECT_FALSE(seen[0].pluginLoaded) << "the capture driver was disconnected before the plug-in was unloaded";
+        TheCapture().onMessage = nullptr;
+    }
+
+    void TearDown() override {
+        TheCapture().onMessage = nullptr;
+        BringUpTest::TearDown();
+    }
+
+    std::vector<AtMessage> seen;
+};
+
+TEST_F(WalkThroughTest, BoardRoute) {
+    BringUpAndExpectShown(false);
+    if (HasFatalFailure()) return;
 
     // The board: opened once, then mute, mute, source, channel and the hue
     // of 128 as 0 (sub-code 2 in the low half), then the last status.  No unmute.
@@ -145,37 +146,17 @@ TEST_F(BringUpTest, BoardRouteWalkThrough) {
     EXPECT_EQ(TheBoard().commands[1].statusBefore, VERR_DRIVER_CONNECT)
         << std::hex << "got 0x" << TheBoard().commands[1].statusBefore;
     EXPECT_TRUE(TheBoard().DriverBytesUntouched());
+    ExpectConnected();
 
-    // The capture window: connect, format, preview then overlay, and the
-    // overlay message after the tune.
-    std::vector<CapMsg> expected = ConnectMessages(0);
-    expected.push_back({WM_CAP_SET_OVERLAY, 1});
-    EXPECT_EQ(CapMessages(), expected);
-    EXPECT_EQ(TheCapture().ConnectedIndex(), 0);
-    EXPECT_TRUE(TheCapture().OverlayOn());
-
-    std::vector<std::string> pieces = Pieces();
-    EXPECT_TRUE(HasRun(pieces, ConnectTrace(kTestDriverName, 0, kWidth, kHeight, 16))) << ShowPieces(pieces);
-
-    const size_t beforeTeardown = TheCapture().messages.size();
-    TakeDownAndCheck("board route teardown");
-    EXPECT_EQ(CapMessages(beforeTeardown), (std::vector<CapMsg>{{WM_CAP_DRIVER_DISCONNECT, 0}}));
+    TakeDownInOrder("board route teardown");
     EXPECT_EQ(TheBoard().closes, 1);
     // Teardown neither unmutes nor switches the picture off.
     EXPECT_EQ(TheBoard().commands.size(), 5u);
 }
 
-TEST_F(BringUpTest, PluginRouteWalkThrough) {
-    Prepare(true);
-    AddSibling();
-    host::ClearTrace();
-
-    ASSERT_EQ(lib.InitKeloVideo(hostWindow, 0, 0, kWidth, kHeight, VS_TUNER_CABLE, 0, 0, 7), 0u);
-
-    HWND parent = lib.GetKeloVideoParentWindow();
-    ExpectVideoShown(hostWindow, sibling, parent, lib.GetKeloCaptureWindow());
-    ASSERT_EQ(TheCapture().creations.size(), 1u);
-    ExpectCaptureWindowCreation(TheCapture().creations[0], parent, kWidth, kHeight);
+TEST_F(WalkThroughTest, PluginRoute) {
+    BringUpAndExpectShown(true);
+    if (HasFatalFailure()) return;
 
     EXPECT_TRUE(ThePlugin().Loaded(pluginName));
     EXPECT_EQ(SentToPlugin(), (std::vector<Sent>{{TVPARAM_AUDIO, TVAUDIO_QUIET},
@@ -185,17 +166,10 @@ TEST_F(BringUpTest, PluginRouteWalkThrough) {
                                                  {TVPARAM_HUE, 128}}));
     EXPECT_TRUE(TheBoard().opens.empty()) << "the board driver was opened beside a loaded plug-in";
     EXPECT_TRUE(TheBoard().requests.empty());
+    ExpectConnected();
 
-    std::vector<CapMsg> expected = ConnectMessages(0);
-    expected.push_back({WM_CAP_SET_OVERLAY, 1});
-    EXPECT_EQ(CapMessages(), expected);
-    std::vector<std::string> pieces = Pieces();
-    EXPECT_TRUE(HasRun(pieces, ConnectTrace(kTestDriverName, 0, kWidth, kHeight, 16))) << ShowPieces(pieces);
-
-    const size_t beforeTeardown = TheCapture().messages.size();
     host::ClearTrace();
-    TakeDownAndCheck("plug-in route teardown");
-    EXPECT_EQ(CapMessages(beforeTeardown), (std::vector<CapMsg>{{WM_CAP_DRIVER_DISCONNECT, 0}}));
+    TakeDownInOrder("plug-in route teardown");
     EXPECT_TRUE(HasPiece(Pieces(), "TV Control FreeLibrary returns OK\n")) << ShowPieces(Pieces());
     EXPECT_EQ(ThePlugin().calls.size(), 5u) << "teardown sent the plug-in a request";
 }
@@ -241,9 +215,11 @@ TEST_F(BringUpTest, ShortPathOnlyChecksStatusAndShows) {
     ASSERT_EQ(BringUp(VS_TUNER_CABLE, 0), 0u);
     HWND parent = lib.GetKeloVideoParentWindow();
     HWND capture = lib.GetKeloCaptureWindow();
-    RECT before;
-    GetWindowRect(parent, &before);
-    AddSibling();  // on top now; the short path puts the video back at the bottom
+    AddSibling();
+    // The host hid the video and raised it above the sibling: only the short
+    // path's own showing at the bottom puts it back.
+    HideAndRaise(capture);
+    HideAndRaise(parent);
     const size_t messages = TheCapture().messages.size();
     const size_t requests = TheBoard().requests.size();
 
@@ -255,12 +231,13 @@ TEST_F(BringUpTest, ShortPathOnlyChecksStatusAndShows) {
     EXPECT_EQ(CapMessages(messages), std::vector<CapMsg>{}) << "the short path talked to the capture driver";
     std::vector<DWORD> codes = TheBoard().RequestCodes();
     EXPECT_EQ(std::vector<DWORD>(codes.begin() + requests, codes.end()), std::vector<DWORD>{IOCTL_BOARD_LAST_STATUS});
-    RECT after;
-    GetWindowRect(parent, &after);
-    EXPECT_TRUE(after.left == before.left && after.top == before.top && after.right == before.right &&
-                after.bottom == before.bottom)
+    EXPECT_EQ(PlacementIn(hostWindow, parent), (Placement{0, 0, kWidth, kHeight}))
         << "the rectangle of a short path moved the video";
     ExpectVideoShown(hostWindow, sibling, parent, capture);
+    // Nor was the rectangle stored: re-applying the stored one leaves the video where it was.
+    EXPECT_EQ(lib.SetKeloToResizeNow(), 0u);
+    EXPECT_EQ(PlacementIn(hostWindow, parent), (Placement{0, 0, kWidth, kHeight}))
+        << "the short path stored its rectangle";
     // The source stayed a tuner input: a channel can still be tuned.
     EXPECT_EQ(lib.SetKeloVideoChannel(5), 0u);
     TakeDownAndCheck("after the short path");
@@ -344,8 +321,84 @@ TEST_F(BringUpTest, SecondBringUpAfterTeardownIsFull) {
     EXPECT_EQ(CapMessages(messages), expected);
     EXPECT_EQ(TheCapture().formatsReceived.back().biWidth, 200);
     EXPECT_EQ(TheCapture().formatsReceived.back().biHeight, 150);
+    // The full bring-up stored its rectangle: re-applying it keeps the video there.
+    EXPECT_EQ(lib.SetKeloToResizeNow(), 0u);
+    EXPECT_EQ(PlacementIn(hostWindow, lib.GetKeloVideoParentWindow()), (Placement{10, 20, 200, 150}));
     TakeDownAndCheck("second teardown");
 }
+
+// The settings outlive a teardown: a bring-up without a channel leaves the
+// channel of the one before, which a driver switch tunes again.
+TEST_F(BringUpTest, LastChannelSurvivesTeardown) {
+    Prepare(false);
+    ASSERT_EQ(BringUp(VS_TUNER_CABLE, 9), 0u);
+    TakeDownAndCheck("first teardown");
+    ASSERT_EQ(BringUp(VS_TUNER_CABLE, 0), 0u);
+    const size_t commands = TheBoard().commands.size();
+
+    EXPECT_EQ(lib.SetKeloVideoDriver(0), 0u);
+    std::vector<Posted> posted = PostedCommands();
+    EXPECT_EQ(std::vector<Posted>(posted.begin() + commands, posted.end()),
+              (std::vector<Posted>{{BOARD_CMD_SOURCE, VS_TUNER_CABLE}, {BOARD_CMD_CHANNEL, 9}}));
+    TakeDownAndCheck("second teardown");
+}
+
+// Teardown clears "shown": on a capture window that no display call has
+// switched on since, turning video off sends nothing.
+TEST_F(BringUpTest, TeardownClearsShown) {
+    Prepare(false);
+    ASSERT_EQ(BringUp(), 0u);  // overlay on: shown
+    TakeDownAndCheck("first teardown");
+    TheCapture().slots[0].connects = false;
+    ASSERT_EQ(BringUp(), VERR_NO_DRIVER_RESPONSE);
+    ASSERT_TRUE(lib.GetKeloCaptureWindow() != nullptr);
+    const size_t messages = TheCapture().messages.size();
+
+    EXPECT_EQ(lib.SetKeloVideoDisable(), 0u);
+    EXPECT_EQ(CapMessages(messages), std::vector<CapMsg>{}) << "video counted as shown after a teardown";
+    TakeDownAndCheck("second teardown");
+}
+
+// A bring-up that failed before it made a capture window, retried without
+// teardown: the retry is a full one and holds one back end, not two.
+struct RetryCase {
+    const char *name;
+    bool plugin;
+    std::function<void()> fail;  // makes the first bring-up fail
+    std::function<void()> heal;
+    RIVUDAZU_RESULT first;
+};
+void PrintTo(const RetryCase &c, std::ostream *out) { *out << c.name; }
+
+class RetryAfterEarlyFailureTest : public BringUpTest, public ::testing::WithParamInterface<RetryCase> {};
+
+TEST_P(RetryAfterEarlyFailureTest, IsFullAndLeavesNothing) {
+    const RetryCase &c = GetParam();
+    Prepare(c.plugin);
+    c.fail();
+    RIVUDAZU_RESULT got = BringUp();
+    ASSERT_EQ(got, c.first) << std::hex << "got 0x" << got;
+    ASSERT_EQ(lib.GetKeloCaptureWindow(), nullptr);
+    c.heal();
+
+    got = BringUp();
+    EXPECT_EQ(got, 0u) << std::hex << "got 0x" << got;
+    EXPECT_EQ(TheCapture().ConnectedIndex(), 0);
+    EXPECT_EQ(TheBoard().IsOpen(), !c.plugin);
+    if (c.plugin) EXPECT_TRUE(ThePlugin().Loaded(pluginName));
+    TakeDownAndCheck(c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RetryAfterEarlyFailureTest,
+    ::testing::Values(
+        RetryCase{"BoardRoute", false, [] { TheCapture().failCreateWindow = true; },
+                  [] { TheCapture().failCreateWindow = false; }, VERR_CAPTURE_WINDOW},
+        RetryCase{"PluginRoute", true, [] { TheCapture().failCreateWindow = true; },
+                  [] { TheCapture().failCreateWindow = false; }, VERR_CAPTURE_WINDOW},
+        RetryCase{"BoardNotOpened", false, [] { TheBoard().refuseOpen = true; },
+                  [] { TheBoard().refuseOpen = false; }, VERR_BOARD_NOT_OPEN}),
+    [](const ::testing::TestParamInfo<RetryCase> &info) { return std::string(info.param.name); });
 
 TEST_F(BringUpTest, TeardownWithoutBringUpDoesNothing) {
     Prepare(false);

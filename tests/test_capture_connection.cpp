@@ -6,6 +6,7 @@
 #include "tests/tuner_expect.h"
 #include "tests/video_expect.h"
 
+#include <climits>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -24,26 +25,11 @@ void ClearDriverSlots() {
     for (CaptureDriverSlot &slot : TheCapture().slots) slot = CaptureDriverSlot();
 }
 
-class ConnectionTest : public HostTest {
+class ConnectionTest : public VideoTest {
 protected:
-    void Prepare(bool withPlugin) {
-        ConfigureCaptureDriver();
-        if (withPlugin) pluginName = ConfigurePlugin(PluginModel::Variant::Full);
-        LoadLibrary();
-        baseline = host::CountLiveObjects();
-    }
-
     RIVUDAZU_RESULT InitAt(LONG startIndex, DWORD source = VS_TUNER_CABLE) {
         return lib.InitKeloVideo(hostWindow, 0, 0, 320, 240, source, startIndex, 0, 0);
     }
-
-    void TakeDownAndCheck(const char *when) {
-        EXPECT_EQ(lib.DeInitKeloVideo(), 0u);
-        ExpectSameAccounts(baseline, when);
-    }
-
-    host::LiveObjects baseline;
-    std::string pluginName;
 };
 
 // ------------------------------------------------------------ driver search
@@ -107,10 +93,21 @@ TEST_P(DriverSearchTest, FindsFirstMatchAtOrAfterStart) {
 
 const std::string kName = "Test Capture Driver";
 
+// The slot indexes from first up to and including last.
+std::vector<int> Slots(int first, int last) {
+    std::vector<int> indexes;
+    for (int index = first; index <= last; ++index) indexes.push_back(index);
+    return indexes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DriverSearchTest,
     ::testing::Values(
         SearchCase{"NegativeStart", -2, {{0, kName}}, kName, {-2, -1, 0}, 0},
+        SearchCase{"ThousandBelowZero", -1000, {{0, kName}}, kName, Slots(-1000, 0), 0},
+        // A start far below that walks no more empty slots: no hang, same outcome.
+        SearchCase{"FarBelowZero", INT_MIN, {{0, kName}}, kName, Slots(-1000, 0), 0},
+        SearchCase{"FarBelowZeroNotFound", INT_MIN, {{0, "Other"}}, kName, Slots(-1000, 9), -1},
         SearchCase{"MatchInside", 0, {{0, "Other A"}, {1, "Other B"}, {3, kName}}, kName, {0, 1, 2, 3}, 3},
         SearchCase{"NeverLooksBelowStart", 5, {{3, kName}}, kName, {5, 6, 7, 8, 9}, -1},
         SearchCase{"LastSlot", 9, {{9, kName}}, kName, {9}, 9},
@@ -227,7 +224,10 @@ INSTANTIATE_TEST_SUITE_P(
                            VERR_DRIVER_CONNECT, "Rivudazu:Opening device 0\n", false},
         ConnectFailureCase{"LastStatusRequestFails", false,
                            [] { TheBoard().lastStatusMode = BoardModel::LastStatus::Fail; }, VERR_DRIVER_CONNECT,
-                           "Error on GetLastError Call to VxD\n", false}),
+                           "Error on GetLastError Call to VxD\n", false},
+        ConnectFailureCase{"LastStatusNothingWritten", false,
+                           [] { TheBoard().lastStatusMode = BoardModel::LastStatus::NoWrite; }, VERR_DRIVER_CONNECT,
+                           "Rivudazu:Opening device 0\n", false}),
     [](const ::testing::TestParamInfo<ConnectFailureCase> &info) { return std::string(info.param.name); });
 
 // Without a plug-in the board's status is preset just before the connect and

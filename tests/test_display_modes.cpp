@@ -23,13 +23,12 @@ const char kOverlaySwitch[] = "Video capture device Overlay On/Off call failed\n
 const char kRateRefused[] = "Could not set the video capture Preview rate\n";
 const char kPreviewRefused[] = "Could not set video capture device into Preview mode\n";
 
-class DisplayModeTest : public HostTest {
+class DisplayModeTest : public VideoTest {
 protected:
     // Video up on the standard driver, then turned off so that it does not
     // count as shown.
-    void Prepare() {
-        ConfigureCaptureDriver();
-        LoadLibrary();
+    void BringUpNotShown() {
+        Prepare(false);
         ASSERT_EQ(BringUp(), 0u);
         ASSERT_EQ(lib.SetKeloVideoDisable(), 0u);
         mark = TheCapture().messages.size();
@@ -64,7 +63,7 @@ class DisplayCallTest : public DisplayModeTest, public ::testing::WithParamInter
 
 TEST_P(DisplayCallTest, SendsTracesAndMarksShown) {
     const DisplayCase &c = GetParam();
-    Prepare();
+    BringUpNotShown();
     if (c.script) c.script(TheCapture().slots[0]);
 
     RIVUDAZU_RESULT got = c.call(lib);
@@ -124,20 +123,25 @@ INSTANTIATE_TEST_SUITE_P(
 #undef PREVIEW
 #undef RATE
 
-// A refused call leaves "shown" as it was, also when it was set.
-TEST_F(DisplayModeTest, FailureKeepsShown) {
-    Prepare();
+// A refused call leaves "shown" as it was, also when it was set, and so does
+// a preview rate that was set.
+TEST_F(DisplayModeTest, FailureAndRateKeepShown) {
+    BringUpNotShown();
     ASSERT_EQ(lib.SetKeloOverlayModeOn(1), 0u);
+    ASSERT_EQ(lib.SetKeloPreviewRate(15), 0u);
     TheCapture().slots[0].overlayRefused = true;
     EXPECT_EQ(lib.SetKeloOverlayModeOn(1), VERR_OVERLAY_SWITCH);
     EXPECT_EQ(lib.SetKeloPreviewRate(0), VERR_PREVIEW_RATE);
+    TheCapture().slots[0].previewRefused = true;
+    EXPECT_EQ(lib.SetKeloPreviewModeOn(1, 10), VERR_PREVIEW_MODE);
+    TheCapture().slots[0].previewRefused = false;
     EXPECT_TRUE(Shown());
 }
 
 // ------------------------------------------------------------ video off
 
 TEST_F(DisplayModeTest, DisableSendsNothingUnlessShown) {
-    Prepare();
+    BringUpNotShown();
     ASSERT_EQ(lib.SetKeloPreviewRate(10), 0u);
     ASSERT_TRUE(TheCapture().PreviewOn());
     const size_t before = TheCapture().messages.size();
@@ -147,7 +151,7 @@ TEST_F(DisplayModeTest, DisableSendsNothingUnlessShown) {
 }
 
 TEST_F(DisplayModeTest, DisableTurnsShownVideoOffOnce) {
-    Prepare();
+    BringUpNotShown();
     ASSERT_EQ(lib.SetKeloOverlayModeOn(1), 0u);
     EXPECT_EQ(lib.SetKeloVideoDisable(), 0u);
     EXPECT_EQ(CapMessages(mark), (std::vector<CapMsg>{kCaps, Overlay(1), Preview(0)})) << "no overlay message";
@@ -155,7 +159,7 @@ TEST_F(DisplayModeTest, DisableTurnsShownVideoOffOnce) {
 }
 
 TEST_F(DisplayModeTest, DisableRefusedStaysShown) {
-    Prepare();
+    BringUpNotShown();
     ASSERT_EQ(lib.SetKeloPreviewModeOn(1, 0), 0u);
     TheCapture().slots[0].previewRefused = true;
     EXPECT_EQ(lib.SetKeloVideoDisable(), VERR_PREVIEW_MODE);
@@ -182,7 +186,7 @@ class FrameGrabTest : public DisplayModeTest, public ::testing::WithParamInterfa
 
 TEST_P(FrameGrabTest, GrabsCopiesAndSwitchesOverlayBack) {
     const GrabCase &c = GetParam();
-    Prepare();
+    BringUpNotShown();
     if (c.previewFirst) {
         ASSERT_EQ(lib.SetKeloPreviewModeOn(1, 0), 0u);
         mark = TheCapture().messages.size();
@@ -219,8 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ------------------------------------------------------------ before bring-up
 
 TEST_F(DisplayModeTest, NeedVideo) {
-    ConfigureCaptureDriver();
-    LoadLibrary();
+    Prepare(false);
     host::ClearTrace();
     EXPECT_EQ(lib.SetKeloOverlayModeOn(1), VERR_NOT_INITIALIZED);
     EXPECT_EQ(lib.SetKeloPreviewModeOn(1, 10), VERR_NOT_INITIALIZED);

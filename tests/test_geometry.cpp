@@ -26,44 +26,11 @@ void ScriptDriverFormat(WORD bits, DWORD compression) {
     std::memcpy(TheCapture().slots[0].format.data(), &header, sizeof header);
 }
 
-RECT WindowRect(HWND window) {
-    RECT rect = {0, 0, 0, 0};
-    GetWindowRect(window, &rect);
-    return rect;
-}
-
-// Position relative to the host window (a frameless popup: its client area
-// is the window) and size.
-struct Placement {
-    LONG x, y, width, height;
-    bool operator==(const Placement &other) const {
-        return x == other.x && y == other.y && width == other.width && height == other.height;
-    }
-};
-void PrintTo(const Placement &p, std::ostream *out) {
-    *out << "(" << p.x << ", " << p.y << ") " << p.width << " x " << p.height;
-}
-Placement PlacementIn(HWND host, HWND window) {
-    RECT outer = WindowRect(host);
-    RECT inner = WindowRect(window);
-    return Placement{inner.left - outer.left, inner.top - outer.top, inner.right - inner.left,
-                     inner.bottom - inner.top};
-}
-
-class GeometryTest : public HostTest {
+class GeometryTest : public VideoTest {
 protected:
-    void Prepare(bool withPlugin) {
-        ConfigureCaptureDriver();
-        if (withPlugin) ConfigurePlugin(PluginModel::Variant::Full);
-        LoadLibrary();
-        baseline = host::CountLiveObjects();
-    }
-
     void SetOverride(const char *name, const std::string &text) {
         if (!text.empty()) host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kDriversKey, name, text);
     }
-
-    host::LiveObjects baseline;
 };
 
 // ------------------------------------------------------------ the format
@@ -275,6 +242,21 @@ TEST_F(GeometryTest, NothingWithoutCaptureWindow) {
     ExpectSameAccounts(baseline, "after resizing without video");
 }
 
+// A bring-up that stopped before its capture window left a parent window and
+// its rectangle; a refused move or resize stores nothing in place of it.
+TEST_F(GeometryTest, RefusedWithoutCaptureWindowStoresNothing) {
+    Prepare(false);
+    TheCapture().failCreateWindow = true;
+    ASSERT_EQ(BringUp(), VERR_CAPTURE_WINDOW);
+    HWND parent = lib.GetKeloVideoParentWindow();
+    ASSERT_TRUE(parent != nullptr);
+
+    EXPECT_EQ(lib.SetKeloWindowPos(30, 40, 160, 120), VERR_NOT_INITIALIZED);
+    EXPECT_EQ(lib.SetKeloWindowSize(100, 90), VERR_NOT_INITIALIZED);
+    EXPECT_EQ(lib.SetKeloToResizeNow(), 0u);
+    EXPECT_EQ(PlacementIn(hostWindow, parent), (Placement{0, 0, 320, 240})) << "a refused call stored its rectangle";
+}
+
 // ------------------------------------------------------------ position
 
 TEST_F(GeometryTest, WindowPosMovesSizesShowsAtBottom) {
@@ -282,11 +264,8 @@ TEST_F(GeometryTest, WindowPosMovesSizesShowsAtBottom) {
     ASSERT_EQ(BringUp(), 0u);
     HWND parent = lib.GetKeloVideoParentWindow();
     HWND capture = lib.GetKeloCaptureWindow();
-    char className[64] = "";
-    GetClassNameA(hostWindow, className, sizeof className);
-    HWND sibling = CreateWindowExA(0, className, "sibling", WS_CHILD | WS_VISIBLE, 500, 400, 20, 20, hostWindow,
-                                   nullptr, GetModuleHandleA(nullptr), nullptr);
-    ASSERT_TRUE(sibling != nullptr);
+    AddSibling(500, 400);
+    HideAndRaise(parent);
 
     EXPECT_EQ(lib.SetKeloWindowPos(10, 20, 200, 150), 0u);
 
@@ -297,7 +276,6 @@ TEST_F(GeometryTest, WindowPosMovesSizesShowsAtBottom) {
     EXPECT_EQ(host::ChildrenTopFirst(hostWindow), (std::vector<HWND>{sibling, parent}));
     EXPECT_EQ(TheCapture().formatsReceived.back().biWidth, 200);
     EXPECT_EQ(TheCapture().formatsReceived.back().biHeight, 150);
-    DestroyWindow(sibling);
 }
 
 TEST_F(GeometryTest, PluginLimitsFormatNotWindow) {
@@ -319,9 +297,14 @@ TEST_F(GeometryTest, FailedFormatLeavesWindowUntilResizeNow) {
     EXPECT_EQ(lib.SetKeloWindowPos(30, 40, 160, 120), VERR_SET_FORMAT);
     EXPECT_EQ(PlacementIn(hostWindow, parent), (Placement{0, 0, 320, 240})) << "moved although the format failed";
 
+    // Re-applying shows the video at the bottom again, at the stored rectangle.
+    AddSibling(500, 400);
+    HideAndRaise(parent);
     EXPECT_EQ(lib.SetKeloToResizeNow(), 0u);
     EXPECT_EQ(PlacementIn(hostWindow, parent), (Placement{30, 40, 160, 120}));
     EXPECT_EQ(PlacementIn(hostWindow, lib.GetKeloCaptureWindow()), (Placement{30, 40, 160, 120}));
+    EXPECT_TRUE(IsWindowVisible(parent));
+    EXPECT_EQ(host::ChildrenTopFirst(hostWindow), (std::vector<HWND>{sibling, parent}));
 }
 
 }  // namespace

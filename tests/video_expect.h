@@ -1,10 +1,14 @@
-// video_expect.h - the video tests' view of the capture model's records, the
-// trace and the accounts, in a form that compares and prints as the host sees it.
+// video_expect.h - the video tests' fixture and their view of the capture
+// model's records, the trace, the windows and the accounts, in a form that
+// compares and prints as the host sees it.
 #ifndef TESTS_VIDEO_EXPECT_H
 #define TESTS_VIDEO_EXPECT_H
 
+#include "tests/support/fixture.h"
 #include "tests/support/host.h"
+#include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
+#include "testdevices/plugin_model.h"
 
 #include <gtest/gtest.h>
 
@@ -105,5 +109,93 @@ inline void ExpectSameAccounts(const host::LiveObjects &before, const char *when
     std::vector<std::string> misuses = host::Misuses();
     EXPECT_TRUE(misuses.empty()) << when << ": misuses seen, first: " << (misuses.empty() ? "" : misuses[0]);
 }
+
+// Where a window stands in the host window, and its size (the host window is
+// a frameless popup: its client area is the window).
+struct Placement {
+    LONG x, y, width, height;
+    bool operator==(const Placement &other) const {
+        return x == other.x && y == other.y && width == other.width && height == other.height;
+    }
+};
+inline void PrintTo(const Placement &p, std::ostream *out) {
+    *out << "(" << p.x << ", " << p.y << ") " << p.width << " x " << p.height;
+}
+inline Placement PlacementIn(HWND host, HWND window) {
+    RECT outer = {0, 0, 0, 0};
+    RECT inner = {0, 0, 0, 0};
+    GetWindowRect(host, &outer);
+    GetWindowRect(window, &inner);
+    return Placement{inner.left - outer.left, inner.top - outer.top, inner.right - inner.left,
+                     inner.bottom - inner.top};
+}
+
+// What a host might do to the video between two calls: hide a window and
+// raise it to the top of its siblings, so that only a call that shows it and
+// puts it at the bottom again leaves it so.
+inline void HideAndRaise(HWND window) {
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+// The video tests' fixture: the standard capture driver configured (and a
+// plug-in when asked) and the library loaded; what lives counted before any
+// bring-up; and at the end of every test, video taken down with nothing of
+// the library left against that count.
+class VideoTest : public HostTest {
+protected:
+    void Prepare(bool withPlugin) {
+        ConfigureCaptureDriver();
+        if (withPlugin) pluginName = ConfigurePlugin(PluginModel::Variant::Full);
+        LoadLibrary();
+        prepared = lib.module != nullptr;
+        baseline = host::CountLiveObjects();
+    }
+
+    // A child of the host window made now, and so on top of its children: the
+    // library's parent window ends below it only if it is put at the bottom.
+    void AddSibling(int x = 400, int y = 300) {
+        char className[64] = "";
+        GetClassNameA(hostWindow, className, sizeof className);
+        sibling = CreateWindowExA(0, className, "sibling", WS_CHILD | WS_VISIBLE, x, y, 20, 20, hostWindow,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_TRUE(sibling != nullptr);
+    }
+
+    // Takes video down and checks that nothing of the library is left: no
+    // window, no board device, no plug-in, and every account as before.
+    void TakeDownAndCheck(const char *when) {
+        HWND parent = lib.GetKeloVideoParentWindow();
+        HWND capture = lib.GetKeloCaptureWindow();
+        EXPECT_EQ(lib.DeInitKeloVideo(), 0u);
+        EXPECT_FALSE(parent && IsWindow(parent)) << when << ": video parent window left";
+        EXPECT_FALSE(capture && IsWindow(capture)) << when << ": capture window left";
+        EXPECT_EQ(lib.GetKeloVideoParentWindow(), nullptr) << when;
+        EXPECT_EQ(lib.GetKeloCaptureWindow(), nullptr) << when;
+        EXPECT_FALSE(TheBoard().IsOpen()) << when << ": board device left open";
+        if (!pluginName.empty()) EXPECT_FALSE(ThePlugin().Loaded(pluginName)) << when << ": plug-in left loaded";
+        if (sibling) {
+            DestroyWindow(sibling);
+            sibling = nullptr;
+        }
+        // A grabbed frame belongs to the clipboard, not to the library.
+        if (TheCapture().framesCopied > 0 && OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
+        ExpectSameAccounts(baseline, when);
+    }
+
+    void TearDown() override {
+        if (prepared && checkAccounts) TakeDownAndCheck("at the end of the test");
+        if (sibling) DestroyWindow(sibling);
+        sibling = nullptr;
+        HostTest::TearDown();
+    }
+
+    host::LiveObjects baseline;
+    std::string pluginName;
+    HWND sibling = nullptr;
+    bool prepared = false;
+};
 
 #endif  // TESTS_VIDEO_EXPECT_H

@@ -20,6 +20,11 @@ const int kCaptureWindowId = 1;
 enum { DESCRIPTION_SIZE = 256 };
 // Capture drivers live in slots 0 to 9; the search never looks past the last.
 const LONG kDriverSlotEnd = 10;
+// Slots below 0 are always empty and never match, yet each one is asked and
+// traced: a start near the bottom of the range would walk some 2^31 of them, a
+// hang of the host's thread.  The walk starts no lower than this, far below
+// any start a host means, so that only the number of empty lines traced changes.
+const LONG kLowestSearchStart = -1000;
 
 // Preset into the board's status before a connect: still there afterwards
 // means the board driver never answered during the attempt.
@@ -85,7 +90,7 @@ DWORD ConnectCaptureDriver(LONG startIndex)
     }
 
     char description[DESCRIPTION_SIZE];
-    description[0] = '\0';
+    memset(description, 0, sizeof description);
     ReadCaptureDescription(description, sizeof description);
     if (description[0] == '\0') {
         DebugTrace(kTraceNoDescription);
@@ -93,7 +98,7 @@ DWORD ConnectCaptureDriver(LONG startIndex)
         return VERR_DRIVER_CONNECT;
     }
 
-    LONG index = startIndex;
+    LONG index = startIndex < kLowestSearchStart ? kLowestSearchStart : startIndex;
     bool found = false;
     for (; index < kDriverSlotEnd; ++index) {
         AskDriverDescription(index);
