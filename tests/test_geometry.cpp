@@ -101,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"FourccOverride", false, "UYVY", "", 16, BI_RGB, 320, 240, 320, 240, 16, kUyvy, 153600},
         FormatCase{"BitCountOverride", false, "", "12", 16, BI_RGB, 320, 240, 320, 240, 12, BI_RGB, 115200},
         FormatCase{"BitCountLow16Bits", false, "", "65560", 16, BI_RGB, 320, 240, 320, 240, 24, BI_RGB, 230400},
+        FormatCase{"ZeroSize", false, "", "", 16, BI_RGB, 0, 0, 0, 0, 16, BI_RGB, 0u},
         FormatCase{"TopDownHeight", false, "", "", 16, BI_RGB, 320, -240, 320, -240, 16, BI_RGB,
                    static_cast<DWORD>(-153600)},
         FormatCase{"TruncatesTowardZero", false, "", "1", 16, BI_RGB, -9, 1, -9, 1, 1, BI_RGB, 0xFFFFFFFFu},

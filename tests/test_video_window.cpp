@@ -186,6 +186,27 @@ TEST_F(VideoWindow, GettersFollowBringUpAndTeardown) {
 
 // ------------------------------------------------ PrepareParentWindow failures
 
+// Sizes a host may pass by mistake: the windows are made as asked and the
+// bring-up goes through; nothing is left behind by the teardown.
+TEST_F(VideoWindow, ZeroAndNegativeSizesBringVideoUp) {
+    struct Case {
+        LONG width, height;
+    };
+    const Case cases[] = {{0, 0}, {0, 240}, {-320, -240}, {320, -1}};
+    LoadLibrary();
+    ConfigureCaptureDriver();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        EXPECT_EQ(lib.InitKeloVideo(hostWindow, 0, 0, c.width, c.height, VS_TUNER_CABLE, 0, 0, 0), 0u);
+        ASSERT_NE(Parent(), nullptr);
+        ASSERT_FALSE(TheCapture().formatsReceived.empty());
+        EXPECT_EQ(TheCapture().formatsReceived.back().biWidth, c.width);
+        EXPECT_EQ(TheCapture().formatsReceived.back().biHeight, c.height);
+        EXPECT_EQ(lib.DeInitKeloVideo(), 0u);
+        EXPECT_TRUE(host::ChildrenTopFirst(hostWindow).empty());
+    }
+}
+
 TEST_F(VideoWindow, NullHostWindow) {
     LoadLibrary();
     host::ClearTrace();
