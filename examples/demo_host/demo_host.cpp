@@ -13,6 +13,7 @@
 #include "tuner/tv_plugin.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -177,10 +178,15 @@ struct Session {
         RgbImage image = RenderHostWindow(hostWindow, lib.GetKeloVideoParentWindow(), lib.GetKeloCaptureWindow(), state);
         DrawLegend(image, state);
         std::string path = pngDirectory.empty() ? file : pngDirectory + "/" + file;
-        if (WritePng(path, image))
-            std::printf("    wrote %s (%d x %d): host window, video parent window in the colour key, "
-                        "board overlay where the key shows\n", path.c_str(), image.width, image.height);
-        else
+        if (WritePng(path, image)) {
+            char *full = realpath(path.c_str(), nullptr);
+            std::printf("    wrote %s (%d x %d): the host window, %s\n", full ? full : path.c_str(), image.width,
+                        image.height,
+                        state.overlayOn   ? "the board's picture overlaid where the colour key shows"
+                        : state.previewOn ? "the capture window showing frames (preview)"
+                                          : "the video parent window in the colour key (no overlay)");
+            std::free(full);
+        } else
             ++failures;
     }
 
