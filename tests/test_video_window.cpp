@@ -281,6 +281,26 @@ TEST_F(VideoWindow, EraseWithoutABrushAnswersZero) {
     EXPECT_EQ(ProbeErase(Parent()).answer, 0);
 }
 
+// The class keeps the brush it has when the new one cannot be installed: that
+// brush stays alive (the teardown's misuse check sees a deleted class brush)
+// and the new one is not leaked.
+TEST_F(VideoWindow, BrushNotInstalledLeavesTheClassBrushAlive) {
+    SIM_ONLY();
+    LoadLibrary();
+    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
+    HWND parent = Parent();
+    HBRUSH brushBefore = ClassBrush(parent);
+    const int objects = host::CountLiveObjects().gdiObjects;
+
+    host::FailCall("SetClassLongA");
+    EXPECT_EQ(lib.SetKeloVideoColorKey(0x000000FFu), TRUE);
+    EXPECT_EQ(ClassBrush(parent), brushBefore);
+    EXPECT_EQ(BrushColor(ClassBrush(parent)), kGreen) << "the class brush was deleted";
+    EXPECT_EQ(host::CountLiveObjects().gdiObjects, objects) << "the brush that was not installed leaked";
+    EXPECT_TRUE(host::Misuses().empty());
+}
+
 TEST_F(VideoWindow, NoDeviceContextForAPaletteKey) {
     SIM_ONLY();
     LoadLibrary();

@@ -191,8 +191,15 @@ BOOL WINAPI SetKeloVideoColorKey(DWORD colorKey)
 
     HBRUSH brush = CreateSolidBrush(colorKey);
     HBRUSH old = reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(GetClassLongA(parent, GCL_HBRBACKGROUND)));
-    SetClassLongA(parent, GCL_HBRBACKGROUND, static_cast<LONG>(reinterpret_cast<LONG_PTR>(brush)));
-    if (old) DeleteObject(old);
+    const DWORD replaced =
+        SetClassLongA(parent, GCL_HBRBACKGROUND, static_cast<LONG>(reinterpret_cast<LONG_PTR>(brush)));
+    if (old && !replaced) {
+        // The class kept its brush and still paints with it: it must not be
+        // deleted, and the brush that was not installed is not kept either.
+        if (brush) DeleteObject(brush);
+    } else if (old) {
+        DeleteObject(old);
+    }
 
     if (dc) ReleaseDC(parent, dc);
     // Repainted when the host next handles its messages.
