@@ -132,6 +132,14 @@ protected:
         return result;
     }
     HWND Parent() { return lib.GetKeloVideoParentWindow(); }
+    // Video up with a green key in force and no paint pending; returns the parent window.
+    HWND BringUpWithGreenKey() {
+        LoadLibrary();
+        EXPECT_EQ(BringUp(), 0u);
+        EXPECT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
+        host::PumpMessages();
+        return Parent();
+    }
 };
 
 // ------------------------------------------------------- class and window
@@ -286,10 +294,8 @@ TEST_F(VideoWindow, EraseWithoutABrushAnswersZero) {
 // and the new one is not leaked.
 TEST_F(VideoWindow, BrushNotInstalledLeavesTheClassBrushAlive) {
     SIM_ONLY();
-    LoadLibrary();
-    ASSERT_EQ(BringUp(), 0u);
-    ASSERT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
-    HWND parent = Parent();
+    HWND parent = BringUpWithGreenKey();
+    ASSERT_NE(parent, nullptr);
     HBRUSH brushBefore = ClassBrush(parent);
     const int objects = host::CountLiveObjects().gdiObjects;
 
@@ -303,12 +309,9 @@ TEST_F(VideoWindow, BrushNotInstalledLeavesTheClassBrushAlive) {
 
 TEST_F(VideoWindow, NoDeviceContextForAPaletteKey) {
     SIM_ONLY();
-    LoadLibrary();
-    ASSERT_EQ(BringUp(), 0u);
-    ASSERT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
-    HWND parent = Parent();
+    HWND parent = BringUpWithGreenKey();
+    ASSERT_NE(parent, nullptr);
     HBRUSH brushBefore = ClassBrush(parent);
-    host::PumpMessages();
     ASSERT_FALSE(WholeClientInvalid(parent));
 
     host::FailCall("GetWindowDC");
