@@ -134,9 +134,21 @@ RIVUDAZU_RESULT WINAPI GetKeloVideoSizesBitmap(DWORD *sizes);
 
 /* ---------------------------------------------------------------- helpers */
 
+/* The helpers are inline functions in C99, C++ and the older C dialects of
+ * GCC and MSVC alike; elsewhere they are plain static functions. */
+#if defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 199901L)
+#define RIVUDAZU_INLINE inline
+#elif defined(_MSC_VER)
+#define RIVUDAZU_INLINE __inline
+#elif defined(__GNUC__)
+#define RIVUDAZU_INLINE __inline__
+#else
+#define RIVUDAZU_INLINE
+#endif
+
 /* Name of a result code ("VERR_BOARD_CALL"), or NULL for a code that is not
  * the library's own (a board driver status). */
-static inline const char *RivudazuResultName(DWORD code)
+static RIVUDAZU_INLINE const char *RivudazuResultName(DWORD code)
 {
     switch (code) {
     case RIVUDAZU_OK: return "RIVUDAZU_OK";
@@ -168,7 +180,7 @@ static inline const char *RivudazuResultName(DWORD code)
 }
 
 /* One-line meaning of a result code, for a host's status line. */
-static inline const char *RivudazuResultMeaning(DWORD code)
+static RIVUDAZU_INLINE const char *RivudazuResultMeaning(DWORD code)
 {
     switch (code) {
     case RIVUDAZU_OK: return "success";
@@ -200,7 +212,7 @@ static inline const char *RivudazuResultMeaning(DWORD code)
 }
 
 /* Bring-up counts a board status as success when its low 16 bits are 0. */
-static inline int RivudazuBoardStatusOk(DWORD status)
+static RIVUDAZU_INLINE int RivudazuBoardStatusOk(DWORD status)
 {
     return (status & 0xFFFFUL) == 0;
 }

@@ -32,13 +32,15 @@ struct Options {
 
 const char *kUsage =
     "usage: demo_host [--route board|plugin] [--trace on|off] [--no-driver] [--no-overlay]\n"
-    "                 [--plugin-refuses] [--script FILE] [--png-dir DIR]\n"
+    "                 [--plugin-refuses] [--script FILE] [--png-dir DIR] [--help]\n"
     "  --route          tuner and picture requests to the board driver (default) or a TV control plug-in\n"
     "  --trace          the library's trace on the debugger output (default on)\n"
     "  --no-driver      no capture driver answers to the configured description\n"
     "  --no-overlay     the capture device has no overlay (the library falls back to preview)\n"
     "  --plugin-refuses the plug-in refuses every request (with --route plugin)\n"
-    "  --script FILE    run the session in FILE instead of the built-in one; commands:\n";
+    "  --png-dir DIR    where \"png FILE\" writes (default: the current directory)\n"
+    "  --script FILE    run the session in FILE instead of the built-in one: one command per line,\n"
+    "                   numbers decimal or 0x hexadecimal, \"#\" starts a comment; the commands:\n";
 
 bool ParseOptions(int argc, char **argv, Options &options) {
     for (int i = 1; i < argc; ++i) {
@@ -67,6 +69,9 @@ bool ParseOptions(int argc, char **argv, Options &options) {
         } else if (arg == "--script") {
             options.script = value("--script");
             if (options.script.empty()) return false;
+        } else if (arg == "--help" || arg == "-h") {
+            std::printf("%s%s", kUsage, SessionCommandHelp());
+            std::exit(0);
         } else if (arg == "--png-dir") {
             options.pngDirectory = value("--png-dir");
             if (options.pngDirectory.empty()) return false;
@@ -141,7 +146,11 @@ void DrawLegend(RgbImage &image, const OverlayState &state) {
     uint32_t rgb = ((key & 0xFF) << 16) | (key & 0xFF00) | ((key >> 16) & 0xFF);
     for (int y = top + 44; y < top + 66; ++y)
         for (int x = 296; x < 336; ++x) image.Set(x, y, rgb);
-    DrawText(image, 16, top + 72, "THE BOARD OVERLAYS ITS PICTURE ON THE KEY", ink, 2);
+    DrawText(image, 16, top + 72,
+             state.overlayOn   ? "THE BOARD OVERLAYS ITS PICTURE ON THE KEY"
+             : state.previewOn ? "THE CAPTURE WINDOW SHOWS THE FRAMES"
+                               : "NO OVERLAY: THE KEY SHOWS",
+             ink, 2);
 }
 
 struct Session {

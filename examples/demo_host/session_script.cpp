@@ -92,7 +92,10 @@ bool ReadSessionScript(const std::string &path, std::vector<SessionStep> &steps,
             std::string word;
             while (words >> word) {
                 char *end = nullptr;
-                long value = std::strtol(word.c_str(), &end, 0);
+                // Decimal, or hexadecimal after "0x": a leading zero is no octal marker here.
+                const char *digits = word.c_str() + (word[0] == '-' ? 1 : 0);
+                bool hex = digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+                long value = std::strtol(word.c_str(), &end, hex ? 16 : 10);
                 if (*end) {
                     error = path + ":" + std::to_string(number) + ": \"" + word + "\" is not a number";
                     return false;
@@ -101,7 +104,7 @@ bool ReadSessionScript(const std::string &path, std::vector<SessionStep> &steps,
             }
             if (static_cast<int>(step.numbers.size()) != shape->numbers) {
                 error = path + ":" + std::to_string(number) + ": " + step.command + " takes " +
-                        std::to_string(shape->numbers) + " numbers";
+                        std::to_string(shape->numbers) + (shape->numbers == 1 ? " number" : " numbers");
                 return false;
             }
         }

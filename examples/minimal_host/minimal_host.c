@@ -1,8 +1,10 @@
 /* minimal_host.c - the smallest host: a window with live video in it.
  *
- * Build (MinGW):  i686-w64-mingw32-gcc minimal_host.c -I../../include -L../../lib -lRivudazu -mwindows
+ * Build (MinGW), in examples/minimal_host of the installed SDK:
+ *   i686-w64-mingw32-gcc minimal_host.c -I../../include -L../../lib -lRivudazu -mwindows -o minimal_host.exe
+ * (the source tree builds it as build/win/bin/minimal_host.exe).
  * Run it beside Rivudazu.dll.  The video shows at (10, 10) in the window until
- * the window is closed. */
+ * the window is closed; the title bar shows what InitKeloVideo returned. */
 #include <rivudazu.h>
 
 static LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
