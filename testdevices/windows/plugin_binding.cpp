@@ -2,6 +2,7 @@
 // program, and the callbacks through which they reach the plug-in model.
 #include "testdevices/plugin_model.h"
 #include "testdevices/windows/test_plugin_callbacks.h"
+#include "testdevices/windows/program_directory.h"
 
 #include <string>
 
@@ -16,15 +17,6 @@ namespace {
 
 // "TVControlDLL" holds at most 99 characters.
 const size_t kMaxPluginName = 99;
-
-std::string ProgramDirectory() {
-    char path[MAX_PATH] = "";
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
-    if (length == 0 || length >= sizeof(path)) return std::string();
-    std::string directory(path, length);
-    size_t slash = directory.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : directory.substr(0, slash + 1);
-}
 
 }  // namespace
 

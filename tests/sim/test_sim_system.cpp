@@ -1,5 +1,6 @@
 // test_sim_system.cpp - the simulated Windows' system calls: registry, profile files, debug
 // output, formatted text, memory blocks, modules, device files, capture library, faults.
+#include "tests/sim/text_lines.h"
 #include <sim_control.h>
 
 #include <gtest/gtest.h>
@@ -12,18 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::string Joined(const std::vector<std::string> &lines) {
-    std::string text;
-    for (const std::string &line : lines) text += "[" + line + "]";
-    return text;
-}
-
-bool AnyContains(const std::vector<std::string> &lines, const std::string &part) {
-    for (const std::string &line : lines)
-        if (line.find(part) != std::string::npos) return true;
-    return false;
-}
 
 class SimSystem : public ::testing::Test {
 protected:

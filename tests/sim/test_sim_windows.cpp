@@ -1,6 +1,7 @@
 // test_sim_windows.cpp - the simulated Windows' windowing: classes, windows and
 // their tree, z-order, focus, messages and the pump, painting and surfaces,
 // GDI objects, device contexts, palettes, the clipboard, faults and misuses.
+#include "tests/sim/text_lines.h"
 #include <sim_control.h>
 
 #include <gtest/gtest.h>
@@ -16,18 +17,6 @@ const HINSTANCE kInstance = reinterpret_cast<HINSTANCE>(0x400000);
 const HINSTANCE kOtherInstance = reinterpret_cast<HINSTANCE>(0x500000);
 const char *const kClass = "SimTestClass";
 const COLORREF kClassColour = RGB(200, 10, 30);
-
-std::string Joined(const std::vector<std::string> &lines) {
-    std::string text;
-    for (const std::string &line : lines) text += "[" + line + "]";
-    return text;
-}
-
-bool AnyContains(const std::vector<std::string> &lines, const std::string &part) {
-    for (const std::string &line : lines)
-        if (line.find(part) != std::string::npos) return true;
-    return false;
-}
 
 // ------------------------------------------------- a recording window procedure
 struct Received {

@@ -54,6 +54,16 @@ int LookUpExports(Library &library) {
 
 }  // namespace internal
 
+// Freeing the library; unregistering its class stands in for the end of the
+// process, so that the next load registers it afresh.
+void Unload(Library &library) {
+    if (library.module) {
+        UnregisterClassA(internal::kLibraryWindowClass, library.module);
+        FreeLibrary(library.module);
+    }
+    library = Library();
+}
+
 std::string TraceText() {
     std::string text;
     for (const std::string &piece : TracePieces()) text += piece;

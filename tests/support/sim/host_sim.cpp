@@ -34,14 +34,6 @@ bool Load(Library &library) {
     return true;
 }
 
-void Unload(Library &library) {
-    if (library.module) {
-        UnregisterClassA(internal::kLibraryWindowClass, library.module);
-        FreeLibrary(library.module);
-    }
-    library = Library();
-}
-
 void ClearTrace() { sim::ClearDebugOutput(); }
 std::vector<std::string> TracePieces() { return sim::DebugPieces(); }
 

@@ -6,6 +6,7 @@
 #include "testdevices/capture_model.h"
 #include "testdevices/plugin_model.h"
 #include "testdevices/test_devices.h"
+#include "testdevices/windows/program_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -34,15 +35,6 @@ LONG CALLBACK CatchDebugOutput(EXCEPTION_POINTERS *info) {
 void EnsureTraceCatcher() {
     static PVOID handler = AddVectoredExceptionHandler(1, CatchDebugOutput);
     (void)handler;
-}
-
-std::string ProgramDirectory() {
-    char path[MAX_PATH] = "";
-    DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
-    if (length == 0 || length >= sizeof(path)) return std::string();
-    std::string directory(path, length);
-    size_t slash = directory.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : directory.substr(0, slash + 1);
 }
 
 void EmptyTheClipboard() {
@@ -89,14 +81,6 @@ bool Load(Library &library) {
     EXPECT_TRUE(BindTestDevices(module)) << "could not read the import table of " << path;
     internal::LookUpExports(library);
     return true;
-}
-
-void Unload(Library &library) {
-    if (library.module) {
-        UnregisterClassA(internal::kLibraryWindowClass, library.module);
-        FreeLibrary(library.module);
-    }
-    library = Library();
 }
 
 void ClearTrace() {
