@@ -7,6 +7,8 @@ if(RIVUDAZU_SANITIZE)
   add_link_options(${SANITIZER_FLAGS})
 endif()
 add_compile_options(-g)
+# rivudazu.h takes its Windows types from the simulated platform here.
+add_compile_definitions(RIVUDAZU_SIMULATED_WINDOWS)
 
 # --- the simulated platform
 file(GLOB SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/src/*.cpp)
