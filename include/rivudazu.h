@@ -204,6 +204,32 @@ typedef RIVUDAZU_RESULT(WINAPI *PFN_GetKeloVideoSizesBitmap)(DWORD *sizes);
 #define RIVUDAZU_PROC_GetKeloMinChannel        "_GetKeloMinChannel@0"
 #define RIVUDAZU_PROC_GetKeloVideoSizesBitmap  "_GetKeloVideoSizesBitmap@4"
 
+/* ----------------------------------------------------- TV control plug-in */
+
+/* For writers of a TV control plug-in (docs/plugin.md): the library calls the
+ * plug-in's export "SetTVParam", of this type (C calling convention: the
+ * library removes the arguments), with one of the ids below; 0 accepts the
+ * request, anything else refuses it. */
+typedef LONG(__cdecl *PFN_SetTVParam)(LONG id, LONG value);
+
+#define RIVUDAZU_TVPARAM_VIDEO_INPUT 1  /* value: a RIVUDAZU_TVINPUT_* code */
+#define RIVUDAZU_TVPARAM_CHANNEL     2  /* value: the channel as the host gave it */
+#define RIVUDAZU_TVPARAM_BRIGHTNESS  3  /* the picture values: the host's value unchanged */
+#define RIVUDAZU_TVPARAM_CONTRAST    4
+#define RIVUDAZU_TVPARAM_HUE         5
+#define RIVUDAZU_TVPARAM_SATURATION  6
+#define RIVUDAZU_TVPARAM_AUDIO       16 /* value: RIVUDAZU_TVAUDIO_QUIET or RIVUDAZU_TVAUDIO_SOUND */
+
+/* The plug-in's input codes, which are not the host's VS_* codes; 3 is never sent. */
+#define RIVUDAZU_TVINPUT_BASEBAND_COMPOSITE 0
+#define RIVUDAZU_TVINPUT_BASEBAND_SVIDEO    1
+#define RIVUDAZU_TVINPUT_BASEBAND_CAMERA    2
+#define RIVUDAZU_TVINPUT_TUNER_CABLE        4
+#define RIVUDAZU_TVINPUT_TUNER_ANTENNA      5
+
+#define RIVUDAZU_TVAUDIO_QUIET 0
+#define RIVUDAZU_TVAUDIO_SOUND 255
+
 /* ---------------------------------------------------------------- helpers */
 
 /* The helpers are inline functions in C99, C++ and the older C dialects of

@@ -9,10 +9,13 @@
 #   imports by decorated name with the right hints (check-host-imports.py);
 # - the CMake package: find_package(Rivudazu 1.0) gives VERSION, 2.0 and a
 #   64-bit project are refused; the header refuses a 64-bit compiler;
+# - the header alone in each C and C++ dialect under -Werror;
 # - hosts built from the kit and run under Wine: C89 and C++ through the CMake
 #   package (under -Werror), C through Rivudazu.lib with GNU ld, through
 #   pkg-config, loading the DLL at run time, an MSVC-style build (clang-cl,
-#   lld-link), and hosts linked with libraries made again from lib/Rivudazu.def.
+#   lld-link), hosts linked with libraries made again from lib/Rivudazu.def,
+#   and the example TV control plug-in built from the kit and loaded by the
+#   library.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
@@ -24,6 +27,7 @@ python=/usr/bin/python3
 status=0
 fail() { echo "FAILED: $*"; status=1; }
 
+rm -f "$build/$name.zip"
 cmake --build "$build" --target sdk_zip >/dev/null
 [ -f "$build/$name.zip" ] || { echo "FAILED: no $name.zip in $build"; exit 1; }
 (cd "$work" && cmake -E tar xf "$build/$name.zip")
@@ -74,6 +78,19 @@ for target in x86_64-w64-windows-gnu x86_64-pc-windows-msvc; do
     fi
 done
 
+echo "--- the header in every dialect, warnings as errors"
+# -I, not the -isystem a CMake imported target gives: the header's own code
+# must be clean, not only its use.
+for dialect in c89 c99 c11 c17 gnu89 c++98 c++11 c++17 c++20; do
+    case $dialect in
+    c++*) lang=c++ flags="-Wzero-as-null-pointer-constant -Wold-style-cast -Wuseless-cast" ;;
+    *) lang=c flags="-Wstrict-prototypes -Wmissing-prototypes" ;;
+    esac
+    # shellcheck disable=SC2086
+    echo '#include <rivudazu.h>' | i686-w64-mingw32-gcc -x $lang -std=$dialect -fsyntax-only -I"$kit/include" \
+        -Wall -Wextra -Wpedantic -Werror $flags - || fail "rivudazu.h under -std=$dialect"
+done
+
 echo "--- hosts built from the kit"
 hosts=$work/hosts
 mkdir -p "$hosts"
@@ -107,6 +124,14 @@ msvc_link() { # LIBRARY EXE
 msvc_compile || fail "clang-cl compile of msvc_host.c"
 msvc_link "$kit/lib/Rivudazu.lib" "$hosts/msvc_host.exe" || fail "lld-link with Rivudazu.lib"
 
+# The example TV control plug-in, built from the kit as docs/plugin.md says,
+# loaded through the library by a host of its own in a Wine prefix of its own
+# (the host names the plug-in in the registry).
+(cd "$kit" && i686-w64-mingw32-gcc -Wall -Wextra -Werror -shared examples/tv_plugin/tv_plugin.c -Iinclude \
+    -o "$work/tv_plugin.dll") || fail "building examples/tv_plugin from the kit"
+i686-w64-mingw32-gcc -Wall -Wextra -Werror -I"$kit/include" "$root/tests/sdk/plugin_host.c" -static \
+    -o "$work/plugin_host.exe" || fail "building plugin_host"
+
 # Import libraries made again from the kit's Rivudazu.def, as its README says.
 regen=$work/regen
 mkdir -p "$regen"
@@ -135,5 +160,10 @@ for exe in "$hosts"/*.exe; do
     echo "--- $host"
     (cd "$hosts" && "$root/scripts/wine-run.sh" "./$host") || fail "$host exited with $?"
 done
+echo "--- plugin_host.exe with examples/tv_plugin"
+mkdir -p "$work/plugin"
+cp "$kit/bin/Rivudazu.dll" "$work/tv_plugin.dll" "$work/plugin_host.exe" "$work/plugin/"
+(cd "$work/plugin" && RIVUDAZU_WINEPREFIX="$build/wineprefix-plugin" "$root/scripts/wine-run.sh" ./plugin_host.exe) ||
+    fail "plugin_host.exe exited with $?"
 [ "$status" = 0 ] && echo "test-sdk: the kit $name passed" || echo "test-sdk: FAILED" >&2
 exit $status
