@@ -15,7 +15,8 @@
 #   pkg-config, loading the DLL at run time, an MSVC-style build (clang-cl,
 #   lld-link), hosts linked with libraries made again from lib/Rivudazu.def,
 #   and the example TV control plug-in built from the kit and loaded by the
-#   library.
+#   library;
+# - the prebuilt TV viewer: options, mute state, failures, history pane.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
@@ -165,5 +166,37 @@ mkdir -p "$work/plugin"
 cp "$kit/bin/Rivudazu.dll" "$work/tv_plugin.dll" "$work/plugin_host.exe" "$work/plugin/"
 (cd "$work/plugin" && RIVUDAZU_WINEPREFIX="$build/wineprefix-plugin" "$root/scripts/wine-run.sh" ./plugin_host.exe) ||
     fail "plugin_host.exe exited with $?"
+echo "--- bin/tv_viewer.exe"
+# viewer ARGS...: runs the kit's viewer in a Wine prefix of its own with the
+# library's trace switched on; its output lands in $work/viewer.log, with
+# Windows line ends made Unix ones.
+viewer_prefix=$build/wineprefix-viewer
+viewer() {
+    viewer_status=0
+    RIVUDAZU_WINEPREFIX="$viewer_prefix" "$root/scripts/wine-run.sh" "$kit/bin/tv_viewer.exe" "$@" \
+        >"$work/viewer.out" 2>&1 || viewer_status=$?
+    tr -d '\r' <"$work/viewer.out" >"$work/viewer.log"
+    return $viewer_status
+}
+viewer --help && grep -q "^usage: tv_viewer" "$work/viewer.log" || fail "tv_viewer --help"
+if viewer --no-such-option || ! grep -q "unknown option --no-such-option" "$work/viewer.log"; then
+    fail "tv_viewer accepted an unknown option"
+fi
+ini=$viewer_prefix/drive_c/windows/system.ini
+grep -q "^dddebug=1" "$ini" 2>/dev/null || printf '[ReruZuv]\r\ndddebug=1\r\n' >>"$ini"
+# Without the board every call fails: the viewer's state must not move, and
+# the failed bring-up must stay in the history pane.
+viewer --keys mmq || fail "tv_viewer without the board exited with $?"
+pane=$(sed -n '/^--- history pane$/,/^--- end of history pane$/p' "$work/viewer.log")
+echo "$pane" | grep -q "^InitKeloVideo -> 0x70044013" || fail "the failed bring-up is not in the history pane"
+echo "$pane" | grep -q "^  trace| " || fail "the library's trace is not in the history pane"
+[ "$(echo "$pane" | grep -c '^SetKeloAudioMuteOn(0) -> 0x70044013 .*(muted)$')" = 2 ] ||
+    fail "a failed unmute changed the viewer's mute state"
+# With the test devices the bring-up leaves the audio muted: M unmutes first.
+viewer --test-devices --keys mmq || fail "tv_viewer --test-devices exited with $?"
+grep -A1 "^InitKeloVideo -> 0x00000000" "$work/viewer.log" | grep -q "^SetKeloAudioMuteOn(0) -> 0x00000000" &&
+    grep -q "^SetKeloAudioMuteOn(1) -> 0x00000000 .*(muted)$" "$work/viewer.log" ||
+    { cat "$work/viewer.log"; fail "the viewer's first M did not unmute"; }
+
 [ "$status" = 0 ] && echo "test-sdk: the kit $name passed" || echo "test-sdk: FAILED" >&2
 exit $status
