@@ -168,20 +168,21 @@ cp "$kit/bin/Rivudazu.dll" "$work/tv_plugin.dll" "$work/plugin_host.exe" "$work/
     fail "plugin_host.exe exited with $?"
 echo "--- bin/tv_viewer.exe"
 # viewer ARGS...: runs the kit's viewer in a Wine prefix of its own with the
-# library's trace switched on; its output lands in $work/viewer.log, with
-# Windows line ends made Unix ones.
+# library's trace switched on, for at most a minute (a viewer that ignores its
+# options starts a session and waits for keys); its exit status is left in
+# viewer_status, its output in $work/viewer.log with Unix line ends.
 viewer_prefix=$build/wineprefix-viewer
 viewer() {
     viewer_status=0
-    RIVUDAZU_WINEPREFIX="$viewer_prefix" "$root/scripts/wine-run.sh" "$kit/bin/tv_viewer.exe" "$@" \
+    RIVUDAZU_WINEPREFIX="$viewer_prefix" timeout 60 "$root/scripts/wine-run.sh" "$kit/bin/tv_viewer.exe" "$@" \
         >"$work/viewer.out" 2>&1 || viewer_status=$?
     tr -d '\r' <"$work/viewer.out" >"$work/viewer.log"
     return $viewer_status
 }
 viewer --help && grep -q "^usage: tv_viewer" "$work/viewer.log" || fail "tv_viewer --help"
-if viewer --no-such-option || ! grep -q "unknown option --no-such-option" "$work/viewer.log"; then
-    fail "tv_viewer accepted an unknown option"
-fi
+viewer --no-such-option || true
+[ "$viewer_status" = 2 ] && grep -q "unknown option --no-such-option" "$work/viewer.log" ||
+    fail "tv_viewer --no-such-option: exit status $viewer_status, not 2 with the option named"
 ini=$viewer_prefix/drive_c/windows/system.ini
 grep -q "^dddebug=1" "$ini" 2>/dev/null || printf '[ReruZuv]\r\ndddebug=1\r\n' >>"$ini"
 # Without the board every call fails: the viewer's state must not move, and
