@@ -82,8 +82,14 @@ if(TARGET demo_host)
   add_demo_session(board "RIVUDAZU_OK")
   add_demo_session(plugin "RIVUDAZU_OK" --route plugin)
   add_demo_session(no_driver "VERR_DRIVER_CONNECT" --no-driver)
+  # Nothing is shown without a driver; a caption that claims the key shows is wrong.
+  set_tests_properties(demo_host_no_driver PROPERTIES
+    FAIL_REGULAR_EXPRESSION "Sanitizer|runtime error|session done: [0-9]+ step\\(s\\), with failures|host window, the video parent window in the colour key")
   add_demo_session(no_overlay "RIVUDAZU_OK" --no-overlay)
   add_demo_session(plugin_refuses "TVERR_SOURCE" --route plugin --plugin-refuses)
+  # Capture messages are printed by name.
+  set_tests_properties(demo_host_board PROPERTIES
+    FAIL_REGULAR_EXPRESSION "Sanitizer|runtime error|session done: [0-9]+ step\\(s\\), with failures|capture\\| message 0x")
   add_test(NAME demo_host_trace_off COMMAND demo_host --png-dir ${CMAKE_BINARY_DIR} --trace off)
   set_tests_properties(demo_host_trace_off PROPERTIES FAIL_REGULAR_EXPRESSION "trace\\||Sanitizer|runtime error")
 endif()
