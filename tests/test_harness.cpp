@@ -265,8 +265,7 @@ TEST_F(HarnessTest, LibraryLoadsThePluginWhichReachesTheModel) {
     EXPECT_FALSE(ThePlugin().Loaded(name));
 }
 
-TEST_F(HarnessTest, SimFaultsReachTheProgramsCalls) {
-    SIM_ONLY();
+TEST_F(HarnessTest, FaultsReachTheProgramsCalls) {
     int before = host::CallCount("CreateFileA");
     host::FailCall("CreateFileA");
     EXPECT_EQ(CreateFileA(BOARD_DEVICE_NAME, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr),

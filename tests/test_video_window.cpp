@@ -224,14 +224,13 @@ TEST_F(VideoWindow, NullHostWindow) {
 }
 
 TEST_F(VideoWindow, WindowNotCreatedThenCreatedOnRetry) {
-    SIM_ONLY();
     LoadLibrary();
     host::ClearTrace();
     host::FailCall("CreateWindowExA");
     EXPECT_EQ(BringUp(), VERR_PARENT_WINDOW);
     EXPECT_EQ(Pieces(), (Pieces_t{kNoParentWindow}));
     EXPECT_EQ(Parent(), nullptr);
-    EXPECT_EQ(host::CountLiveObjects().localBlocks, 0);
+    if (host::IsSim()) EXPECT_EQ(host::CountLiveObjects().localBlocks, 0);
 
     // Same host again: there is no window to reuse, so one is made.
     EXPECT_EQ(BringUp(), 0u);
@@ -240,7 +239,6 @@ TEST_F(VideoWindow, WindowNotCreatedThenCreatedOnRetry) {
 }
 
 TEST_F(VideoWindow, NoMemoryForThePaletteLeavesTheHiddenWindow) {
-    SIM_ONLY();
     LoadLibrary();
     const int gdiBefore = host::CountLiveObjects().gdiObjects;
     host::ClearTrace();
@@ -252,7 +250,7 @@ TEST_F(VideoWindow, NoMemoryForThePaletteLeavesTheHiddenWindow) {
     EXPECT_TRUE(IsWindow(parent));
     EXPECT_FALSE(IsWindowVisible(parent));
     EXPECT_EQ(GetParent(parent), hostWindow);
-    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "no palette was made";
+    if (host::IsSim()) EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "no palette was made";
     EXPECT_EQ(lib.GetKeloCaptureWindow(), nullptr);
 
     // The same host brings up into the window that was left.
@@ -261,7 +259,6 @@ TEST_F(VideoWindow, NoMemoryForThePaletteLeavesTheHiddenWindow) {
 }
 
 TEST_F(VideoWindow, RefusedPaletteIsNoError) {
-    SIM_ONLY();
     LoadLibrary();
     host::FailCall("CreatePalette");
     ASSERT_EQ(BringUp(), 0u);
@@ -276,12 +273,12 @@ TEST_F(VideoWindow, RefusedPaletteIsNoError) {
     const int gdiBefore = host::CountLiveObjects().gdiObjects;
     host::FailCall("CreatePalette");
     ASSERT_EQ(BringUp(), 0u);
-    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore - 1) << "the earlier palette was kept";
+    if (host::IsSim())
+        EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore - 1) << "the earlier palette was kept";
     EXPECT_EQ(ProbeErase(Parent()).selected, nullptr) << "a palette after the refused one";
 }
 
 TEST_F(VideoWindow, EraseWithoutABrushAnswersZero) {
-    SIM_ONLY();
     LoadLibrary();
     ASSERT_EQ(BringUp(), 0u);
     EXPECT_EQ(ProbeErase(Parent()).answer, 1);
@@ -293,7 +290,6 @@ TEST_F(VideoWindow, EraseWithoutABrushAnswersZero) {
 // brush stays alive (the teardown's misuse check sees a deleted class brush)
 // and the new one is not leaked.
 TEST_F(VideoWindow, BrushNotInstalledLeavesTheClassBrushAlive) {
-    SIM_ONLY();
     HWND parent = BringUpWithGreenKey();
     ASSERT_NE(parent, nullptr);
     HBRUSH brushBefore = ClassBrush(parent);
@@ -303,12 +299,13 @@ TEST_F(VideoWindow, BrushNotInstalledLeavesTheClassBrushAlive) {
     EXPECT_EQ(lib.SetKeloVideoColorKey(0x000000FFu), TRUE);
     EXPECT_EQ(ClassBrush(parent), brushBefore);
     EXPECT_EQ(BrushColor(ClassBrush(parent)), kGreen) << "the class brush was deleted";
-    EXPECT_EQ(host::CountLiveObjects().gdiObjects, objects) << "the brush that was not installed leaked";
-    EXPECT_TRUE(host::Misuses().empty());
+    if (host::IsSim()) {
+        EXPECT_EQ(host::CountLiveObjects().gdiObjects, objects) << "the brush that was not installed leaked";
+        EXPECT_TRUE(host::Misuses().empty());
+    }
 }
 
 TEST_F(VideoWindow, NoDeviceContextForAPaletteKey) {
-    SIM_ONLY();
     HWND parent = BringUpWithGreenKey();
     ASSERT_NE(parent, nullptr);
     HBRUSH brushBefore = ClassBrush(parent);

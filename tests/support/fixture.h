@@ -20,7 +20,8 @@
 #include <string>
 #include <vector>
 
-// Marks a case that needs a fault only the simulated platform can inject.
+// Marks a case that needs what only the simulated platform offers (a fault in
+// a call that has no wrapper under Windows, ...).
 #define SIM_ONLY()                                                   \
     do {                                                             \
         if (!host::IsSim()) GTEST_SKIP() << "needs the simulated platform"; \
