@@ -309,11 +309,9 @@ TEST_F(LoadTrace, UnloadTearsNothingDown) {
 
     host::Unload(lib);
     EXPECT_TRUE(TheBoard().IsOpen()) << "the board device was closed at unload";
-    if (host::IsSim()) {
-        EXPECT_EQ(host::CallCount("DeleteObject"), deletes) << "the palette was deleted at unload";
-        EXPECT_EQ(host::CallCount("CloseHandle"), closes);
-        EXPECT_EQ(host::CallCount("FreeLibrary"), frees + 1) << "only the host's own FreeLibrary";
-    }
+    EXPECT_EQ(host::CallCount("DeleteObject"), deletes) << "the palette was deleted at unload";
+    EXPECT_EQ(host::CallCount("CloseHandle"), closes);
+    EXPECT_EQ(host::CallCount("FreeLibrary"), frees + 1) << "only the host's own FreeLibrary";
     // What the library held stays behind on purpose.
     checkAccounts = false;
 }
