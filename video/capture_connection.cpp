@@ -162,7 +162,7 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoDriver(LONG startIndex)
         // leave a dead capture window in the parent for the rest of its life.
         HWND dropped = g_video.captureWindow;
         g_video.captureWindow = 0;
-        if (IsWindow(dropped)) DestroyWindow(dropped);
+        DestroyWindow(dropped);
     }
 
     RIVUDAZU_RESULT result = ConnectCaptureDriver(startIndex);

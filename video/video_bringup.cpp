@@ -83,9 +83,9 @@ RIVUDAZU_RESULT WINAPI DeInitKeloVideo(void)
     }
     UnloadTvControlPlugin();
     if (g_video.captureWindow) SendCaptureMessage(WM_CAP_DRIVER_DISCONNECT, 0, 0);
-    // The capture window, its child, goes with it.  A host that destroyed its
-    // own window first has taken ours already: nothing left to destroy.
-    if (g_video.parentWindow && IsWindow(g_video.parentWindow)) DestroyWindow(g_video.parentWindow);
+    // The capture window, its child, goes with it.  A parent window that
+    // someone else ended is off the record already: nothing left to destroy.
+    if (g_video.parentWindow) DestroyWindow(g_video.parentWindow);
 
     g_video.captureWindow = 0;
     g_video.parentWindow = 0;
