@@ -94,15 +94,20 @@ void ForgetParentWindow()
     g_video.hostWindow = 0;
 }
 
-// A host window that is one of ours, or lies inside ours, would go down with
-// the video that a bring-up in another window takes down first.
-bool IsOwnWindow(HWND host)
+}  // namespace
+
+ResultCode RefuseHost(void)
 {
-    if (!g_video.parentWindow) return false;
-    return host == g_video.parentWindow || host == g_video.captureWindow || IsChild(g_video.parentWindow, host);
+    DebugTrace(T_NO_PARENT_WINDOW);
+    return VERR_PARENT_WINDOW;
 }
 
-}  // namespace
+bool IsVideoWindow(HWND window)
+{
+    if (!g_video.parentWindow) return false;
+    return window == g_video.parentWindow || window == g_video.captureWindow ||
+           IsChild(g_video.parentWindow, window);
+}
 
 BOOL RegisterVideoWindowClass(HINSTANCE instance)
 {
@@ -131,33 +136,10 @@ ResultCode PrepareParentWindow(HWND host, LONG x, LONG y, LONG width, LONG heigh
     // a parent window on record is alive and ours.
     const bool reuse = host && host == g_video.hostWindow && g_video.parentWindow;
     if (!reuse) {
-        if (g_video.parentWindow) {
-            // No window can be made in a host that is not a window, nor in one
-            // of ours: video that is up stays up rather than being taken down
-            // by a bad call.
-            if (!host || IsOwnWindow(host) || !IsWindow(host)) {
-                DebugTrace(T_NO_PARENT_WINDOW);
-                return VERR_PARENT_WINDOW;
-            }
-            // Video lives in one host window at a time.  A bring-up in another
-            // window first takes the earlier video down, so that no parent
-            // window, capture window, plug-in or board handle is left behind,
-            // and the bring-up that follows is a full one in the new window.
-            DeInitKeloVideo();
-            // A host that our windows owned has gone with them.
-            if (!IsWindow(host)) {
-                DebugTrace(T_NO_PARENT_WINDOW);
-                return VERR_PARENT_WINDOW;
-            }
-        }
-
         g_video.hostWindow = host;
         g_video.parentWindow = CreateWindowExA(0, VIDEO_WINDOW_CLASS, VIDEO_WINDOW_TITLE, VIDEO_WINDOW_STYLE, x, y,
                                                width, height, host, 0, g_video.moduleInstance, 0);
-        if (!g_video.parentWindow) {
-            DebugTrace(T_NO_PARENT_WINDOW);
-            return VERR_PARENT_WINDOW;
-        }
+        if (!g_video.parentWindow) return RefuseHost();
     }
 
     ShowWindow(g_video.parentWindow, SW_HIDE);
