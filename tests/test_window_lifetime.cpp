@@ -141,7 +141,6 @@ TEST_F(WindowLifetimeTest, OwnWindowAsTheHostIsRefusedAndVideoStaysUp) {
 // When the class holds no brush and the new one cannot be installed, the new
 // brush is deleted, not leaked; an installed one replaces the old, which goes.
 TEST_F(WindowLifetimeTest, ColorKeyBrushIsNeverLeaked) {
-    SIM_ONLY();
     ConfigureCaptureDriver();
     host::FailCall("CreateSolidBrush");  // the class brush at load
     LoadLibrary();
@@ -153,21 +152,22 @@ TEST_F(WindowLifetimeTest, ColorKeyBrushIsNeverLeaked) {
     host::FailCall("SetClassLongA");
     EXPECT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
     EXPECT_EQ(GetClassLongA(parent, GCL_HBRBACKGROUND), 0u);
-    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "the brush that was not installed leaked";
+    if (host::IsSim())
+        EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "the brush that was not installed leaked";
 
     // Installed now: one brush more, the class's own.
     EXPECT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
     EXPECT_NE(GetClassLongA(parent, GCL_HBRBACKGROUND), 0u);
-    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore + 1);
+    if (host::IsSim()) EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore + 1);
     // Replaced: the old one is deleted, the count stays.
     EXPECT_EQ(lib.SetKeloVideoColorKey(RGB(1, 2, 3)), TRUE);
-    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore + 1);
+    if (host::IsSim()) EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore + 1);
     // Refused with a brush in the class: the class keeps it, the new one goes.
     const DWORD kept = GetClassLongA(parent, GCL_HBRBACKGROUND);
     host::FailCall("SetClassLongA");
     EXPECT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
     EXPECT_EQ(GetClassLongA(parent, GCL_HBRBACKGROUND), kept);
-    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore + 1);
+    if (host::IsSim()) EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore + 1);
     // The class brush goes with the class at unload: the fixture's end
     // checks that nothing is left.
 }
