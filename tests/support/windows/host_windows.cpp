@@ -78,6 +78,17 @@ void OnModuleLoaded(HMODULE module, const char *baseName) {
     if (lstrcmpiA(baseName, kLibraryFile) == 0) BindToTestPlatform(module);
 }
 
+// A library that an earlier test left loaded would carry its state into the
+// next load; that test's own end fails on it, this one starts afresh.
+void UnloadLeftLibrary() {
+    for (int i = 0; i < 64; ++i) {
+        HMODULE module = GetModuleHandleA(kLibraryFile);
+        if (!module) return;
+        UnregisterClassA(internal::kLibraryWindowClass, module);
+        if (!FreeLibrary(module)) return;
+    }
+}
+
 }  // namespace
 
 bool IsSim() { return false; }
@@ -87,6 +98,8 @@ void ResetMachine() {
     static const bool notified = NotifyModuleLoads(OnModuleLoaded);
     EXPECT_TRUE(notified) << "no load notification: the library's calls at load are neither counted nor failed";
     BindToTestPlatform(GetModuleHandleA(nullptr));
+    ClearInjectedFaults();  // the clean-up must not run into the last test's faults
+    UnloadLeftLibrary();
     ReleaseLeftovers();
     ResetTestDevices();
     ResetCallRecord();
