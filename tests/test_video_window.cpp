@@ -365,8 +365,8 @@ TEST_P(VideoWindowColorKey, BecomesClassBrushEraseColourAndPaletteEntry) {
     } else {
         EXPECT_EQ(probe.selected, nullptr) << "an RGB key selects no palette";
     }
+    EXPECT_EQ(host::CallCount("GetWindowDC") - windowDcsBefore, c.paletteForm ? 1 : 0);
     if (host::IsSim()) {
-        EXPECT_EQ(host::CallCount("GetWindowDC") - windowDcsBefore, c.paletteForm ? 1 : 0);
         const host::LiveObjects after = host::CountLiveObjects();
         EXPECT_EQ(after.gdiObjects, before.gdiObjects) << "the replaced class brush is deleted";
         EXPECT_EQ(after.deviceContexts, before.deviceContexts);
@@ -385,13 +385,11 @@ TEST_F(VideoWindow, RgbKeyAfterAPaletteKeyLeavesThePaletteAlone) {
     ASSERT_EQ(lib.SetKeloVideoColorKey(0x01000042u), TRUE);
     ASSERT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
     EXPECT_EQ(ProbeErase(Parent()).selected, nullptr);
-    if (host::IsSim()) {
-        // A palette key that gets no device context changes only the form,
-        // which shows the palette as the RGB key left it.
-        host::FailCall("GetWindowDC");
-        ASSERT_EQ(lib.SetKeloVideoColorKey(0x01000001u), FALSE);
-        ExpectExplicitEntry(ProbeErase(Parent()), 0x42, "after the RGB key");
-    }
+    // A palette key that gets no device context changes only the form,
+    // which shows the palette as the RGB key left it.
+    host::FailCall("GetWindowDC");
+    ASSERT_EQ(lib.SetKeloVideoColorKey(0x01000001u), FALSE);
+    ExpectExplicitEntry(ProbeErase(Parent()), 0x42, "after the RGB key");
     ASSERT_EQ(lib.SetKeloVideoColorKey(0x01000000u | 0x77u), TRUE);
     ExpectExplicitEntry(ProbeErase(Parent()), 0x77, "after the second palette key");
 }
@@ -402,10 +400,8 @@ TEST_F(VideoWindow, KeyWithoutParentWindowWaitsForTheBringUp) {
     const int gdiBefore = host::CountLiveObjects().gdiObjects;
     EXPECT_EQ(lib.SetKeloVideoColorKey(0x01000010u), TRUE) << "palette key before bring-up";
     EXPECT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE) << "RGB key before bring-up";
-    if (host::IsSim()) {
-        EXPECT_EQ(host::CallCount("GetWindowDC"), windowDcsBefore) << "no window to take a DC of";
-        EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "a brush made for no window";
-    }
+    EXPECT_EQ(host::CallCount("GetWindowDC"), windowDcsBefore) << "no window to take a DC of";
+    if (host::IsSim()) EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "a brush made for no window";
     ASSERT_EQ(BringUp(), 0u);
     ExpectPainted(Parent(), kGreen, "key set before bring-up");
 
@@ -591,7 +587,7 @@ TEST_F(VideoWindow, PaintWithoutCaptureWindow) {
     const int placed = host::CallCount("SetWindowPos");
     InvalidateRect(parent, nullptr, TRUE);
     UpdateWindow(parent);
-    if (host::IsSim()) EXPECT_EQ(host::CallCount("SetWindowPos"), placed) << "nothing to place";
+    EXPECT_EQ(host::CallCount("SetWindowPos"), placed) << "nothing to place";
     ExpectPainted(parent, kGreen, "the erase still runs");
 }
 
