@@ -39,7 +39,8 @@ struct Options {
 const int kShrinkBudget = 600;
 
 const char *g_program = "session_fuzzer";
-// Where the run is, for the line printed when a sanitizer ends the process.
+// Where the run is, for the line printed when a sanitizer ends the process:
+// the seed, the last step of the session being played, and that session.
 unsigned long long g_currentSeed = 0;
 size_t g_currentStep = 0;
 size_t g_currentSession = 0;
@@ -50,8 +51,8 @@ void PrintReplay(unsigned long long seed, size_t steps, size_t session) {
 
 #ifdef SESSION_FUZZER_DEATH_CALLBACK
 void OnSanitizerDeath() {
-    std::printf("FAIL seed %llu, session %zu (from step %zu): a sanitizer stopped the process (report above)\n",
-                g_currentSeed, g_currentSession, g_currentStep + 1);
+    std::printf("FAIL seed %llu, session %zu: a sanitizer stopped the process (report above)\n", g_currentSeed,
+                g_currentSession);
     PrintReplay(g_currentSeed, g_currentStep + 1, g_currentSession);
     std::fflush(stdout);
 }
@@ -133,7 +134,7 @@ void RunSeed(unsigned long long seed, const Options &options, Totals &totals) {
     for (size_t number = 0; number < sessions.size(); firstStep += sessions[number].size(), ++number) {
         if (options.session && number + 1 != options.session) continue;
         const fuzz::Session &session = sessions[number];
-        g_currentStep = firstStep;
+        g_currentStep = firstStep + session.size() - 1;
         g_currentSession = number + 1;
         if (options.narrate) std::printf("seed %llu, session %zu:\n", seed, number + 1);
         fuzz::Failure failure = fuzz::RunSession(session, options.narrate);

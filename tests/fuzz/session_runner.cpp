@@ -274,8 +274,10 @@ void SessionRun::ScriptCapture(const Step &step) {
 // that succeed; the draw comes from the step's own salt, so the step fails
 // the same way when a shrunk session runs it again.
 void SessionRun::ArmFaults(const Step &step) {
-    Random random(step.salt);
     for (const std::pair<int, int> &rate : rates_) {
+        // A draw of its own per call: dropping one rate while shrinking
+        // leaves where the others fall unchanged.
+        Random random(step.salt ^ (static_cast<uint64_t>(rate.first + 1) << 32));
         const double chance = rate.second / 100.0;
         const double draw = (random.Word() + 0.5) / 4294967296.0;
         const double skip = std::floor(std::log(draw) / std::log(1.0 - chance));
