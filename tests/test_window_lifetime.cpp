@@ -136,6 +136,24 @@ TEST_F(WindowLifetimeTest, OwnWindowAsTheHostIsRefusedAndVideoStaysUp) {
     TakeDownAndCheck("after the refusals");
 }
 
+// A host handle that is not a window (a destroyed one, or never one) is
+// refused with no video up, too, before any window call is made with it.
+TEST_F(WindowLifetimeTest, HostThatIsNoWindowIsRefused) {
+    Prepare(false);
+    HWND gone = host::CreateHostWindow();
+    ASSERT_NE(gone, nullptr);
+    ASSERT_TRUE(DestroyWindow(gone));
+    const HWND hosts[] = {gone, reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x7FFF1234u))};
+    for (HWND host : hosts) {
+        host::ClearTrace();
+        const int created = host::CallCount("CreateWindowExA");
+        EXPECT_EQ(BringUpIn(host), VERR_PARENT_WINDOW);
+        EXPECT_EQ(Pieces(), std::vector<std::string>{kNoParentWindow});
+        EXPECT_EQ(host::CallCount("CreateWindowExA"), created) << "the handle reached CreateWindowExA";
+        EXPECT_EQ(lib.GetKeloVideoParentWindow(), nullptr);
+    }
+}
+
 // ------------------------------------------------------- the class brush
 
 // When the class holds no brush and the new one cannot be installed, the new
