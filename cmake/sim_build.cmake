@@ -93,3 +93,18 @@ if(TARGET demo_host)
   add_test(NAME demo_host_trace_off COMMAND demo_host --png-dir ${CMAKE_BINARY_DIR} --trace off)
   set_tests_properties(demo_host_trace_off PROPERTIES FAIL_REGULAR_EXPRESSION "trace\\||Sanitizer|runtime error")
 endif()
+
+# --- the session fuzzer: a hostile host playing seeded sessions (tests/fuzz);
+# the bounded run below is part of the suite
+file(GLOB SESSION_FUZZER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/session_*.cpp)
+if(SESSION_FUZZER_SOURCES)
+  add_executable(session_fuzzer ${SESSION_FUZZER_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/host_common.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/sim/host_sim.cpp)
+  target_compile_options(session_fuzzer PRIVATE -Wall -Wextra)
+  target_link_libraries(session_fuzzer PRIVATE testdevices sim GTest::gtest)
+  add_dependencies(session_fuzzer Rivudazu)
+  target_compile_definitions(session_fuzzer PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_FILE:Rivudazu>")
+  add_test(NAME session_fuzzer_bounded COMMAND session_fuzzer --seed 1 --seeds 12 --steps 1000)
+  set_tests_properties(session_fuzzer_bounded PROPERTIES
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" TIMEOUT 300)
+endif()

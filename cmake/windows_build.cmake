@@ -47,7 +47,13 @@ if(EXISTS ${PLUGIN_SOURCE})
 endif()
 
 # --- test devices and the suite
-file(GLOB TESTDEVICE_WIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/testdevices/windows/*_binding.cpp)
+set(TESTDEVICE_WIN_DIR ${CMAKE_SOURCE_DIR}/testdevices/windows)
+set(TESTDEVICE_WIN_SOURCES
+  ${TESTDEVICE_WIN_DIR}/import_binding.cpp
+  ${TESTDEVICE_WIN_DIR}/device_binding.cpp
+  ${TESTDEVICE_WIN_DIR}/plugin_binding.cpp
+  ${TESTDEVICE_WIN_DIR}/fault_injection.cpp
+  ${TESTDEVICE_WIN_DIR}/load_notification.cpp)
 add_library(testdevices STATIC ${TESTDEVICE_SOURCES} ${TESTDEVICE_WIN_SOURCES})
 target_include_directories(testdevices PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 
