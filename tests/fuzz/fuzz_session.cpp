@@ -113,6 +113,12 @@ void Session::LoadLibrary() {
     if (!lib.InitKeloVideo || !lib.GetKeloVideoSizesBitmap) Fail("exports missing");
 }
 
+void Session::HostWritesIni(const char *section, const char *key, const char *value) {
+    const int before = ConfigWrites();
+    host::SetIniValue(section, key, value);
+    configWritesAtLoad_ += ConfigWrites() - before;
+}
+
 void Session::OpenHostWindow() {
     hostWindow = host::CreateHostWindow();
     if (!hostWindow) Fail("the host window could not be created");

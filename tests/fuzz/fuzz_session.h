@@ -54,6 +54,9 @@ public:
     // Loads the library (after the configuration is written); a refused load
     // is a finding.
     void LoadLibrary();
+    // A profile entry the host writes while the library is loaded (null
+    // value removes it); not counted as a write of the library's.
+    void HostWritesIni(const char *section, const char *key, const char *value);
     // The host window the video goes into.
     void OpenHostWindow();
     // Between two calls nothing the library takes for one call may still be
