@@ -71,7 +71,13 @@ RIVUDAZU_RESULT WINAPI InitKeloVideo(HWND hostWindow, LONG left, LONG top, LONG 
                                      DWORD source, LONG driverIndex, DWORD ignored, LONG channel);
 RIVUDAZU_RESULT WINAPI DeInitKeloVideo(void);
 
-/* Windows and colour key */
+/* Windows and colour key.  Both windows are the library's: it learns at once
+ * when the host ends either of them (destroying it, destroying the host
+ * window, or WM_CLOSE to the capture window) and never uses an ended window's
+ * handle again; the getters then read NULL and video counts as not brought up.
+ * The video parent window ignores WM_CLOSE: only DeInitKeloVideo takes it
+ * down.  InitKeloVideo refuses the library's own windows as host window
+ * (VERR_PARENT_WINDOW, video kept). */
 HWND WINAPI GetKeloCaptureWindow(void);
 HWND WINAPI GetKeloVideoParentWindow(void);
 BOOL WINAPI SetKeloVideoColorKey(DWORD colorKey);

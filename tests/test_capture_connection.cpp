@@ -1,7 +1,7 @@
 // test_capture_connection.cpp - the capture driver connection as a host sees
 // it: the driver search, the connect and the board's status probe, the
 // picture start with its fallbacks, SetKeloVideoDriver, and a capture window
-// that died behind the library's back.
+// that the host ended.
 #include "tests/support/fixture.h"
 #include "tests/tuner_expect.h"
 #include "tests/video_expect.h"
@@ -469,36 +469,57 @@ TEST_F(ConnectionTest, DriverSwitchWithoutControlBlockWritesNoPreset) {
 
 // ------------------------------------------------------------ dead capture window
 
-// A capture window destroyed behind the library's back makes every capture
-// step fail as a refusal, and nothing is sent to it.
-TEST_F(ConnectionTest, DeadCaptureWindowRefusesEveryStep) {
+// A capture window that the host destroys or closes is gone for the library
+// at once: every step that needs one takes its no-video path, nothing is sent
+// to the old handle, and a driver switch makes a new window in the parent.
+TEST_F(ConnectionTest, EndedCaptureWindowLeavesVideoWithoutOne) {
+    struct Ending {
+        const char *how;
+        std::function<void(HWND)> end;
+    };
+    const Ending endings[] = {
+        {"DestroyWindow", [](HWND capture) { EXPECT_TRUE(DestroyWindow(capture)); }},
+        {"WM_CLOSE", [](HWND capture) { SendMessageA(capture, WM_CLOSE, 0, 0); }},
+    };
     Prepare(false);
-    ASSERT_EQ(InitAt(0), 0u);
-    HWND capture = lib.GetKeloCaptureWindow();
-    ASSERT_TRUE(DestroyWindow(capture));
-    const size_t messages = TheCapture().messages.size();
-    struct Call {
-        const char *name;
-        std::function<RIVUDAZU_RESULT()> call;
-        RIVUDAZU_RESULT expected;
-    };
-    const Call calls[] = {
-        {"SetKeloOverlayModeOn", [&] { return lib.SetKeloOverlayModeOn(1); }, VERR_GET_CAPS},
-        {"SetKeloPreviewModeOn", [&] { return lib.SetKeloPreviewModeOn(1, 10); }, VERR_PREVIEW_RATE},
-        {"SetKeloPreviewModeOn without rate", [&] { return lib.SetKeloPreviewModeOn(1, 0); }, VERR_PREVIEW_MODE},
-        {"SetKeloPreviewRate", [&] { return lib.SetKeloPreviewRate(10); }, VERR_PREVIEW_RATE},
-        {"StartKeloFrameGrab", [&] { return lib.StartKeloFrameGrab(); }, VERR_GRAB_FRAME},
-        {"SetKeloWindowSize", [&] { return lib.SetKeloWindowSize(320, 240); }, VERR_GET_FORMAT},
-        {"SetKeloVideoDisable", [&] { return lib.SetKeloVideoDisable(); }, VERR_PREVIEW_MODE},
-        // The tune itself goes to the board; only the overlay message is skipped.
-        {"SetKeloVideoChannel", [&] { return lib.SetKeloVideoChannel(5); }, 0},
-    };
-    for (const Call &c : calls) {
-        RIVUDAZU_RESULT got = c.call();
-        EXPECT_EQ(got, c.expected) << c.name << " gave 0x" << std::hex << got;
+    for (const Ending &ending : endings) {
+        SCOPED_TRACE(ending.how);
+        ASSERT_EQ(InitAt(0), 0u);
+        HWND parent = lib.GetKeloVideoParentWindow();
+        ending.end(lib.GetKeloCaptureWindow());
+        EXPECT_EQ(lib.GetKeloCaptureWindow(), nullptr);
+        EXPECT_EQ(lib.GetKeloVideoParentWindow(), parent) << "the parent window stays";
+        const size_t messages = TheCapture().messages.size();
+        struct Call {
+            const char *name;
+            std::function<RIVUDAZU_RESULT()> call;
+        };
+        const Call calls[] = {
+            {"SetKeloOverlayModeOn", [&] { return lib.SetKeloOverlayModeOn(1); }},
+            {"SetKeloPreviewModeOn", [&] { return lib.SetKeloPreviewModeOn(1, 10); }},
+            {"SetKeloPreviewRate", [&] { return lib.SetKeloPreviewRate(10); }},
+            {"StartKeloFrameGrab", [&] { return lib.StartKeloFrameGrab(); }},
+            {"SetKeloWindowSize", [&] { return lib.SetKeloWindowSize(320, 240); }},
+            {"SetKeloWindowPos", [&] { return lib.SetKeloWindowPos(0, 0, 320, 240); }},
+            {"SetKeloVideoDisable", [&] { return lib.SetKeloVideoDisable(); }},
+            {"SetKeloVideoChannel", [&] { return lib.SetKeloVideoChannel(5); }},
+            {"SetKeloVideoSource", [&] { return lib.SetKeloVideoSource(VS_TUNER_CABLE); }},
+        };
+        for (const Call &c : calls) {
+            RIVUDAZU_RESULT got = c.call();
+            EXPECT_EQ(got, VERR_NOT_INITIALIZED) << c.name << " gave 0x" << std::hex << got;
+        }
+        EXPECT_EQ(lib.SetKeloToResizeNow(), 0u);
+        host::PumpMessages();
+        EXPECT_EQ(CapMessages(messages), std::vector<CapMsg>{}) << "a message reached the ended capture window";
+
+        ASSERT_EQ(lib.SetKeloVideoDriver(0), 0u);
+        HWND fresh = lib.GetKeloCaptureWindow();
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(GetParent(fresh), parent);
+        EXPECT_EQ(lib.SetKeloOverlayModeOn(1), 0u);
+        TakeDownAndCheck(ending.how);
     }
-    EXPECT_EQ(lib.DeInitKeloVideo(), 0u);
-    EXPECT_EQ(CapMessages(messages), std::vector<CapMsg>{}) << "a message reached the dead capture window";
 }
 
 }  // namespace

@@ -208,16 +208,17 @@ TEST_F(TunerRoutes, ABoardTuneWhileMutedPostsTheChannelAlone) {
               PostedCommands());
 }
 
-TEST_F(TunerRoutes, ATuneAfterTheCaptureWindowDiedIsKeptButSendsNothing) {
+// With the capture window gone there is no video to tune: the channel is
+// refused and not remembered, and a driver switch tunes the last one again.
+TEST_F(TunerRoutes, ATuneAfterTheCaptureWindowEndedIsRefused) {
     BringUpOnPlugin();
     DestroyWindow(lib.GetKeloCaptureWindow());
-    TheCapture().messages.clear();
-
-    EXPECT_EQ(0u, lib.SetKeloVideoChannel(33));
-    EXPECT_TRUE(TheCapture().messages.empty());
     ThePlugin().calls.clear();
-    lib.SetKeloVideoDriver(0);
-    EXPECT_EQ((std::vector<LONG>{33}), ThePlugin().ValuesOf(TVPARAM_CHANNEL));
+
+    EXPECT_EQ(VERR_NOT_INITIALIZED, lib.SetKeloVideoChannel(33));
+    EXPECT_TRUE(ThePlugin().ValuesOf(TVPARAM_CHANNEL).empty());
+    EXPECT_EQ(0u, lib.SetKeloVideoDriver(0));
+    EXPECT_EQ((std::vector<LONG>{16}), ThePlugin().ValuesOf(TVPARAM_CHANNEL));
 }
 
 // -------------------------------------------------------------------- mute
@@ -264,6 +265,29 @@ TEST_F(TunerRoutes, BoardMuteNeedsTheDeviceAndNotTheCaptureWindow) {
     EXPECT_EQ(0u, lib.SetKeloAudioMuteOn(0x10003));
     EXPECT_EQ(0u, lib.SetKeloAudioMuteOn(0));
     EXPECT_EQ((std::vector<Posted>{{BOARD_CMD_MUTE, 3}, {BOARD_CMD_MUTE, 0}}), PostedCommands());
+}
+
+// The board reads the flag's low 16 bits; a flag that asks for mute but has
+// none of them set still reaches it as mute, and the tune's bracket follows
+// the flag as the host gave it.
+TEST_F(TunerRoutes, BoardMuteFlagReachesTheBoardAsMuteOrSound) {
+    BringUpOnBoard();
+    struct Case {
+        DWORD on;
+        DWORD posted;
+    };
+    const Case cases[] = {
+        {0, 0}, {1, 1}, {7, 7}, {0x10003, 3}, {0x10000, 1}, {0xFFFF0000u, 1}, {0x80000000u, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.on);
+        TheBoard().commands.clear();
+        EXPECT_EQ(0u, lib.SetKeloAudioMuteOn(c.on));
+        EXPECT_EQ((std::vector<Posted>{{BOARD_CMD_MUTE, c.posted}}), PostedCommands());
+        TheBoard().commands.clear();
+        EXPECT_EQ(0u, lib.SetKeloVideoChannel(8));
+        EXPECT_EQ(c.on ? 1u : 3u, TheBoard().commands.size()) << "a muted board is tuned without a bracket";
+    }
 }
 
 // boardMuted follows every board mute request, accepted or not; the tune's

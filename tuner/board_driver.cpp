@@ -122,3 +122,8 @@ DWORD BoardLastStatus(void)
     }
     return status;
 }
+
+void PresetBoardStatus(DWORD status)
+{
+    if (g_video.controlBlock) g_video.controlBlock->status = status;
+}

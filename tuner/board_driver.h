@@ -92,5 +92,8 @@ DWORD BoardQueryCommand(WORD command, DWORD *reply);
 // The driver's last status; 0 while a plug-in is loaded; VERR_BOARD_NOT_OPEN
 // or VERR_BOARD_CALL.
 DWORD BoardLastStatus(void);
+// Writes status into the control block, when there is one, so that a status
+// still equal to it later shows that the driver did not answer meanwhile.
+void PresetBoardStatus(DWORD status);
 
 #endif  // RIVUDAZU_BOARD_DRIVER_H

@@ -110,7 +110,10 @@ RIVUDAZU_RESULT WINAPI SetKeloAudioMuteOn(DWORD on)
         return 0;
     }
     if (!g_video.boardDevice) return VERR_BOARD_NOT_OPEN;
-    const RIVUDAZU_RESULT result = BoardSetCommand(BOARD_CMD_MUTE, static_cast<LONG>(on), 0);
+    // The board reads only the flag's low 16 bits: a flag that means mute but
+    // has none set there must still reach it as mute.
+    const DWORD posted = (on != kUnmute && (on & BOARD_VALUE_MASK) == 0) ? kMute : on;
+    const RIVUDAZU_RESULT result = BoardSetCommand(BOARD_CMD_MUTE, static_cast<LONG>(posted), 0);
     // Remembered even when refused: the tune's mute bracket follows what was
     // last asked of the board.
     g_video.boardMuted = on;

@@ -114,7 +114,7 @@ DWORD ConnectCaptureDriver(LONG startIndex)
     }
     TraceFormatted(kTraceOpening, static_cast<int>(index));
 
-    if (!g_video.plugin && g_video.controlBlock) g_video.controlBlock->status = kBoardStatusPreset;
+    if (!g_video.plugin) PresetBoardStatus(kBoardStatusPreset);
 
     if (SendCaptureMessage(WM_CAP_DRIVER_CONNECT, static_cast<WPARAM>(index), 0)) {
         TraceFormatted(kTraceConnected, description);
@@ -162,7 +162,7 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoDriver(LONG startIndex)
         // leave a dead capture window in the parent for the rest of its life.
         HWND dropped = g_video.captureWindow;
         g_video.captureWindow = 0;
-        if (IsWindow(dropped)) DestroyWindow(dropped);
+        DestroyWindow(dropped);
     }
 
     RIVUDAZU_RESULT result = ConnectCaptureDriver(startIndex);

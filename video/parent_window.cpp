@@ -52,6 +52,11 @@ void SelectBackgroundPalette(HDC dc)
     RealizePalette(dc);
 }
 
+HBRUSH ClassBrush(HWND window)
+{
+    return reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(GetClassLongA(window, GCL_HBRBACKGROUND)));
+}
+
 // Fills the parent window with the colour key; 0 when no brush can be made.
 LRESULT EraseWithColorKey(HDC dc)
 {
@@ -71,7 +76,38 @@ void ForwardToCaptureWindow(UINT message, WPARAM wParam, LPARAM lParam)
     if (g_video.captureWindow) SendMessageA(g_video.captureWindow, message, wParam, lParam);
 }
 
+// The capture window has ended (the host destroyed or closed it, or it went
+// with the parent window): from now on video runs as if it had never been
+// made, and nothing addresses the old handle again.
+void ForgetCaptureWindow()
+{
+    g_video.captureWindow = 0;
+    g_video.videoShown = 0;
+}
+
+// The parent window is ending, and with it the capture window inside it.
+// The palette is not tied to the window: it stays ours to delete.
+void ForgetParentWindow()
+{
+    ForgetCaptureWindow();
+    g_video.parentWindow = 0;
+    g_video.hostWindow = 0;
+}
+
 }  // namespace
+
+ResultCode RefuseHost(void)
+{
+    DebugTrace(T_NO_PARENT_WINDOW);
+    return VERR_PARENT_WINDOW;
+}
+
+bool IsVideoWindow(HWND window)
+{
+    if (!g_video.parentWindow) return false;
+    return window == g_video.parentWindow || window == g_video.captureWindow ||
+           IsChild(g_video.parentWindow, window);
+}
 
 BOOL RegisterVideoWindowClass(HINSTANCE instance)
 {
@@ -96,30 +132,14 @@ BOOL RegisterVideoWindowClass(HINSTANCE instance)
 
 ResultCode PrepareParentWindow(HWND host, LONG x, LONG y, LONG width, LONG height)
 {
-    const bool reuse = host && host == g_video.hostWindow && g_video.parentWindow && IsWindow(g_video.parentWindow);
+    // The window procedure clears parentWindow the moment the window ends, so
+    // a parent window on record is alive and ours.
+    const bool reuse = host && host == g_video.hostWindow && g_video.parentWindow;
     if (!reuse) {
-        if (g_video.parentWindow) {
-            // No window can be made in a host that is not a window: video
-            // that is up stays up rather than being taken down by a bad call.
-            if (!host || !IsWindow(host)) {
-                DebugTrace(T_NO_PARENT_WINDOW);
-                return VERR_PARENT_WINDOW;
-            }
-            // Video lives in one host window at a time.  A bring-up in another
-            // window (or after the host destroyed ours) first takes the earlier
-            // video down, so that no parent window, capture window, plug-in or
-            // board handle is left behind, and the bring-up that follows is a
-            // full one in the new window.
-            DeInitKeloVideo();
-        }
-
         g_video.hostWindow = host;
         g_video.parentWindow = CreateWindowExA(0, VIDEO_WINDOW_CLASS, VIDEO_WINDOW_TITLE, VIDEO_WINDOW_STYLE, x, y,
                                                width, height, host, 0, g_video.moduleInstance, 0);
-        if (!g_video.parentWindow) {
-            DebugTrace(T_NO_PARENT_WINDOW);
-            return VERR_PARENT_WINDOW;
-        }
+        if (!g_video.parentWindow) return RefuseHost();
     }
 
     ShowWindow(g_video.parentWindow, SW_HIDE);
@@ -144,7 +164,27 @@ ResultCode PrepareParentWindow(HWND host, LONG x, LONG y, LONG width, LONG heigh
 
 LRESULT CALLBACK VideoParentWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Only the video parent window on record acts on the video state; any
+    // other window of the class gets the default handling.
+    if (!window || window != g_video.parentWindow) return DefWindowProcA(window, message, wParam, lParam);
+
     switch (message) {
+    case WM_CLOSE:
+        // The window is the library's, not the host's: only DeInitKeloVideo
+        // takes it down.
+        return 0;
+    case WM_PARENTNOTIFY:
+        // The capture window tells us it is going (destroyed or closed).
+        if (LOWORD(wParam) == WM_DESTROY && g_video.captureWindow &&
+            reinterpret_cast<HWND>(lParam) == g_video.captureWindow)
+            ForgetCaptureWindow();
+        return DefWindowProcA(window, message, wParam, lParam);
+    case WM_DESTROY:
+    case WM_NCDESTROY:
+        // Whoever destroys it (the host, directly or with its own window, or
+        // our own teardown), no handle of the ended windows is used again.
+        ForgetParentWindow();
+        return DefWindowProcA(window, message, wParam, lParam);
     case WM_SETFOCUS:
         // The window is only a backdrop: keyboard input belongs to the host.
         SetFocus(g_video.hostWindow);
@@ -152,7 +192,7 @@ LRESULT CALLBACK VideoParentWindowProc(HWND window, UINT message, WPARAM wParam,
     case WM_PAINT:
         // Keep the capture window at our top-left corner at the video size,
         // beneath the host's other children.
-        if (g_video.captureWindow && IsWindow(g_video.captureWindow))
+        if (g_video.captureWindow)
             SetWindowPos(g_video.captureWindow, HWND_BOTTOM, 0, 0, g_video.videoWidth, g_video.videoHeight,
                          SWP_SHOWWINDOW);
         return DefWindowProcA(window, message, wParam, lParam);
@@ -176,7 +216,7 @@ BOOL WINAPI SetKeloVideoColorKey(DWORD colorKey)
     HWND parent = g_video.parentWindow;
     // Without a parent window the key waits for the next bring-up, whose
     // erasing uses it; no brush or device context is taken for nothing.
-    if (!parent || !IsWindow(parent)) return TRUE;
+    if (!parent) return TRUE;
 
     HDC dc = 0;
     if (IsPaletteIndexKey(colorKey)) {
@@ -190,15 +230,19 @@ BOOL WINAPI SetKeloVideoColorKey(DWORD colorKey)
     }
 
     HBRUSH brush = CreateSolidBrush(colorKey);
-    HBRUSH old = reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(GetClassLongA(parent, GCL_HBRBACKGROUND)));
-    const DWORD replaced =
-        SetClassLongA(parent, GCL_HBRBACKGROUND, static_cast<LONG>(reinterpret_cast<LONG_PTR>(brush)));
-    if (old && !replaced) {
-        // The class kept its brush and still paints with it: it must not be
-        // deleted, and the brush that was not installed is not kept either.
-        if (brush) DeleteObject(brush);
-    } else if (old) {
-        DeleteObject(old);
+    const HBRUSH old = ClassBrush(parent);
+    const HBRUSH previous = reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(
+        SetClassLongA(parent, GCL_HBRBACKGROUND, static_cast<LONG>(reinterpret_cast<LONG_PTR>(brush)))));
+    // The answer is the brush replaced, so 0 cannot tell a refusal from a
+    // class that had none: then the class is read back.
+    const bool installed = previous || ClassBrush(parent) == brush;
+    if (installed) {
+        const HBRUSH replaced = previous ? previous : old;
+        if (replaced && replaced != brush) DeleteObject(replaced);
+    } else if (brush) {
+        // The class kept its brush and still paints with it; the brush that
+        // was not installed is not kept either.
+        DeleteObject(brush);
     }
 
     if (dc) ReleaseDC(parent, dc);

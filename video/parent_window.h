@@ -9,9 +9,16 @@
 BOOL RegisterVideoWindowClass(HINSTANCE instance);
 
 // Creates (or reuses for the same host) the hidden video parent window and
-// makes the one-entry palette.  0 or VERR_PARENT_WINDOW.  Video still up in
-// another host window is taken down first (DeInitKeloVideo).
+// makes the one-entry palette.  0 or VERR_PARENT_WINDOW.  A parent window in
+// another host is the caller's to take down first.
 ResultCode PrepareParentWindow(HWND host, LONG x, LONG y, LONG width, LONG height);
+
+// Traces that no parent window can be made in that host: VERR_PARENT_WINDOW.
+ResultCode RefuseHost(void);
+
+// True for the video parent window, the capture window and any window inside
+// them: a host window that would go down with the video.
+bool IsVideoWindow(HWND window);
 
 // The class's window procedure: focus back to the host, capture window kept in
 // place on paint, erase in the colour key, palette messages passed on.

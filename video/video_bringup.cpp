@@ -31,6 +31,19 @@ RIVUDAZU_RESULT WINAPI InitKeloVideo(HWND hostWindow, LONG left, LONG top, LONG 
 {
     (void)ignored;
 
+    // Video lives in one host window at a time.  A bring-up in another window
+    // first takes the earlier video down, so that no parent window, capture
+    // window, plug-in or board handle is left behind, and the bring-up that
+    // follows is a full one in the new window.  A host that cannot take the
+    // video (none, not a window, or one of our own windows, which would go
+    // down with it) is refused and the running video stays up.
+    if (g_video.parentWindow && hostWindow != g_video.hostWindow) {
+        if (!hostWindow || IsVideoWindow(hostWindow) || !IsWindow(hostWindow)) return RefuseHost();
+        DeInitKeloVideo();
+        // A host that our windows owned has gone with them.
+        if (!IsWindow(hostWindow)) return RefuseHost();
+    }
+
     RIVUDAZU_RESULT result = PrepareParentWindow(hostWindow, left, top, width, height);
     if (result) return result;
 
@@ -77,15 +90,12 @@ RIVUDAZU_RESULT WINAPI InitKeloVideo(HWND hostWindow, LONG left, LONG top, LONG 
 // bring-up.  Accepted in every state, any number of times.  Always 0.
 RIVUDAZU_RESULT WINAPI DeInitKeloVideo(void)
 {
-    if (g_video.boardDevice) {
-        CloseHandle(g_video.boardDevice);
-        g_video.boardDevice = 0;
-    }
+    CloseBoardDriver();
     UnloadTvControlPlugin();
     if (g_video.captureWindow) SendCaptureMessage(WM_CAP_DRIVER_DISCONNECT, 0, 0);
-    // The capture window, its child, goes with it.  A host that destroyed its
-    // own window first has taken ours already: nothing left to destroy.
-    if (g_video.parentWindow && IsWindow(g_video.parentWindow)) DestroyWindow(g_video.parentWindow);
+    // The capture window, its child, goes with it.  A parent window that
+    // someone else ended is off the record already: nothing left to destroy.
+    if (g_video.parentWindow) DestroyWindow(g_video.parentWindow);
 
     g_video.captureWindow = 0;
     g_video.parentWindow = 0;

@@ -91,6 +91,7 @@ typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 #define MAKEINTRESOURCEA(i) ((LPSTR)(ULONG_PTR)((WORD)(i)))
 #define MAKELONG(a, b) ((LONG)(((WORD)((DWORD_PTR)(a) & 0xffff)) | ((DWORD)((WORD)((DWORD_PTR)(b) & 0xffff))) << 16))
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
+#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
 #define mmioFOURCC(c0, c1, c2, c3) \
     ((DWORD)(BYTE)(c0) | ((DWORD)(BYTE)(c1) << 8) | ((DWORD)(BYTE)(c2) << 16) | ((DWORD)(BYTE)(c3) << 24))
 
@@ -272,6 +273,7 @@ typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 #define WS_CAPTION 0x00C00000UL
 #define WS_SYSMENU 0x00080000UL
 #define WS_OVERLAPPEDWINDOW 0x00CF0000UL
+#define WS_EX_NOPARENTNOTIFY 0x00000004UL
 #define CW_USEDEFAULT ((int)0x80000000)
 #define CS_VREDRAW 0x0001
 #define CS_HREDRAW 0x0002
@@ -331,6 +333,7 @@ typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 #define WM_CHAR 0x0102
 #define WM_COMMAND 0x0111
 #define WM_TIMER 0x0113
+#define WM_PARENTNOTIFY 0x0210
 #define WM_QUERYNEWPALETTE 0x030F
 #define WM_PALETTECHANGED 0x0311
 #define WM_USER 0x0400
@@ -435,6 +438,7 @@ SIM_API HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR titl
 #define CreateWindowA(c, t, s, x, y, w, h, p, m, i, a) CreateWindowExA(0, c, t, s, x, y, w, h, p, m, i, a)
 SIM_API BOOL WINAPI DestroyWindow(HWND window);
 SIM_API BOOL WINAPI IsWindow(HWND window);
+SIM_API BOOL WINAPI IsChild(HWND parent, HWND window);
 SIM_API BOOL WINAPI IsWindowVisible(HWND window);
 SIM_API BOOL WINAPI IsWindowEnabled(HWND window);
 SIM_API HWND WINAPI GetParent(HWND window);

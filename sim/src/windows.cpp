@@ -191,6 +191,24 @@ void FreeTree(HWND window) {
     g_windows.erase(HandleValue(window));
 }
 
+// A child tells its parent, and each ancestor above it, that it came into
+// being or is about to go.  The telling stops at a window made with
+// WS_EX_NOPARENTNOTIFY (the child itself or an ancestor passing it on) and at
+// the top-level window.
+void NotifyAncestors(HWND child, UINT event) {
+    Window *w = LiveWindow(child);
+    if (!w) return;
+    const WPARAM what = MAKEWPARAM(event, w->id);
+    HWND up = child;
+    while (Window *current = LiveWindow(up)) {
+        if (current->exStyle & WS_EX_NOPARENTNOTIFY) return;
+        if (!(current->style & WS_CHILD) || !current->parent) return;
+        up = current->parent;
+        if (!LiveWindow(up)) return;
+        SendToWindow(up, WM_PARENTNOTIFY, what, reinterpret_cast<LPARAM>(child));
+    }
+}
+
 void MarkDestroying(HWND window) {
     Window *w = LiveWindow(window);
     if (!w) return;
@@ -238,6 +256,10 @@ BOOL DestroyWindowNow(HWND window) {
     Window *w = LiveWindow(window);
     if (!w) return FALSE;
     if (w->destroying) return TRUE;
+    // Before anything of the window goes: the parent may still address it.
+    NotifyAncestors(window, WM_DESTROY);
+    w = LiveWindow(window);
+    if (!w || w->destroying) return TRUE;
     std::vector<HWND> owned;
     for (auto &entry : g_windows)
         if (entry.second->owner == window) owned.push_back(entry.second->handle);
@@ -313,6 +335,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD
         DestroyWindowNow(window);
         return nullptr;
     }
+    NotifyAncestors(window, WM_CREATE);
     Window *made = LiveWindow(window);
     if (!made) return nullptr;
     if (made->style & WS_VISIBLE) InvalidateShownTree(window);
@@ -330,6 +353,16 @@ BOOL WINAPI DestroyWindow(HWND window) {
 BOOL WINAPI IsWindow(HWND window) {
     if (ShouldFail("IsWindow")) return FALSE;
     return LiveWindow(window) != nullptr;
+}
+
+// True when window lies below parent along a chain of child windows.  It has
+// no failure of its own: counted, never failed.
+BOOL WINAPI IsChild(HWND parent, HWND window) {
+    ShouldFail("IsChild");
+    if (!parent) return FALSE;
+    for (Window *w = LiveWindow(window); w && (w->style & WS_CHILD) && w->parent; w = LiveWindow(w->parent))
+        if (w->parent == parent) return TRUE;
+    return FALSE;
 }
 
 // Visible: it and every ancestor are shown.

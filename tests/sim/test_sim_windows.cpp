@@ -259,6 +259,60 @@ TEST_F(SimWindows, DestroyReachesEveryChildInPublishedOrder) {
     ExpectMisuse("DestroyWindow: window ");
 }
 
+// A child tells its parent and every ancestor when it is made and when it is
+// about to go (only the window destroyed, not its children); a window made
+// with WS_EX_NOPARENTNOTIFY neither tells nor passes on.
+TEST_F(SimWindows, ParentNotifyReachesEveryAncestorUnlessTheChildOptsOut) {
+    struct Notice {
+        HWND to;
+        WORD event;
+        WORD id;
+        HWND child;
+        bool childAlive;
+        bool operator==(const Notice &o) const {
+            return to == o.to && event == o.event && id == o.id && child == o.child && childAlive == o.childAlive;
+        }
+    };
+    std::vector<Notice> notices;
+    g_handler = [&](HWND w, UINT m, WPARAM wp, LPARAM lp, LRESULT *) {
+        HWND child = reinterpret_cast<HWND>(lp);
+        if (m == WM_PARENTNOTIFY) notices.push_back(Notice{w, LOWORD(wp), HIWORD(wp), child, IsWindow(child) != 0});
+        return false;
+    };
+    HWND top = Top();
+    HWND middle = Child(top);
+    HWND leaf = CreateWindowExA(0, kClass, "leaf", WS_CHILD, 0, 0, 5, 5, middle, reinterpret_cast<HMENU>(7),
+                                kInstance, nullptr);
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(notices, (std::vector<Notice>{{top, WM_CREATE, 0, middle, true},
+                                             {middle, WM_CREATE, 7, leaf, true},
+                                             {top, WM_CREATE, 7, leaf, true}}));
+    EXPECT_TRUE(IsChild(top, leaf));
+    EXPECT_TRUE(IsChild(middle, leaf));
+    EXPECT_FALSE(IsChild(leaf, middle));
+    EXPECT_FALSE(IsChild(top, top));
+
+    notices.clear();
+    DestroyWindow(leaf);
+    EXPECT_EQ(notices, (std::vector<Notice>{{middle, WM_DESTROY, 7, leaf, true}, {top, WM_DESTROY, 7, leaf, true}}));
+    notices.clear();
+    DestroyWindow(middle);
+    EXPECT_EQ(notices, (std::vector<Notice>{{top, WM_DESTROY, 0, middle, true}}));
+
+    HWND quiet = CreateWindowExA(WS_EX_NOPARENTNOTIFY, kClass, "quiet", WS_CHILD, 0, 0, 5, 5, top, nullptr,
+                                 kInstance, nullptr);
+    ASSERT_NE(quiet, nullptr);
+    HWND below = Child(quiet);
+    EXPECT_EQ(notices.back(), (Notice{quiet, WM_CREATE, 0, below, true})) << "told to the quiet window, not past it";
+    notices.clear();
+    DestroyWindow(quiet);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_FALSE(IsWindow(below));
+    notices.clear();
+    DestroyWindow(top);
+    EXPECT_TRUE(notices.empty()) << "a top-level window has no parent to tell";
+}
+
 TEST_F(SimWindows, OwnedWindowsGoWithTheirOwner) {
     HWND owner = Top();
     HWND popup = CreateWindowExA(0, kClass, "", WS_POPUP, 0, 0, 5, 5, owner, nullptr, kInstance, nullptr);
