@@ -185,7 +185,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 ExpectExactly(callName, result, VERR_BOARD_NOT_OPEN);
                 ExpectNoCommand(callName, before);
             } else {
-                ExpectOneCommand(callName, before, result, BOARD_CMD_MUTE, argument & 0xFFFF);
+                // Non-zero mutes: the board, which reads 16 bits, gets a
+                // flag with none of them set as 1.
+                const DWORD posted = argument != 0 && (argument & 0xFFFF) == 0 ? 1 : argument & 0xFFFF;
+                ExpectOneCommand(callName, before, result, BOARD_CMD_MUTE, posted);
             }
             break;
         }

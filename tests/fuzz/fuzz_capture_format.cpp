@@ -46,7 +46,9 @@ bool CompressionOverride(const std::string &text, DWORD *value) {
     if (text.size() != 4) return false;
     *value = 0;
     for (int i = 3; i >= 0; --i) *value = (*value << 8) | static_cast<uint8_t>(text[i]);
-    return true;
+    // The code 0xFFFFFFFF is also the value that stands for no override: a
+    // text that packs to it (four 0xFF bytes) overrides nothing.
+    return *value != 0xFFFFFFFFu;
 }
 
 // "biBitCount" read as strtoul reads an unsigned decimal, in 32 bits: past
