@@ -20,9 +20,11 @@ const size_t kLongestOverrideText = 40;
 // The registry buffer of a format override holds this many characters.
 const size_t kOverrideTextLimit = 29;
 const int kMostCalls = 8;
-// Reported sizes past this are more memory than a machine gives: the
-// platform refuses the block.
-const DWORD kLargestBlock = 1u << 20;
+// Sizes the driver reports that the platform gives a block for: far more
+// than any format needs (larger ones only slow the run down); and from this
+// one up, more than a 32-bit process has, so the platform refuses the block.
+const DWORD kLargestGivenBlock = 1u << 16;
+const DWORD kFirstRefusedBlock = 0x80000000u;
 const LONG kPluginMaxWidth = 640;
 const LONG kPluginMaxHeight = 480;
 
@@ -149,13 +151,13 @@ void ScriptSize(fuzz::Input &input, CaptureDriverSlot &slot, bool *platformRefus
     switch (mode % 5) {
     case 1: size = input.Byte(); break;
     case 2: size = input.Word(); break;
-    case 3: size = input.Dword() % (kLargestBlock + 1); break;
-    case 4: size = input.Dword() | 0x80000000u; break;
+    case 3: size = input.Dword() % (kLargestGivenBlock + 1); break;
+    case 4: size = input.Dword() | kFirstRefusedBlock; break;
     default: break;
     }
     slot.formatSizeZero = size == 0;
     slot.formatSizeOverride = size;
-    *platformRefuses = size > kLargestBlock;
+    *platformRefuses = size >= kFirstRefusedBlock;
 }
 
 }  // namespace
