@@ -275,6 +275,7 @@ LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPA
 BOOL CaptureModel::CopyFrameToClipboard(HWND owner, const CaptureDriverSlot &slot) {
     BITMAPINFOHEADER header;
     std::memset(&header, 0, sizeof(header));
+    // A driver scripted with no format at all copies a zeroed header.
     if (!slot.format.empty()) std::memcpy(&header, slot.format.data(), std::min(slot.format.size(), sizeof(header)));
     header.biSize = sizeof(header);
     size_t pixels = std::min(static_cast<size_t>(header.biSizeImage), kMaxFrameBytes);

@@ -33,8 +33,8 @@ public:
     // Answers taken one by one, in order, by the next SetTVParam calls
     // whatever their id; `answers` serves once these run out.
     std::deque<LONG> queuedAnswers;
-    // FreeLibrary of the plug-in reports failure (sim only; the module is
-    // still unloaded).  Read by Install: set it before.
+    // FreeLibrary of the plug-in reports failure (the module is still
+    // unloaded).  Set it before Install: the sim reads it there.
     bool freeFails = false;
 
     // --- record
