@@ -483,6 +483,20 @@ class TraceAndVersion(CtlTest):
         self.assertRegex(out, r"Rivudazu\.dll (\d+\.\d+\.\d+\.\d+|no version resource) \(.*Rivudazu\.dll\)")
 
 
+class Kit(unittest.TestCase):
+    def test_the_installed_kit_ships_the_tool_beside_the_dll(self):
+        with tempfile.TemporaryDirectory() as kit:
+            subprocess.run(["cmake", "--install", os.path.dirname(BIN), "--prefix", kit], check=True,
+                           stdout=subprocess.DEVNULL)
+            tool = os.path.join(kit, "bin", "rivudazu-ctl.exe")
+            self.assertTrue(os.path.exists(tool))
+            code, out, err = wine(tool, "drivers", "--test-devices", "--json")
+            self.assertEqual(0, code, out + err)
+            self.assertEqual("Test Capture Driver", json.loads(out)["slots"][0]["name"])
+            code, out, _ = wine(tool, "--version")
+            self.assertIn(kit.replace("/", "\\") + "\\bin\\Rivudazu.dll", out)
+
+
 if __name__ == "__main__":
     BIN = os.path.abspath(sys.argv.pop(1))
     os.environ.setdefault("RIVUDAZU_WINEPREFIX", os.path.join(os.path.dirname(BIN), "wineprefix-ctl"))
