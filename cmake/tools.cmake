@@ -17,3 +17,5 @@ add_dependencies(rivudazu-ctl Rivudazu)
 add_test(NAME rivudazu_ctl
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/tools/test_rivudazu_ctl.py ${CMAKE_BINARY_DIR}/bin)
 set_tests_properties(rivudazu_ctl PROPERTIES ENVIRONMENT "RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-ctl")
+# The kit's zip installs the tool too.
+add_dependencies(sdk_zip rivudazu-ctl)

@@ -4,10 +4,10 @@
 set -eu
 
 need_install=0
-for tool in i686-w64-mingw32-g++-posix wine cmake g++ xvfb-run; do
+for tool in i686-w64-mingw32-g++-posix wine cmake g++ xvfb-run clang lld-link pkg-config; do
     command -v "$tool" >/dev/null 2>&1 || need_install=1
 done
-for package in wine32:i386 libpng-dev googletest python3-pefile zip llvm xdotool imagemagick xvfb; do
+for package in wine32:i386 libpng-dev googletest python3-pefile zip clang lld xdotool imagemagick xvfb; do
     dpkg -s "$package" >/dev/null 2>&1 || need_install=1
 done
 
@@ -22,5 +22,5 @@ if [ "$need_install" = 1 ]; then
         googletest libgtest-dev \
         g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 \
         wine wine32:i386 xvfb xauth x11-apps imagemagick xdotool \
-        libpng-dev zip python3 python3-pefile llvm
+        libpng-dev zip python3 python3-pefile clang lld
 fi

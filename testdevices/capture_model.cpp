@@ -274,7 +274,8 @@ LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPA
 BOOL CaptureModel::CopyFrameToClipboard(HWND owner, const CaptureDriverSlot &slot) {
     BITMAPINFOHEADER header;
     std::memset(&header, 0, sizeof(header));
-    std::memcpy(&header, slot.format.data(), std::min(slot.format.size(), sizeof(header)));
+    // A driver scripted with no format at all copies a zeroed header.
+    if (!slot.format.empty()) std::memcpy(&header, slot.format.data(), std::min(slot.format.size(), sizeof(header)));
     header.biSize = sizeof(header);
     size_t pixels = std::min(static_cast<size_t>(header.biSizeImage), kMaxFrameBytes);
     HGLOBAL frame = GlobalAlloc(GMEM_MOVEABLE, sizeof(header) + pixels);

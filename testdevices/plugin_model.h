@@ -28,8 +28,8 @@ public:
     };
     // --- script (Reset() restores these defaults)
     std::map<LONG, LONG> answers;  // parameter id -> SetTVParam's answer (default 0)
-    // FreeLibrary of the plug-in reports failure (sim only; the module is
-    // still unloaded).  Read by Install: set it before.
+    // FreeLibrary of the plug-in reports failure (the module is still
+    // unloaded).  Set it before Install: the sim reads it there.
     bool freeFails = false;
 
     // --- record
