@@ -479,9 +479,12 @@ class TraceAndVersion(CtlTest):
         self.assertIn("exited with code 7", out)
 
     def test_version_names_the_tool_and_the_dll(self):
-        out, _ = self.assertRun(0, ["--version"], "rivudazu-ctl ", "Rivudazu.dll ")
-        self.assertRegex(out, r"Rivudazu\.dll (\d+\.\d+\.\d+\.\d+|no version resource) \(.*Rivudazu\.dll\)")
-
+        out, _ = self.assertRun(0, ["--version"])
+        tool, dll = out.splitlines()[:2]
+        self.assertRegex(tool, r"^rivudazu-ctl \d+\.\d+\.\d+$")
+        self.assertRegex(dll, r"^Rivudazu\.dll \d+\.\d+\.\d+\.\d+ \(.*\\Rivudazu\.dll\)$")
+        # One version for the whole kit.
+        self.assertTrue(dll.split()[1].startswith(tool.split()[1] + "."), out)
 
 class Kit(unittest.TestCase):
     def test_the_installed_kit_ships_the_tool_beside_the_dll(self):
