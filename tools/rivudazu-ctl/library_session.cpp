@@ -75,7 +75,7 @@ const Fault kFaults[] = {
      false},
     {"no-sync", "the board reports no signal lock",
      [](DWORD) { TheBoard().commandReply[BOARD_CMD_SIGNAL_LOCK] = 0; }, false},
-    {"board-status", "=HEX: the board reports that status after bring-up",
+    {"board-status", "the board reports that status after bring-up",
      [](DWORD status) {
          TheBoard().lastStatusMode = BoardModel::LastStatus::Answer;
          TheBoard().lastStatusAnswer = status;
@@ -117,7 +117,7 @@ std::string FaultHelp() {
         std::string name = fault.name;
         name += fault.takesArgument ? "=HEX" : "";
         name.resize(20, ' ');
-        help += "    " + name + (fault.takesArgument ? fault.effect + 5 : fault.effect) + "\n";
+        help += "    " + name + fault.effect + "\n";
     }
     return help;
 }
