@@ -11,10 +11,9 @@ add_compile_options(-g)
 add_compile_definitions(RIVUDAZU_SIMULATED_WINDOWS)
 
 # --- the simulated platform
-file(GLOB SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/src/*.cpp)
 add_library(sim SHARED ${SIM_SOURCES})
 target_include_directories(sim PUBLIC ${CMAKE_SOURCE_DIR}/sim/include)
-target_compile_options(sim PRIVATE -fvisibility=hidden -Wall -Wextra)
+target_compile_options(sim PRIVATE -fvisibility=hidden)
 target_link_libraries(sim PRIVATE ${CMAKE_DL_LIBS})
 
 # --- the library, exporting what the export definition lists
@@ -31,15 +30,15 @@ target_link_options(Rivudazu PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cm
 
 # --- test devices and the test suite
 find_package(GTest REQUIRED)
-file(GLOB TESTDEVICE_SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/testdevices/sim/*.cpp)
 add_library(testdevices STATIC ${TESTDEVICE_SOURCES} ${TESTDEVICE_SIM_SOURCES})
 target_include_directories(testdevices PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 target_link_libraries(testdevices PUBLIC sim)
 
-file(GLOB TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/tests/support/*.cpp ${CMAKE_SOURCE_DIR}/tests/support/sim/*.cpp)
-file(GLOB SIM_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/sim/*.cpp)
-add_executable(rivudazu_tests ${TEST_SOURCES} ${TEST_SUPPORT_SOURCES} ${SIM_TEST_SOURCES})
+# The sim's own tests run in the same suite.
+set(SIM_TEST_SOURCES
+  ${CMAKE_SOURCE_DIR}/tests/sim/test_sim_system.cpp
+  ${CMAKE_SOURCE_DIR}/tests/sim/test_sim_windows.cpp)
+add_executable(rivudazu_tests ${TEST_SOURCES} ${HOST_HARNESS_SIM_SOURCES} ${SIM_TEST_SOURCES})
 target_link_libraries(rivudazu_tests PRIVATE testdevices sim GTest::gtest GTest::gtest_main)
 add_dependencies(rivudazu_tests Rivudazu)
 target_compile_definitions(rivudazu_tests PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_FILE:Rivudazu>")
@@ -47,28 +46,27 @@ add_test(NAME sim_suite COMMAND rivudazu_tests --gtest_color=no)
 set_tests_properties(sim_suite PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
 
 # --- the demo host
-file(GLOB DEMO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/demo_host/*.cpp)
-if(DEMO_SOURCES)
-  find_package(PNG REQUIRED)
-  # The demo host acts as a host the way the tests do: it shares their harness.
-  add_executable(demo_host ${DEMO_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/host_common.cpp
-    ${CMAKE_SOURCE_DIR}/tests/support/sim/host_sim.cpp)
-  target_link_libraries(demo_host PRIVATE testdevices sim PNG::PNG GTest::gtest)
-  add_dependencies(demo_host Rivudazu)
-  target_compile_definitions(demo_host PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_FILE:Rivudazu>")
-endif()
+find_package(PNG REQUIRED)
+set(DEMO_HOST_DIR ${CMAKE_SOURCE_DIR}/examples/demo_host)
+set(DEMO_SOURCES
+  ${DEMO_HOST_DIR}/demo_host.cpp
+  ${DEMO_HOST_DIR}/host_picture.cpp
+  ${DEMO_HOST_DIR}/png_file.cpp
+  ${DEMO_HOST_DIR}/session_script.cpp)
+# The demo host acts as a host the way the tests do: it shares their harness.
+add_executable(demo_host ${DEMO_SOURCES} ${OVERLAY_PATTERN_SOURCES} ${HOST_HARNESS_SIM_SOURCES})
+target_link_libraries(demo_host PRIVATE testdevices sim PNG::PNG GTest::gtest)
+add_dependencies(demo_host Rivudazu)
+target_compile_definitions(demo_host PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_FILE:Rivudazu>")
 
 # --- a small library file that the sim's own tests load (tests/sim)
-set(SIM_TEST_MODULE_SOURCE ${CMAKE_SOURCE_DIR}/tests/sim/module/sim_test_module.cpp)
-if(EXISTS ${SIM_TEST_MODULE_SOURCE})
-  add_library(sim_test_module MODULE ${SIM_TEST_MODULE_SOURCE})
-  set_target_properties(sim_test_module PROPERTIES PREFIX "" SUFFIX ".so")
-  target_link_libraries(sim_test_module PRIVATE sim)
-  # Never unmapped by dlclose, so that a fresh load must come from a fresh copy.
-  target_link_options(sim_test_module PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/sim_module.map -Wl,--no-undefined -Wl,-z,nodelete)
-  add_dependencies(rivudazu_tests sim_test_module)
-  target_compile_definitions(rivudazu_tests PRIVATE SIM_TEST_MODULE_PATH="$<TARGET_FILE:sim_test_module>")
-endif()
+add_library(sim_test_module MODULE ${CMAKE_SOURCE_DIR}/tests/sim/module/sim_test_module.cpp)
+set_target_properties(sim_test_module PROPERTIES PREFIX "" SUFFIX ".so")
+target_link_libraries(sim_test_module PRIVATE sim)
+# Never unmapped by dlclose, so that a fresh load must come from a fresh copy.
+target_link_options(sim_test_module PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/sim_module.map -Wl,--no-undefined -Wl,-z,nodelete)
+add_dependencies(rivudazu_tests sim_test_module)
+target_compile_definitions(rivudazu_tests PRIVATE SIM_TEST_MODULE_PATH="$<TARGET_FILE:sim_test_module>")
 
 # --- the demo host's sessions: each route and device behaviour once, each
 # with the bring-up result it must print (and under the sanitizers)
@@ -78,33 +76,32 @@ function(add_demo_session name expected)
     PASS_REGULAR_EXPRESSION "InitKeloVideo\\(hostWindow[^\n]*${expected}"
     FAIL_REGULAR_EXPRESSION "Sanitizer|runtime error|session done: [0-9]+ step\\(s\\), with failures")
 endfunction()
-if(TARGET demo_host)
-  add_demo_session(board "RIVUDAZU_OK")
-  add_demo_session(plugin "RIVUDAZU_OK" --route plugin)
-  add_demo_session(no_driver "VERR_DRIVER_CONNECT" --no-driver)
-  # Nothing is shown without a driver; a caption that claims the key shows is wrong.
-  set_tests_properties(demo_host_no_driver PROPERTIES
-    FAIL_REGULAR_EXPRESSION "Sanitizer|runtime error|session done: [0-9]+ step\\(s\\), with failures|host window, the video parent window in the colour key")
-  add_demo_session(no_overlay "RIVUDAZU_OK" --no-overlay)
-  add_demo_session(plugin_refuses "TVERR_SOURCE" --route plugin --plugin-refuses)
-  # Capture messages are printed by name.
-  set_tests_properties(demo_host_board PROPERTIES
-    FAIL_REGULAR_EXPRESSION "Sanitizer|runtime error|session done: [0-9]+ step\\(s\\), with failures|capture\\| message 0x")
-  add_test(NAME demo_host_trace_off COMMAND demo_host --png-dir ${CMAKE_BINARY_DIR} --trace off)
-  set_tests_properties(demo_host_trace_off PROPERTIES FAIL_REGULAR_EXPRESSION "trace\\||Sanitizer|runtime error")
-endif()
+add_demo_session(board "RIVUDAZU_OK")
+add_demo_session(plugin "RIVUDAZU_OK" --route plugin)
+add_demo_session(no_driver "VERR_DRIVER_CONNECT" --no-driver)
+# Nothing is shown without a driver; a caption that claims the key shows is wrong.
+set_tests_properties(demo_host_no_driver PROPERTIES
+  FAIL_REGULAR_EXPRESSION "Sanitizer|runtime error|session done: [0-9]+ step\\(s\\), with failures|host window, the video parent window in the colour key")
+add_demo_session(no_overlay "RIVUDAZU_OK" --no-overlay)
+add_demo_session(plugin_refuses "TVERR_SOURCE" --route plugin --plugin-refuses)
+# Capture messages are printed by name.
+set_tests_properties(demo_host_board PROPERTIES
+  FAIL_REGULAR_EXPRESSION "Sanitizer|runtime error|session done: [0-9]+ step\\(s\\), with failures|capture\\| message 0x")
+add_test(NAME demo_host_trace_off COMMAND demo_host --png-dir ${CMAKE_BINARY_DIR} --trace off)
+set_tests_properties(demo_host_trace_off PROPERTIES FAIL_REGULAR_EXPRESSION "trace\\||Sanitizer|runtime error")
 
 # --- the session fuzzer: a hostile host playing seeded sessions (tests/fuzz);
 # the bounded run below is part of the suite
-file(GLOB SESSION_FUZZER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/session_*.cpp)
-if(SESSION_FUZZER_SOURCES)
-  add_executable(session_fuzzer ${SESSION_FUZZER_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/host_common.cpp
-    ${CMAKE_SOURCE_DIR}/tests/support/sim/host_sim.cpp)
-  target_compile_options(session_fuzzer PRIVATE -Wall -Wextra)
-  target_link_libraries(session_fuzzer PRIVATE testdevices sim GTest::gtest)
-  add_dependencies(session_fuzzer Rivudazu)
-  target_compile_definitions(session_fuzzer PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_FILE:Rivudazu>")
-  add_test(NAME session_fuzzer_bounded COMMAND session_fuzzer --seed 1 --seeds 40 --steps 2500)
-  set_tests_properties(session_fuzzer_bounded PROPERTIES
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" TIMEOUT 300)
-endif()
+set(SESSION_FUZZER_DIR ${CMAKE_SOURCE_DIR}/tests/fuzz)
+set(SESSION_FUZZER_SOURCES
+  ${SESSION_FUZZER_DIR}/session_fuzzer.cpp
+  ${SESSION_FUZZER_DIR}/session_results.cpp
+  ${SESSION_FUZZER_DIR}/session_runner.cpp
+  ${SESSION_FUZZER_DIR}/session_steps.cpp)
+add_executable(session_fuzzer ${SESSION_FUZZER_SOURCES} ${HOST_HARNESS_SIM_SOURCES})
+target_link_libraries(session_fuzzer PRIVATE testdevices sim GTest::gtest)
+add_dependencies(session_fuzzer Rivudazu)
+target_compile_definitions(session_fuzzer PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_FILE:Rivudazu>")
+add_test(NAME session_fuzzer_bounded COMMAND session_fuzzer --seed 1 --seeds 40 --steps 2500)
+set_tests_properties(session_fuzzer_bounded PROPERTIES
+  ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" TIMEOUT 300)

@@ -3,10 +3,24 @@
 # the configuration by the very same rules.  It carries the test devices for
 # --test-devices.
 
-file(GLOB CTL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/rivudazu-ctl/*.cpp)
+set(CTL_DIR ${CMAKE_SOURCE_DIR}/tools/rivudazu-ctl)
+set(CTL_SOURCES
+  ${CTL_DIR}/check_command.cpp
+  ${CTL_DIR}/command_line.cpp
+  ${CTL_DIR}/config_command.cpp
+  ${CTL_DIR}/config_trace_sink.cpp
+  ${CTL_DIR}/config_values.cpp
+  ${CTL_DIR}/debuggee_trace.cpp
+  ${CTL_DIR}/drivers_command.cpp
+  ${CTL_DIR}/json_writer.cpp
+  ${CTL_DIR}/library_session.cpp
+  ${CTL_DIR}/main.cpp
+  ${CTL_DIR}/report_text.cpp
+  ${CTL_DIR}/set_command.cpp
+  ${CTL_DIR}/trace_lines.cpp
+  ${CTL_DIR}/tune_command.cpp)
 add_executable(rivudazu-ctl ${CTL_SOURCES} ${CMAKE_SOURCE_DIR}/core/config_store.cpp)
 target_include_directories(rivudazu-ctl PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
-target_compile_options(rivudazu-ctl PRIVATE -Wall -Wextra)
 target_compile_definitions(rivudazu-ctl PRIVATE RIVUDAZU_CTL_VERSION="${PROJECT_VERSION}")
 target_link_libraries(rivudazu-ctl PRIVATE testdevices user32 gdi32 advapi32 avicap32 version)
 target_link_options(rivudazu-ctl PRIVATE -static)

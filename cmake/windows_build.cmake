@@ -33,40 +33,27 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 # --- test plug-ins: real DLLs with a cdecl SetTVParam, in three variants
-set(PLUGIN_SOURCE ${CMAKE_SOURCE_DIR}/testdevices/windows/test_plugin_dll.cpp)
-if(EXISTS ${PLUGIN_SOURCE})
-  foreach(variant full setonly noset)
-    add_library(testplugin_${variant} SHARED ${PLUGIN_SOURCE}
-      ${CMAKE_SOURCE_DIR}/testdevices/windows/test_plugin_${variant}.def)
-    set_target_properties(testplugin_${variant} PROPERTIES PREFIX "")
-    target_include_directories(testplugin_${variant} PRIVATE ${CMAKE_SOURCE_DIR})
-    string(TOUPPER ${variant} variant_upper)
-    target_compile_definitions(testplugin_${variant} PRIVATE TEST_PLUGIN_${variant_upper})
-    target_link_options(testplugin_${variant} PRIVATE -static)
-  endforeach()
-endif()
+set(TESTDEVICE_WIN_DIR ${CMAKE_SOURCE_DIR}/testdevices/windows)
+foreach(variant full setonly noset)
+  add_library(testplugin_${variant} SHARED ${TESTDEVICE_WIN_DIR}/test_plugin_dll.cpp
+    ${TESTDEVICE_WIN_DIR}/test_plugin_${variant}.def)
+  set_target_properties(testplugin_${variant} PROPERTIES PREFIX "")
+  target_include_directories(testplugin_${variant} PRIVATE ${CMAKE_SOURCE_DIR})
+  string(TOUPPER ${variant} variant_upper)
+  target_compile_definitions(testplugin_${variant} PRIVATE TEST_PLUGIN_${variant_upper})
+  target_link_options(testplugin_${variant} PRIVATE -static)
+endforeach()
 
 # --- test devices and the suite
-set(TESTDEVICE_WIN_DIR ${CMAKE_SOURCE_DIR}/testdevices/windows)
-set(TESTDEVICE_WIN_SOURCES
-  ${TESTDEVICE_WIN_DIR}/import_binding.cpp
-  ${TESTDEVICE_WIN_DIR}/device_binding.cpp
-  ${TESTDEVICE_WIN_DIR}/plugin_binding.cpp
-  ${TESTDEVICE_WIN_DIR}/fault_injection.cpp
-  ${TESTDEVICE_WIN_DIR}/load_notification.cpp)
 add_library(testdevices STATIC ${TESTDEVICE_SOURCES} ${TESTDEVICE_WIN_SOURCES})
 target_include_directories(testdevices PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 
-file(GLOB TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/tests/support/*.cpp ${CMAKE_SOURCE_DIR}/tests/support/windows/*.cpp)
-add_executable(rivudazu_tests ${TEST_SOURCES} ${TEST_SUPPORT_SOURCES})
+add_executable(rivudazu_tests ${TEST_SOURCES} ${HOST_HARNESS_WIN_SOURCES})
 # avicap32: the tests call the capture library too (redirected to the model).
 target_link_libraries(rivudazu_tests PRIVATE testdevices gtest gtest_main user32 gdi32 advapi32 avicap32)
 target_link_options(rivudazu_tests PRIVATE -static)
 add_dependencies(rivudazu_tests Rivudazu)
-if(TARGET testplugin_full)
-  add_dependencies(rivudazu_tests testplugin_full testplugin_setonly testplugin_noset)
-endif()
+add_dependencies(rivudazu_tests testplugin_full testplugin_setonly testplugin_noset)
 # Exports of the test exe that the plug-in DLLs call back into.
 set_target_properties(rivudazu_tests PROPERTIES ENABLE_EXPORTS ON)
 

@@ -5,19 +5,17 @@ target_link_libraries(minimal_host PRIVATE ${MINGW_IMPORT_LIB})
 add_dependencies(minimal_host import_libs)
 target_link_options(minimal_host PRIVATE -static)
 
-file(GLOB TV_VIEWER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/tv_viewer/*.cpp)
-if(TV_VIEWER_SOURCES)
-  add_executable(tv_viewer WIN32 ${TV_VIEWER_SOURCES})
-  target_include_directories(tv_viewer PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR})
-  target_link_libraries(tv_viewer PRIVATE ${MINGW_IMPORT_LIB} testdevices user32 gdi32 advapi32 comctl32)
-  add_dependencies(tv_viewer import_libs)
-  target_link_options(tv_viewer PRIVATE -static)
-endif()
+set(TV_VIEWER_SOURCES
+  ${CMAKE_SOURCE_DIR}/examples/tv_viewer/tv_viewer.cpp
+  ${CMAKE_SOURCE_DIR}/examples/tv_viewer/viewer_devices.cpp)
+add_executable(tv_viewer WIN32 ${TV_VIEWER_SOURCES} ${OVERLAY_PATTERN_SOURCES})
+target_include_directories(tv_viewer PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR})
+target_link_libraries(tv_viewer PRIVATE ${MINGW_IMPORT_LIB} testdevices user32 gdi32 advapi32 comctl32)
+add_dependencies(tv_viewer import_libs)
+target_link_options(tv_viewer PRIVATE -static)
 
-if(TARGET tv_viewer)
-  # Prebuilt in the kit, with its test devices: it runs beside Rivudazu.dll
-  # on a machine without the board (tv_viewer --test-devices).
-  install(TARGETS tv_viewer RUNTIME DESTINATION bin)
-  add_dependencies(sdk_zip tv_viewer)
-  add_test(NAME tv_viewer_under_xvfb COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-viewer.sh ${CMAKE_BINARY_DIR})
-endif()
+# Prebuilt in the kit, with its test devices: it runs beside Rivudazu.dll
+# on a machine without the board (tv_viewer --test-devices).
+install(TARGETS tv_viewer RUNTIME DESTINATION bin)
+add_dependencies(sdk_zip tv_viewer)
+add_test(NAME tv_viewer_under_xvfb COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-viewer.sh ${CMAKE_BINARY_DIR})

@@ -3,7 +3,8 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer) and runs every target for
 # RUNS executions on a copy of its checked-in corpus (tests/fuzz/corpus/<target>,
 # which a run never grows).  Exits non-zero on any finding; the input that
-# found it is kept under build/fuzz/run/<target>/findings/.
+# found it is kept under build/fuzz/run/<target>/findings/.  Warnings fail
+# the build (RIVUDAZU_WERROR).
 #   scripts/libfuzzer.sh [RUNS]     RUNS per target, default 4000
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,7 +12,7 @@ runs=${1:-4000}
 jobs=${JOBS:-2}
 build="$root/build/fuzz"
 
-CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" >/dev/null
+CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -DRIVUDAZU_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs" >/dev/null
 
 status=0

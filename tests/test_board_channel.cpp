@@ -35,7 +35,9 @@ TEST_F(BoardChannelTest, OpensTheDeviceAndTakesTheBlockByAddress) {
     for (const BoardRequestRecord &request : board.requests) {
         EXPECT_FALSE(request.hasInput) << "request 0x" << std::hex << request.code;
         EXPECT_TRUE(request.hasReturned) << "request 0x" << std::hex << request.code;
-        if (request.code == IOCTL_BOARD_COMMAND) EXPECT_FALSE(request.hasOutput);
+        if (request.code == IOCTL_BOARD_COMMAND) {
+            EXPECT_FALSE(request.hasOutput);
+        }
     }
     // Only the named fields of the block are written, whatever was posted.
     EXPECT_TRUE(board.DriverBytesUntouched());
@@ -172,7 +174,9 @@ TEST_F(BoardChannelTest, TheLastStatusDecidesTheEndOfBringUp) {
         EXPECT_EQ(c.result, BringUp());
         EXPECT_EQ(1, RequestsOf(IOCTL_BOARD_LAST_STATUS));
         for (const BoardRequestRecord &request : TheBoard().requests)
-            if (request.code == IOCTL_BOARD_LAST_STATUS) EXPECT_EQ(4u, request.outSize);
+            if (request.code == IOCTL_BOARD_LAST_STATUS) {
+                EXPECT_EQ(4u, request.outSize);
+            }
         const std::string errorLine = "Error on GetLastError Call to VxD\n";
         EXPECT_EQ(c.trace ? 1 : 0, CountOf(Pieces(), errorLine)) << Trace();
         // A status whose low half is not 0 takes everything down again.

@@ -385,7 +385,9 @@ TEST_P(RetryAfterEarlyFailureTest, IsFullAndLeavesNothing) {
     EXPECT_EQ(got, 0u) << std::hex << "got 0x" << got;
     EXPECT_EQ(TheCapture().ConnectedIndex(), 0);
     EXPECT_EQ(TheBoard().IsOpen(), !c.plugin);
-    if (c.plugin) EXPECT_TRUE(ThePlugin().Loaded(pluginName));
+    if (c.plugin) {
+        EXPECT_TRUE(ThePlugin().Loaded(pluginName));
+    }
     TakeDownAndCheck(c.name);
 }
 
@@ -483,10 +485,14 @@ TEST_P(InitFailureTest, ReturnsCodeAndUndoesNothing) {
 
     HWND parent = lib.GetKeloVideoParentWindow();
     EXPECT_EQ(parent != nullptr, c.parentLeft);
-    if (parent) EXPECT_EQ(IsWindowVisible(parent) != FALSE, c.parentShown);
+    if (parent) {
+        EXPECT_EQ(IsWindowVisible(parent) != FALSE, c.parentShown);
+    }
     EXPECT_EQ(lib.GetKeloCaptureWindow() != nullptr, c.captureLeft);
     EXPECT_EQ(TheBoard().CommandIds(), c.boardCommands);
-    if (c.plugin) EXPECT_TRUE(ThePlugin().Loaded(pluginName)) << "the plug-in was released";
+    if (c.plugin) {
+        EXPECT_TRUE(ThePlugin().Loaded(pluginName)) << "the plug-in was released";
+    }
     std::vector<std::string> pieces = Pieces();
     EXPECT_TRUE(HasRun(pieces, c.lastPieces)) << ShowPieces(pieces);
     if (!c.lastPieces.empty() && !pieces.empty()) {

@@ -341,7 +341,9 @@ TEST_F(Configuration, FailedReadsCountAsAbsentAndCloseTheKey) {
         EXPECT_EQ(BringUp(), 0u) << row.call << " skip " << row.skip;
         host::ClearFaults();
         EXPECT_EQ(OverridePieces(), row.expected) << row.call << " skip " << row.skip;
-        if (host::IsSim()) EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << row.call << " skip " << row.skip;
+        if (host::IsSim()) {
+            EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << row.call << " skip " << row.skip;
+        }
         lib.DeInitKeloVideo();
     }
 }
@@ -372,7 +374,9 @@ TEST_F(Configuration, IsReadNeverWritten) {
 
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(host::CallCount(writes[i]), before[i]) << writes[i] << " called by the library";
-    if (host::IsSim()) EXPECT_EQ(host::CountLiveObjects().registryKeys, 0);
+    if (host::IsSim()) {
+        EXPECT_EQ(host::CountLiveObjects().registryKeys, 0);
+    }
 }
 
 // ------------------------------------------------------- CaptureDescription

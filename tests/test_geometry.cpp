@@ -76,7 +76,9 @@ TEST_P(CaptureFormatTest, FollowsSizeWithLimitAndOverrides) {
     ASSERT_EQ(block.size(), before.size());
     for (size_t i = 0; i < block.size(); ++i) {
         const bool changed = (i >= 4 && i < 12) || (i >= 14 && i < 24);  // width, height, bits, compression, size
-        if (!changed) EXPECT_EQ(block[i], before[i]) << "byte " << i << " of the format changed";
+        if (!changed) {
+            EXPECT_EQ(block[i], before[i]) << "byte " << i << " of the format changed";
+        }
     }
     EXPECT_EQ(host::CountLiveObjects().globalBlocks, baseline.globalBlocks) << "format block not freed";
     EXPECT_EQ(host::CountLiveObjects().globalLocks, baseline.globalLocks) << "format block left locked";
@@ -193,7 +195,9 @@ TEST_P(FormatFailureTest, ReportsStoresSizeAndFreesBlock) {
         EXPECT_EQ(host::CountLiveObjects().globalLocks, live.globalLocks) << "format block left locked";
         EXPECT_TRUE(host::Misuses().empty()) << host::Misuses()[0];
     }
-    if (got != VERR_SET_FORMAT) EXPECT_EQ(TheCapture().slots[0].format, before) << "the driver's format changed";
+    if (got != VERR_SET_FORMAT) {
+        EXPECT_EQ(TheCapture().slots[0].format, before) << "the driver's format changed";
+    }
 
     // The new size was stored all the same: re-applying the rectangle uses it.
     EXPECT_EQ(lib.SetKeloToResizeNow(), 0u);

@@ -3,7 +3,7 @@
 // output reaches the test.
 #include "tests/support/fixture.h"
 
-#include "testdevices/proc_cast.h"
+#include "common/proc_cast.h"
 #include "tuner/tv_plugin.h"
 
 #include <cstring>
@@ -292,7 +292,9 @@ TEST_F(HarnessTest, FaultsSkipThenFailTimes) {
             SetLastError(ERROR_SUCCESS);
             HLOCAL block = LocalAlloc(LMEM_FIXED, 16);
             outcomes += block ? 'o' : 'x';
-            if (!block) EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << "call " << i;
+            if (!block) {
+                EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << "call " << i;
+            }
             LocalFree(block);  // null frees nothing
         }
         host::ClearFaults();

@@ -241,7 +241,9 @@ TEST_F(LoadTrace, RegistryFailuresAtLoadMeanNoPlugin) {
         LoadLibrary();
         host::ClearFaults();
         EXPECT_EQ(Pieces(), row.pieces) << row.call << " failing";
-        if (host::IsSim()) EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << row.call << " failing";
+        if (host::IsSim()) {
+            EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << row.call << " failing";
+        }
         EXPECT_EQ(lib.GetKeloMaxChannel(), kMaxChannelNativeBoard) << row.call << " failing";
         host::Unload(lib);
     }
@@ -320,8 +322,12 @@ TEST_F(LoadTrace, UnloadTearsNothingDown) {
 // read skips the check (the sim always has one).
 void ExpectPainted(HWND window, COLORREF expected, const char *what) {
     COLORREF painted = host::WindowPixel(window, 2, 2);
-    if (host::IsSim()) ASSERT_NE(painted, CLR_INVALID) << what;
-    if (painted != CLR_INVALID) EXPECT_EQ(painted, expected) << what << ": got 0x" << std::hex << painted;
+    if (host::IsSim()) {
+        ASSERT_NE(painted, CLR_INVALID) << what;
+    }
+    if (painted != CLR_INVALID) {
+        EXPECT_EQ(painted, expected) << what << ": got 0x" << std::hex << painted;
+    }
 }
 
 TEST_F(LoadTrace, EveryLoadStartsFromTheLoadValues) {

@@ -211,7 +211,9 @@ TEST_F(TvPluginTest, ASecondLoadFreesTheEarlierPluginFirst) {
 
     EXPECT_EQ(0u, lib.DeInitKeloVideo());
     EXPECT_FALSE(ThePlugin().Loaded(name)) << "one teardown frees it";
-    if (host::IsSim()) EXPECT_EQ(modulesBefore, host::CountLiveObjects().modules);
+    if (host::IsSim()) {
+        EXPECT_EQ(modulesBefore, host::CountLiveObjects().modules);
+    }
 }
 
 TEST_F(TvPluginTest, BringUpSendsMuteMuteInputChannelAndHue) {

@@ -113,8 +113,12 @@ bool WholeClientInvalid(HWND window) {
 // us read it, the sim always does.
 void ExpectPainted(HWND window, COLORREF expected, const char *what) {
     COLORREF painted = host::WindowPixel(window, 3, 3);
-    if (host::IsSim()) ASSERT_NE(painted, CLR_INVALID) << what << ": nothing painted";
-    if (painted != CLR_INVALID) EXPECT_EQ(painted, expected) << what << ": got 0x" << std::hex << painted;
+    if (host::IsSim()) {
+        ASSERT_NE(painted, CLR_INVALID) << what << ": nothing painted";
+    }
+    if (painted != CLR_INVALID) {
+        EXPECT_EQ(painted, expected) << what << ": got 0x" << std::hex << painted;
+    }
 }
 
 class VideoWindow : public HostTest {
@@ -230,7 +234,9 @@ TEST_F(VideoWindow, WindowNotCreatedThenCreatedOnRetry) {
     EXPECT_EQ(BringUp(), VERR_PARENT_WINDOW);
     EXPECT_EQ(Pieces(), (Pieces_t{kNoParentWindow}));
     EXPECT_EQ(Parent(), nullptr);
-    if (host::IsSim()) EXPECT_EQ(host::CountLiveObjects().localBlocks, 0);
+    if (host::IsSim()) {
+        EXPECT_EQ(host::CountLiveObjects().localBlocks, 0);
+    }
 
     // Same host again: there is no window to reuse, so one is made.
     EXPECT_EQ(BringUp(), 0u);
@@ -250,7 +256,9 @@ TEST_F(VideoWindow, NoMemoryForThePaletteLeavesTheHiddenWindow) {
     EXPECT_TRUE(IsWindow(parent));
     EXPECT_FALSE(IsWindowVisible(parent));
     EXPECT_EQ(GetParent(parent), hostWindow);
-    if (host::IsSim()) EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "no palette was made";
+    if (host::IsSim()) {
+        EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "no palette was made";
+    }
     EXPECT_EQ(lib.GetKeloCaptureWindow(), nullptr);
 
     // The same host brings up into the window that was left.
@@ -273,8 +281,9 @@ TEST_F(VideoWindow, RefusedPaletteIsNoError) {
     const int gdiBefore = host::CountLiveObjects().gdiObjects;
     host::FailCall("CreatePalette");
     ASSERT_EQ(BringUp(), 0u);
-    if (host::IsSim())
+    if (host::IsSim()) {
         EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore - 1) << "the earlier palette was kept";
+    }
     EXPECT_EQ(ProbeErase(Parent()).selected, nullptr) << "a palette after the refused one";
 }
 
@@ -401,7 +410,9 @@ TEST_F(VideoWindow, KeyWithoutParentWindowWaitsForTheBringUp) {
     EXPECT_EQ(lib.SetKeloVideoColorKey(0x01000010u), TRUE) << "palette key before bring-up";
     EXPECT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE) << "RGB key before bring-up";
     EXPECT_EQ(host::CallCount("GetWindowDC"), windowDcsBefore) << "no window to take a DC of";
-    if (host::IsSim()) EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "a brush made for no window";
+    if (host::IsSim()) {
+        EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "a brush made for no window";
+    }
     ASSERT_EQ(BringUp(), 0u);
     ExpectPainted(Parent(), kGreen, "key set before bring-up");
 

@@ -172,7 +172,9 @@ protected:
         EXPECT_EQ(lib.GetKeloVideoParentWindow(), nullptr) << when;
         EXPECT_EQ(lib.GetKeloCaptureWindow(), nullptr) << when;
         EXPECT_FALSE(TheBoard().IsOpen()) << when << ": board device left open";
-        if (!pluginName.empty()) EXPECT_FALSE(ThePlugin().Loaded(pluginName)) << when << ": plug-in left loaded";
+        if (!pluginName.empty()) {
+            EXPECT_FALSE(ThePlugin().Loaded(pluginName)) << when << ": plug-in left loaded";
+        }
         if (sibling) {
             DestroyWindow(sibling);
             sibling = nullptr;

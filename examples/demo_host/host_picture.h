@@ -5,7 +5,7 @@
 #define DEMO_HOST_HOST_PICTURE_H
 
 #include "core/platform.h"
-#include "testdevices/overlay_pattern.h"
+#include "examples/common/overlay_pattern.h"
 
 struct OverlayState {
     bool overlayOn = false;   // the board overlays its picture on the colour key

@@ -3,8 +3,8 @@
 
 #include <rivudazu.h>
 
+#include "examples/common/overlay_pattern.h"
 #include "testdevices/capture_model.h"
-#include "testdevices/overlay_pattern.h"
 #include "testdevices/test_devices.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 // plugin_binding.cpp - on the sim, the test plug-in as fake modules whose
 // exports forward to the plug-in model.
+#include "common/proc_cast.h"
 #include "testdevices/plugin_model.h"
-#include "testdevices/proc_cast.h"
 
 #include <sim_control.h>
 

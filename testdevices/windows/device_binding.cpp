@@ -6,10 +6,10 @@
 // handles are served by the board model, every other handle goes on to the
 // real call.
 #include "testdevices/test_devices.h"
+#include "common/proc_cast.h"
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
 #include "testdevices/plugin_model.h"
-#include "testdevices/proc_cast.h"
 #include "testdevices/windows/import_binding.h"
 
 #include <cstring>
@@ -156,8 +156,9 @@ bool BindTestDevices(HMODULE module) {
 void InstallTestDevices() { BindTestDevices(GetModuleHandleA(nullptr)); }
 
 void ReleaseLeftovers() {
-    std::set<HANDLE> left;
-    left.swap(BoardHandles());
+    // A copy, not a swap: g++ 12 takes a swap with a local set for a dangling pointer.
+    std::set<HANDLE> left = BoardHandles();
+    BoardHandles().clear();
     for (HANDLE handle : left) Real().closeHandle(handle);
     for (PluginModel::Variant variant :
          {PluginModel::Variant::Full, PluginModel::Variant::SetTVParamOnly, PluginModel::Variant::NoSetTVParam}) {

@@ -1,7 +1,7 @@
 // fault_injection.cpp - the counting and failing wrappers, one per platform
 // call whose failure the library must handle or whose use a test counts.
 #include "testdevices/windows/fault_injection.h"
-#include "testdevices/proc_cast.h"
+#include "common/proc_cast.h"
 #include "testdevices/windows/device_binding.h"
 #include "testdevices/windows/import_binding.h"
 

@@ -1,7 +1,7 @@
 // load_notification.cpp - the loader's DLL notification (ntdll's
 // LdrRegisterDllNotification), with its types as documented for it.
 #include "testdevices/windows/load_notification.h"
-#include "testdevices/proc_cast.h"
+#include "common/proc_cast.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // test_plugin_dll.cpp - the test TV control plug-in DLL: its exports forward
 // to the test program that loaded Rivudazu.dll.  The .def of each variant
 // decides which of the three entry points it exports.
-#include "testdevices/proc_cast.h"
+#include "common/proc_cast.h"
 #include "testdevices/windows/test_plugin_callbacks.h"
 
 namespace {

@@ -64,7 +64,9 @@ protected:
         ASSERT_NE(Register(kClass, kInstance, classBrush), 0);
     }
     void TearDown() override {
-        if (!misusesExpected) EXPECT_TRUE(sim::Misuses().empty()) << Joined(sim::Misuses());
+        if (!misusesExpected) {
+            EXPECT_TRUE(sim::Misuses().empty()) << Joined(sim::Misuses());
+        }
         g_handler = nullptr;
         sim::Reset();
     }
@@ -127,7 +129,9 @@ TEST_F(SimWindows, ClassesArePerInstanceAndNamedWithoutCase) {
     for (const Case &c : cases) {
         HWND w = CreateWindowExA(0, c.name, "", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, c.instance, nullptr);
         EXPECT_EQ(w != nullptr, c.created) << c.name;
-        if (w) EXPECT_TRUE(DestroyWindow(w));
+        if (w) {
+            EXPECT_TRUE(DestroyWindow(w));
+        }
     }
 
     // A global class is found from any instance.
@@ -474,7 +478,9 @@ TEST_F(SimWindows, UpdateWindowPaintsAtOnceAndErasesOnlyWhereAsked) {
         ValidateRect(top, nullptr);
         ValidateRect(w, nullptr);  // forget the paint owed for being created visible
         g_received.clear();
-        if (c.invalidate) EXPECT_TRUE(InvalidateRect(w, nullptr, c.erase));
+        if (c.invalidate) {
+            EXPECT_TRUE(InvalidateRect(w, nullptr, c.erase));
+        }
         EXPECT_EQ(sim::PaintPending(w), c.invalidate) << c.what;
         EXPECT_TRUE(UpdateWindow(w));
         EXPECT_EQ(MessagesTo(w, {WM_PAINT, WM_ERASEBKGND}).size(),

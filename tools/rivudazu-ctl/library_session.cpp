@@ -2,9 +2,9 @@
 // its trace without a debugger.
 #include "tools/rivudazu-ctl/library_session.h"
 
+#include "common/proc_cast.h"
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
-#include "testdevices/proc_cast.h"
 #include "testdevices/test_devices.h"
 #include "testdevices/windows/program_directory.h"
 #include "tuner/board_driver.h"

@@ -1,5 +1,5 @@
 // overlay_pattern.cpp - test pattern of the simulated board's overlay.
-#include "testdevices/overlay_pattern.h"
+#include "examples/common/overlay_pattern.h"
 
 #include <cctype>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // overlay_pattern.h - the picture the simulated board overlays where the
 // colour key shows: colour bars with the input's name and the channel number.
-#ifndef TESTDEVICES_OVERLAY_PATTERN_H
-#define TESTDEVICES_OVERLAY_PATTERN_H
+#ifndef EXAMPLES_COMMON_OVERLAY_PATTERN_H
+#define EXAMPLES_COMMON_OVERLAY_PATTERN_H
 
 #include <cstdint>
 #include <string>
@@ -28,4 +28,4 @@ RgbImage RenderOverlayPattern(int width, int height, unsigned long input, long c
 // digits, space and a few signs (others show as a box).
 void DrawText(RgbImage &image, int x, int y, const std::string &text, uint32_t rgb, int scale);
 
-#endif  // TESTDEVICES_OVERLAY_PATTERN_H
+#endif  // EXAMPLES_COMMON_OVERLAY_PATTERN_H

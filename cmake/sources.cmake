@@ -1,0 +1,93 @@
+# The sources that more than one target or build compiles, each file by name:
+# CMake refuses to generate a target whose listed file is not there, so a
+# file removed or renamed without its line here fails the configure step.
+# SOURCE_ROOT is the top of the tree (the fuzz build lives below it).
+
+# --- the library
+set(LIBRARY_SOURCES
+  ${SOURCE_ROOT}/core/config_store.cpp
+  ${SOURCE_ROOT}/core/library_load.cpp
+  ${SOURCE_ROOT}/core/trace.cpp
+  ${SOURCE_ROOT}/core/video_state.cpp
+  ${SOURCE_ROOT}/tuner/board_driver.cpp
+  ${SOURCE_ROOT}/tuner/channel_range.cpp
+  ${SOURCE_ROOT}/tuner/display_sizes.cpp
+  ${SOURCE_ROOT}/tuner/picture_controls.cpp
+  ${SOURCE_ROOT}/tuner/tuner_settings.cpp
+  ${SOURCE_ROOT}/tuner/tv_plugin.cpp
+  ${SOURCE_ROOT}/video/capture_connection.cpp
+  ${SOURCE_ROOT}/video/capture_messages.cpp
+  ${SOURCE_ROOT}/video/display_modes.cpp
+  ${SOURCE_ROOT}/video/parent_window.cpp
+  ${SOURCE_ROOT}/video/video_bringup.cpp
+  ${SOURCE_ROOT}/video/video_geometry.cpp)
+
+# --- the simulated platform
+set(SIM_SOURCES
+  ${SOURCE_ROOT}/sim/src/capture_library.cpp
+  ${SOURCE_ROOT}/sim/src/clipboard.cpp
+  ${SOURCE_ROOT}/sim/src/debug_output.cpp
+  ${SOURCE_ROOT}/sim/src/default_window_proc.cpp
+  ${SOURCE_ROOT}/sim/src/device_contexts.cpp
+  ${SOURCE_ROOT}/sim/src/device_files.cpp
+  ${SOURCE_ROOT}/sim/src/formatted_text.cpp
+  ${SOURCE_ROOT}/sim/src/gdi_objects.cpp
+  ${SOURCE_ROOT}/sim/src/memory.cpp
+  ${SOURCE_ROOT}/sim/src/messages.cpp
+  ${SOURCE_ROOT}/sim/src/modules.cpp
+  ${SOURCE_ROOT}/sim/src/painting.cpp
+  ${SOURCE_ROOT}/sim/src/process.cpp
+  ${SOURCE_ROOT}/sim/src/profile_file.cpp
+  ${SOURCE_ROOT}/sim/src/registry.cpp
+  ${SOURCE_ROOT}/sim/src/sim_core.cpp
+  ${SOURCE_ROOT}/sim/src/surfaces.cpp
+  ${SOURCE_ROOT}/sim/src/window_classes.cpp
+  ${SOURCE_ROOT}/sim/src/windows.cpp)
+
+# --- the test devices: the models, and what puts them in front of the
+# library on each platform
+set(TESTDEVICE_SOURCES
+  ${SOURCE_ROOT}/testdevices/board_model.cpp
+  ${SOURCE_ROOT}/testdevices/capture_model.cpp
+  ${SOURCE_ROOT}/testdevices/plugin_model.cpp
+  ${SOURCE_ROOT}/testdevices/test_devices.cpp)
+set(TESTDEVICE_SIM_SOURCES
+  ${SOURCE_ROOT}/testdevices/sim/device_binding.cpp
+  ${SOURCE_ROOT}/testdevices/sim/plugin_binding.cpp)
+set(TESTDEVICE_WIN_SOURCES
+  ${SOURCE_ROOT}/testdevices/windows/device_binding.cpp
+  ${SOURCE_ROOT}/testdevices/windows/fault_injection.cpp
+  ${SOURCE_ROOT}/testdevices/windows/import_binding.cpp
+  ${SOURCE_ROOT}/testdevices/windows/load_notification.cpp
+  ${SOURCE_ROOT}/testdevices/windows/plugin_binding.cpp)
+
+# --- the host harness of the suite, the demo host and the session fuzzer
+set(HOST_HARNESS_SIM_SOURCES
+  ${SOURCE_ROOT}/tests/support/host_common.cpp
+  ${SOURCE_ROOT}/tests/support/sim/host_sim.cpp)
+set(HOST_HARNESS_WIN_SOURCES
+  ${SOURCE_ROOT}/tests/support/host_common.cpp
+  ${SOURCE_ROOT}/tests/support/windows/host_windows.cpp)
+
+# --- the suite, one source for both platforms, with its fixture
+set(TEST_SOURCES
+  ${SOURCE_ROOT}/tests/support/fixture.cpp
+  ${SOURCE_ROOT}/tests/test_board_channel.cpp
+  ${SOURCE_ROOT}/tests/test_bringup.cpp
+  ${SOURCE_ROOT}/tests/test_capture_connection.cpp
+  ${SOURCE_ROOT}/tests/test_configuration.cpp
+  ${SOURCE_ROOT}/tests/test_display_modes.cpp
+  ${SOURCE_ROOT}/tests/test_geometry.cpp
+  ${SOURCE_ROOT}/tests/test_harness.cpp
+  ${SOURCE_ROOT}/tests/test_load_trace.cpp
+  ${SOURCE_ROOT}/tests/test_picture.cpp
+  ${SOURCE_ROOT}/tests/test_plugin_header.cpp
+  ${SOURCE_ROOT}/tests/test_sizes.cpp
+  ${SOURCE_ROOT}/tests/test_tuner.cpp
+  ${SOURCE_ROOT}/tests/test_tv_plugin.cpp
+  ${SOURCE_ROOT}/tests/test_video_window.cpp
+  ${SOURCE_ROOT}/tests/test_window_lifetime.cpp)
+
+# --- what the demo host and the TV viewer show for the board's picture
+set(OVERLAY_PATTERN_SOURCES ${SOURCE_ROOT}/examples/common/overlay_pattern.cpp)
+
