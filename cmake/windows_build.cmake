@@ -8,8 +8,28 @@ add_library(Rivudazu SHARED ${LIBRARY_SOURCES} ${DEF_FILE})
 set_target_properties(Rivudazu PROPERTIES PREFIX "" OUTPUT_NAME Rivudazu)
 target_include_directories(Rivudazu PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 target_compile_options(Rivudazu PRIVATE ${LIBRARY_FLAGS})
-target_link_options(Rivudazu PRIVATE -static -static-libgcc -static-libstdc++)
-target_link_libraries(Rivudazu PRIVATE user32 gdi32 advapi32 avicap32)
+
+# --- Rivudazu.dll: what it is compiled and linked with (speed-neutral: none of
+# these changes the code of an export, only what is around it)
+# - no unwind tables: the library throws nothing and nothing unwinds through it;
+# - no library calls the compiler would put in place of a plain loop;
+# - no C runtime start-up: DllMain is the entry point itself.  The library has
+#   no static constructors, destructors, exit handlers or thread-locals, which
+#   only that start-up would run, so nothing of it is linked or imported;
+#   check-no-startup.py fails the link if any object file wants one;
+# - unreferenced functions left out, and no compiler version text in every object;
+# - -O2 rather than the build type's -O3: the exports are short runs of platform
+#   calls, where -O3's unrolling and vectorising buy nothing but size.
+target_compile_options(Rivudazu PRIVATE -O2
+  -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-tree-loop-distribute-patterns
+  -fno-threadsafe-statics -fno-ident -ffunction-sections)
+target_link_options(Rivudazu PRIVATE
+  -nostdlib -nostartfiles -Wl,--entry,_DllMain@12 -Wl,--gc-sections -Wl,--disable-auto-import)
+target_link_libraries(Rivudazu PRIVATE kernel32 user32 gdi32 advapi32 avicap32 gcc)
+add_custom_command(TARGET Rivudazu PRE_LINK
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/check-no-startup.py ${CMAKE_OBJDUMP} $<TARGET_OBJECTS:Rivudazu>
+  COMMAND_EXPAND_LISTS VERBATIM)
+# --- end of the Rivudazu.dll flags
 
 # --- GoogleTest from Debian's sources, built with the cross compiler
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)

@@ -36,7 +36,7 @@ const char T_NO_BIT_COUNT_KEY[] = "No biBitCount Registry Key";
 const char T_FOUND_BIT_COUNT[] = "Found biBitCount Registry Key";
 const char T_NO_BIT_COUNT_ENTRY[] = "No biBitCount Entry!\n";
 const char T_BAD_BIT_COUNT_ENTRY[] = "Bad biBitCount Entry -- must be String!\n";
-const char F_BIT_COUNT[] = "Compression Bit Count: %ld\n";
+constexpr char F_BIT_COUNT[] = "Compression Bit Count: %ld\n";
 const char T_BIT_COUNT_DEFAULT_1[] = "   -- using default (no Compression Bit Count";
 const char T_BIT_COUNT_DEFAULT_2[] = " specified to capt driver)!\n";
 
@@ -160,7 +160,7 @@ void ReadBitCountOverride(char *text)
 
     g_video.bitCountOverride = ParseUnsigned(text, 10);
     // Printed signed, as the host's logs have always shown it (-8, -1).
-    TraceFormatted(F_BIT_COUNT, static_cast<LONG>(g_video.bitCountOverride));
+    TRACE_FITTING_LINE(0, F_BIT_COUNT, static_cast<LONG>(g_video.bitCountOverride));
     if (g_video.bitCountOverride == NO_BIT_COUNT_OVERRIDE) TraceBitCountDefault();
     RegCloseKey(key);
 }

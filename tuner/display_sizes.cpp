@@ -18,7 +18,7 @@ const INT kDefaultValidSize = 15;
 const char kTraceLooking[] = "Looking for Display Size Registry Key\n";
 const char kTraceNoKey[] = "No Display Size Registry Key -- using default s/m/l\n";
 const char kTraceFoundKey[] = "Found Display Size Registry Key\n";
-const char kTraceBitmask[] = "Display Size Bitmask: %lx\n";
+constexpr char kTraceBitmask[] = "Display Size Bitmask: %lx\n";
 const char kTraceBadFormat[] = "Bad Display Size Entry Format -- must be String!\n";
 const char kTraceNoValidEntry[] = "No Valid Display Size Entry under Key";
 const char kTraceUsingDefault[] = " -- using default s/m/l\n";
@@ -43,7 +43,7 @@ DWORD ReadDisplayBitMask(void)
         ReadConfigText(key, CONFIG_DISPLAY_BIT_MASK, text, sizeof text, CONFIG_TYPE_OF_PRESENT_VALUE);
     if (read == CONFIG_TEXT_READ) {
         const DWORD mask = ParseUnsigned(text, kHexadecimal);
-        TraceFormatted(kTraceBitmask, mask);
+        TRACE_FITTING_LINE(0, kTraceBitmask, mask);
         RegCloseKey(key);
         return mask;
     }

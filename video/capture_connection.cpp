@@ -43,9 +43,9 @@ const DWORD kChannelRefusedLow = TVERR_CHANNEL & kResultLowMask;
 const char kTraceNoCaptureWindow[] = "Could not create the video capture window\n";
 const char kTraceNoDescription[] = "RIVUDAZU: No valid Driver Description found in Registry -- ";
 const char kTraceNoDescriptionEnd[] = "will not load capture driver!\n";
-const char kTraceDevice[] = "Rivudazu: device'%s'\n";
+constexpr char kTraceDevice[] = "Rivudazu: device'%s'\n";
 const char kTraceNotFound[] = "RIVUDAZU: Driver '%s' not found\n";
-const char kTraceOpening[] = "Rivudazu:Opening device %d\n";
+constexpr char kTraceOpening[] = "Rivudazu:Opening device %d\n";
 const char kTraceConnected[] = "Rivudazu: Connected: %s\n";
 const char kTraceConnectError[] = "RIVUDAZU: Error connecting to driver.\n";
 const char kTraceNoResponse[] = "Rivudazu: No response from our driver\n";
@@ -102,22 +102,22 @@ DWORD ConnectCaptureDriver(LONG startIndex)
     bool found = false;
     for (; index < kDriverSlotEnd; ++index) {
         AskDriverDescription(index);
-        TraceFormatted(kTraceDevice, g_video.driverName);
+        TRACE_FITTING_LINE(DRIVER_TEXT_SIZE - 1, kTraceDevice, g_video.driverName);
         if (EqualIgnoringCase(description, g_video.driverName)) {
             found = true;
             break;
         }
     }
     if (!found) {
-        TraceFormatted(kTraceNotFound, description);
+        TraceBoundedLine(kTraceNotFound, description);
         return VERR_DRIVER_CONNECT;
     }
-    TraceFormatted(kTraceOpening, static_cast<int>(index));
+    TRACE_FITTING_LINE(0, kTraceOpening, static_cast<int>(index));
 
     if (!g_video.plugin) PresetBoardStatus(kBoardStatusPreset);
 
     if (SendCaptureMessage(WM_CAP_DRIVER_CONNECT, static_cast<WPARAM>(index), 0)) {
-        TraceFormatted(kTraceConnected, description);
+        TraceBoundedLine(kTraceConnected, description);
     } else if (g_video.plugin) {
         DebugTrace(kTraceConnectError);
         SendCaptureMessage(WM_CAP_DRIVER_DISCONNECT, 0, 0);

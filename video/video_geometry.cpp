@@ -31,28 +31,13 @@ static_assert(offsetof(BITMAPINFOHEADER, biSizeImage) == 20, "capture format hea
 const UINT kApplyRectangleFlags = SWP_SHOWWINDOW;
 const UINT kShowAtBottomFlags = SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE;
 
-const char kTraceFormatBlock[] = "rivudazu: lpFormatCap = 0x%lX  dwSize = %ld\n";
+constexpr char kTraceFormatBlock[] = "rivudazu: lpFormatCap = 0x%lX  dwSize = %ld\n";
 const char kTraceNoFormat[] = "Could not get video capture device format\n";
-const char kTraceOldFormat[] = "old biCompression = 0x%lX, old biBitCount = %ld\n";
-const char kTraceOldSizeImage[] = "old biSizeImage = %ld\n";
-const char kTraceNewFormat[] = "new biCompression = 0x%lX, new biBitCount = %ld\n";
-const char kTraceNewSizeImage[] = "new biSizeImage = %ld\n";
+constexpr char kTraceOldFormat[] = "old biCompression = 0x%lX, old biBitCount = %ld\n";
+constexpr char kTraceOldSizeImage[] = "old biSizeImage = %ld\n";
+constexpr char kTraceNewFormat[] = "new biCompression = 0x%lX, new biBitCount = %ld\n";
+constexpr char kTraceNewSizeImage[] = "new biSizeImage = %ld\n";
 const char kTraceFormatRefused[] = "Could not set video capture device format\n";
-
-// The lines of this operation use a buffer of their own, not TraceBuffer.
-void TraceFormatLine(const char *format, DWORD first, LONG second)
-{
-    char line[TRACE_LINE_SIZE];
-    FormatTraceLine(line, sizeof line, format, first, second);
-    DebugTrace(line);
-}
-
-void TraceFormatValue(const char *format, LONG value)
-{
-    char line[TRACE_LINE_SIZE];
-    FormatTraceLine(line, sizeof line, format, value);
-    DebugTrace(line);
-}
 
 // height x width x bits / 8, truncated toward zero, rows not padded.  Done on
 // magnitudes in unsigned 64-bit arithmetic so that no size can overflow: the
@@ -87,8 +72,10 @@ void ApplyVideoRectangle()
 // The read-failure outcome; also taken when no usable block could be had.
 RIVUDAZU_RESULT FailFormatRead(HGLOBAL block, void *locked, DWORD size)
 {
-    TraceFormatLine(kTraceFormatBlock, static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(locked)),
-                    static_cast<LONG>(size));
+    char line[TRACE_LINE_SIZE];
+    FORMAT_FITTING_LINE(line, 0, kTraceFormatBlock, static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(locked)),
+                        static_cast<LONG>(size));
+    DebugTrace(line);
     if (locked) GlobalUnlock(block);
     if (block) GlobalFree(block);
     DebugTrace(kTraceNoFormat);
@@ -131,9 +118,14 @@ RIVUDAZU_RESULT WINAPI SetKeloWindowSize(LONG width, LONG height)
     if (!SendCaptureMessage(WM_CAP_GET_VIDEOFORMAT, size, reinterpret_cast<LPARAM>(locked)))
         return FailFormatRead(block, locked, size);
 
+    // The lines of this operation use a buffer of their own, not TraceBuffer,
+    // and are formatted whether tracing is on or not.
+    char line[TRACE_LINE_SIZE];
     BITMAPINFOHEADER *header = static_cast<BITMAPINFOHEADER *>(locked);
-    TraceFormatLine(kTraceOldFormat, header->biCompression, static_cast<LONG>(header->biBitCount));
-    TraceFormatValue(kTraceOldSizeImage, static_cast<LONG>(header->biSizeImage));
+    FORMAT_FITTING_LINE(line, 0, kTraceOldFormat, header->biCompression, static_cast<LONG>(header->biBitCount));
+    DebugTrace(line);
+    FORMAT_FITTING_LINE(line, 0, kTraceOldSizeImage, static_cast<LONG>(header->biSizeImage));
+    DebugTrace(line);
 
     header->biHeight = formatHeight;
     header->biWidth = formatWidth;
@@ -142,8 +134,10 @@ RIVUDAZU_RESULT WINAPI SetKeloWindowSize(LONG width, LONG height)
         header->biBitCount = static_cast<WORD>(g_video.bitCountOverride & 0xFFFFu);
     header->biSizeImage = FormatImageSize(formatWidth, formatHeight, header->biBitCount);
 
-    TraceFormatLine(kTraceNewFormat, header->biCompression, static_cast<LONG>(header->biBitCount));
-    TraceFormatValue(kTraceNewSizeImage, static_cast<LONG>(header->biSizeImage));
+    FORMAT_FITTING_LINE(line, 0, kTraceNewFormat, header->biCompression, static_cast<LONG>(header->biBitCount));
+    DebugTrace(line);
+    FORMAT_FITTING_LINE(line, 0, kTraceNewSizeImage, static_cast<LONG>(header->biSizeImage));
+    DebugTrace(line);
 
     const LRESULT accepted = SendCaptureMessage(WM_CAP_SET_VIDEOFORMAT, size, reinterpret_cast<LPARAM>(locked));
     GlobalUnlock(block);
