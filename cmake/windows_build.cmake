@@ -20,12 +20,14 @@ target_compile_options(Rivudazu PRIVATE ${LIBRARY_FLAGS})
 # - unreferenced functions left out, and no compiler version text in every object;
 # - -O2 rather than the build type's -O3: the exports are short runs of platform
 #   calls, where -O3's unrolling and vectorising buy nothing but size.
-target_compile_options(Rivudazu PRIVATE -O2
+set(RIVUDAZU_DLL_COMPILE_FLAGS -O2
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-tree-loop-distribute-patterns
   -fno-threadsafe-statics -fno-ident -ffunction-sections)
-target_link_options(Rivudazu PRIVATE
-  -nostdlib -nostartfiles -Wl,--entry,_DllMain@12 -Wl,--gc-sections -Wl,--disable-auto-import)
-target_link_libraries(Rivudazu PRIVATE kernel32 user32 gdi32 advapi32 avicap32 gcc)
+set(RIVUDAZU_DLL_LINK_FLAGS -nostdlib -nostartfiles -Wl,--gc-sections -Wl,--disable-auto-import)
+set(RIVUDAZU_DLL_LIBRARIES kernel32 user32 gdi32 advapi32 avicap32 gcc)
+target_compile_options(Rivudazu PRIVATE ${RIVUDAZU_DLL_COMPILE_FLAGS})
+target_link_options(Rivudazu PRIVATE ${RIVUDAZU_DLL_LINK_FLAGS} -Wl,--entry,_DllMain@12)
+target_link_libraries(Rivudazu PRIVATE ${RIVUDAZU_DLL_LIBRARIES})
 add_custom_command(TARGET Rivudazu PRE_LINK
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/check-no-startup.py ${CMAKE_OBJDUMP} $<TARGET_OBJECTS:Rivudazu>
   COMMAND_EXPAND_LISTS VERBATIM)

@@ -1,0 +1,74 @@
+// sim_bench.cpp - Google Benchmark on the simulated platform: every export
+// and its floor timed one after the other in the same run, then the ratio
+// table.  Timings on a shared machine are noisy: this is no test (the exact
+// instruction counts are, see instruction_counts.cpp).
+#include "bench/export_cases.h"
+#include "bench/ratio_table.h"
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace {
+
+// Records are emptied this often, outside the timing, so that a long run
+// does not grow them.
+const benchmark::IterationCount kForgetEvery = 512;
+
+void Run(benchmark::State &state, void (*call)(), void (*prepare)()) {
+    benchmark::IterationCount done = 0;
+    for (auto _ : state) {
+        if (prepare || ++done % kForgetEvery == 0) {
+            state.PauseTiming();
+            if (done % kForgetEvery == 0) bench::ForgetRecords();
+            if (prepare) prepare();
+            state.ResumeTiming();
+        }
+        call();
+    }
+}
+
+// Keeps each run's time per iteration by benchmark name.
+class Collector : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override {
+        for (const Run &run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    benchmark::Initialize(&argc, argv);
+    std::vector<bench::TimedRow> rows;
+    for (const bench::CaseGroup &group : bench::Groups()) {
+        if (!group.setUp()) {
+            std::fprintf(stderr, "sim_bench: set-up of \"%s\" failed\n", group.name.c_str());
+            return 1;
+        }
+        for (const bench::ExportCase &c : group.cases) {
+            const std::string row = bench::RowName(group, c);
+            benchmark::RegisterBenchmark(("export " + row).c_str(), Run, c.exportCall, c.prepare)
+                ->Unit(benchmark::kNanosecond);
+            if (c.floorCall)
+                benchmark::RegisterBenchmark(("floor " + row).c_str(), Run, c.floorCall, c.prepare)
+                    ->Unit(benchmark::kNanosecond);
+        }
+        Collector collector;
+        benchmark::RunSpecifiedBenchmarks(&collector);
+        benchmark::ClearRegisteredBenchmarks();
+        for (const bench::ExportCase &c : group.cases) {
+            const std::string row = bench::RowName(group, c);
+            bench::TimedRow timed;
+            timed.row = row;
+            timed.exportNanoseconds = collector.times["export " + row];
+            if (c.floorCall) timed.floorNanoseconds = collector.times["floor " + row];
+            rows.push_back(timed);
+        }
+        group.tearDown();
+    }
+    bench::PrintRatioTable("Simulated platform, time per call", rows, 1.10);
+    return 0;
+}
