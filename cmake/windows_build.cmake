@@ -22,7 +22,7 @@ target_compile_options(Rivudazu PRIVATE ${LIBRARY_FLAGS})
 #   calls, where -O3's unrolling and vectorising buy nothing but size.
 set(RIVUDAZU_DLL_COMPILE_FLAGS -O2
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-tree-loop-distribute-patterns
-  -fno-threadsafe-statics -fno-ident -ffunction-sections)
+  -fno-threadsafe-statics -fno-ident -ffunction-sections -falign-jumps=1 -falign-labels=1)
 set(RIVUDAZU_DLL_LINK_FLAGS -nostdlib -nostartfiles -Wl,--gc-sections -Wl,--disable-auto-import)
 set(RIVUDAZU_DLL_LIBRARIES kernel32 user32 gdi32 advapi32 avicap32 gcc)
 target_compile_options(Rivudazu PRIVATE ${RIVUDAZU_DLL_COMPILE_FLAGS})

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The exact instruction-count table of the exports, on the simulated platform.
 
-    scripts/instruction-budget.py DRIVER BUDGETS [--table-only]
+    scripts/instruction-budget.py DRIVER BUDGETS [--table-only | --propose]
 
 Runs DRIVER (build/sim/bench/instruction_counts) under callgrind, which dumps
 one profile per export call and per floor call (see bench/export_cases.h).
@@ -11,10 +11,13 @@ For each row it prints:
   total  all instructions of the export call;
   floor  all instructions of the floor call: the platform calls alone;
   ratio  total / floor.
-Fails (exit 1) when a row's own instructions exceed its budget in BUDGETS,
+Each line of BUDGETS is "OWN RATIO ROW": the most own instructions the row
+may take, and the highest ratio to its floor ("-": none, for a row without a
+floor or one that is no export).  Fails (exit 1) when a row exceeds either,
 or when a row has no budget or a budget no row.  The counts are exact and
 repeat from run to run: no timing is involved.  With --table-only it prints
-the table and does not judge.
+the table and does not judge; --propose prints a BUDGETS file for the
+measured counts (a tenth and four instructions of room each).
 """
 import glob
 import os
@@ -87,15 +90,26 @@ def read_budgets(path):
         for line in lines:
             line = line.split("#", 1)[0].strip()
             if line:
-                budget, row = line.split(None, 1)
-                budgets[row] = int(budget)
+                own, ratio, row = line.split(None, 2)
+                budgets[row] = (int(own), None if ratio == "-" else float(ratio))
     return budgets
+
+
+def propose(rows, order):
+    print("# own-instruction budget, ratio budget, row (scripts/instruction-budget.py)")
+    for row in order:
+        own = rows[row]["export"][0]
+        has_floor = "floor" in rows[row] and not row.startswith("capture message guard")
+        print("%d %s %s" % (own + own // 10 + 4, "1.10" if has_floor else "-", row))
 
 
 def main(argv):
     driver, budgets_path = argv[1], argv[2]
     judge = "--table-only" not in argv
     rows, order = measure(driver)
+    if "--propose" in argv:
+        propose(rows, order)
+        return 0
     budgets = read_budgets(budgets_path)
     failures = []
     print("%-58s %7s %7s %9s %9s %6s" % ("export [set-up]", "own", "budget", "total", "floor", "ratio"))
@@ -103,22 +117,25 @@ def main(argv):
         own, total = rows[row]["export"]
         floor = rows[row].get("floor", (0, 0))[1]
         ratio = "%6.3f" % (total / floor) if floor else "     -"
-        budget = budgets.get(row)
+        own_budget, ratio_budget = budgets.get(row, (None, None))
         mark = ""
-        if budget is None:
+        if own_budget is None:
             failures.append("%s: no budget" % row)
             mark = "  NO BUDGET"
-        elif own > budget:
-            failures.append("%s: %d own instructions, budget %d" % (row, own, budget))
+        elif own > own_budget:
+            failures.append("%s: %d own instructions, budget %d" % (row, own, own_budget))
             mark = "  OVER BUDGET"
-        print("%-58s %7d %7s %9d %9s %s%s" % (row, own, budget if budget is not None else "-", total,
+        if ratio_budget is not None and floor and total / floor > ratio_budget:
+            failures.append("%s: ratio %.3f to its floor, budget %.2f" % (row, total / floor, ratio_budget))
+            mark = "  OVER BUDGET"
+        print("%-58s %7d %7s %9d %9s %s%s" % (row, own, own_budget if own_budget is not None else "-", total,
                                              floor or "-", ratio, mark))
     for row in sorted(set(budgets) - set(rows)):
         failures.append("%s: budgeted but not measured" % row)
     if not judge:
         return 0
     for failure in failures:
-        print("instruction-budget: " + failure)
+        print("over budget: " + failure)
     print("instruction-budget: %d rows, %d over budget or unmatched" % (len(order), len(failures)))
     return 1 if failures else 0
 

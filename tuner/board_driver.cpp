@@ -1,5 +1,5 @@
-// board_driver.cpp - opening the board driver, posting commands into its
-// control block and asking for its last status.
+// board_driver.cpp - opening and closing the board driver and asking for its
+// last status (the command channel is inline in board_driver.h).
 #include "tuner/board_driver.h"
 
 #include "core/trace.h"
@@ -12,16 +12,6 @@ const char kTraceNoBlock[] = "Can't Get VxDControl Pointer\n";
 const char kTraceCorrupted[] = "VxD Control Structure Corrupted\n";
 const char kTraceLastStatusCall[] = "Error on GetLastError Call to VxD\n";
 
-// Writes the command into the block and has the driver carry it out; the
-// driver leaves its status (and a query's reply) in the block before the
-// request returns.  False when the request itself failed.
-bool RunPostedCommand(BoardControlBlock *block, WORD command)
-{
-    block->commandWord = BOARD_COMMAND_WORD;
-    block->commandId = static_cast<BYTE>(command & 0xFFu);
-    return SendBoardRequest(IOCTL_BOARD_COMMAND, 0, 0) != FALSE;
-}
-
 DWORD FailOpen(const char *trace)
 {
     DebugTrace(trace);
@@ -30,14 +20,6 @@ DWORD FailOpen(const char *trace)
 }
 
 }  // namespace
-
-BOOL SendBoardRequest(DWORD code, void *output, DWORD outputSize)
-{
-    // The byte count is never examined, but the platform wants somewhere to
-    // put it.
-    DWORD returned = 0;
-    return DeviceIoControl(g_video.boardDevice, code, 0, 0, output, outputSize, &returned, 0);
-}
 
 DWORD OpenBoardDriver(void)
 {
@@ -69,44 +51,6 @@ void CloseBoardDriver(void)
     if (g_video.boardDevice) CloseHandle(g_video.boardDevice);
     g_video.boardDevice = 0;
     g_video.controlBlock = 0;
-}
-
-DWORD BoardSetCommand(WORD command, LONG value, LONG highValue)
-{
-    // The handle is not tested: it is set and cleared together with the block.
-    BoardControlBlock *block = g_video.controlBlock;
-    if (!block) return VERR_BOARD_NOT_OPEN;
-
-    const DWORD low = static_cast<DWORD>(value) & BOARD_VALUE_MASK;
-    DWORD parameter;
-    switch (command) {
-    case BOARD_CMD_CHANNEL:
-    case BOARD_CMD_SOURCE:
-    case BOARD_CMD_MUTE:
-        parameter = low;
-        break;
-    case BOARD_CMD_PICTURE:
-        parameter = ((static_cast<DWORD>(highValue) & BOARD_VALUE_MASK) << 16) | low;
-        break;
-    default:
-        return VERR_BAD_COMMAND;
-    }
-    // The id goes in last, once the rest of the command is in place.
-    block->parameter = parameter;
-    if (!RunPostedCommand(block, command)) return VERR_BOARD_CALL;
-    return block->status;
-}
-
-DWORD BoardQueryCommand(WORD command, DWORD *reply)
-{
-    BoardControlBlock *block = g_video.controlBlock;
-    if (!block) return VERR_BOARD_NOT_OPEN;
-    if (command != BOARD_CMD_SIGNAL_LOCK) return VERR_BAD_COMMAND;
-
-    // parameter is the driver's to fill with the reply: we do not write it.
-    if (!RunPostedCommand(block, command)) return VERR_BOARD_CALL;
-    *reply = block->parameter;
-    return block->status;
 }
 
 DWORD BoardLastStatus(void)

@@ -6,27 +6,27 @@
 #include "tuner/board_driver.h"
 #include "tuner/tv_plugin.h"
 
-#include <stdint.h>
-
 namespace {
 
 // The board takes hue centred on 0 where hosts centre it on 128.
-const int64_t kHueCentre = 128;
-const int64_t kHalf = 2;
+const DWORD kHueCentre = 128;
+const LONG kHalf = 2;
 
-// Conversions from the host's value to the board's, in 64 bits so that no
-// host value can overflow them (value - 128 does at the bottom of the range).
-// The division truncates toward zero: -3 gives -1, 255 gives 127.
-int64_t AsIs(LONG value) { return value; }
-int64_t Halved(LONG value) { return static_cast<int64_t>(value) / kHalf; }
-int64_t HueCentred(LONG value) { return static_cast<int64_t>(value) - kHueCentre; }
+// Conversions from the host's value to the board's.  Only the low 16 bits of
+// the result reach the board, so each is done in 32 bits where no host value
+// can overflow it: value - 128 in unsigned arithmetic (whose low bits are
+// those of the exact difference), the halving as a signed division, which
+// truncates toward zero: -3 gives -1, 255 gives 127.
+DWORD AsIs(LONG value) { return static_cast<DWORD>(value); }
+DWORD Halved(LONG value) { return static_cast<DWORD>(value / kHalf); }
+DWORD HueCentred(LONG value) { return static_cast<DWORD>(value) - kHueCentre; }
 
 struct PictureSetting {
     TVParamId param;
     const char *trace;
     const char *errorTrace;
     PictureControl subCode;
-    int64_t (*convert)(LONG value);
+    DWORD (*convert)(LONG value);
 };
 
 const PictureSetting kBrightness = {TVPARAM_BRIGHTNESS, "Change BRIGHTNESS\n", "Error from BRIGHTNESS change\n",
@@ -37,7 +37,8 @@ const PictureSetting kHue = {TVPARAM_HUE, "Change HUE\n", "Error from HUE change
 const PictureSetting kSaturation = {TVPARAM_SATURATION, "Change SATURATION\n", "Error from SATURATION change\n",
                                     PICTURE_SATURATION, Halved};
 
-RIVUDAZU_RESULT SetPicture(const PictureSetting &setting, LONG value)
+// Inline: each export is then its own route, with its setting folded in.
+inline RIVUDAZU_RESULT SetPicture(const PictureSetting &setting, LONG value)
 {
     if (PluginServes()) {
         DebugTrace(setting.trace);
@@ -47,7 +48,7 @@ RIVUDAZU_RESULT SetPicture(const PictureSetting &setting, LONG value)
     }
     // The board takes the converted value as a 16-bit two's-complement number
     // in the parameter's high half; its low 16 bits are all that is passed.
-    const LONG boardValue = static_cast<LONG>(static_cast<uint64_t>(setting.convert(value)) & BOARD_VALUE_MASK);
+    const LONG boardValue = static_cast<LONG>(setting.convert(value) & BOARD_VALUE_MASK);
     return BoardSetCommand(BOARD_CMD_PICTURE, setting.subCode, boardValue);
 }
 

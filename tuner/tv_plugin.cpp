@@ -120,15 +120,3 @@ void UnloadTvControlPlugin(void)
     if (g_video.plugin) DebugTrace(FreeLibrary(g_video.plugin) ? kTraceFreeOk : kTraceFreeError);
     ClearPluginFields();
 }
-
-bool PluginServes(void)
-{
-    // plugin and pfnSetTVParam are set and cleared together; the setters
-    // look at the entry point they are about to call.
-    return g_video.pfnSetTVParam != 0;
-}
-
-LONG CallSetTVParam(TVParamId id, LONG value)
-{
-    return g_video.pfnSetTVParam(id, value);
-}

@@ -3,6 +3,7 @@
 #define RIVUDAZU_TV_PLUGIN_H
 
 #include "core/platform.h"
+#include "core/video_state.h"
 
 // The first argument of SetTVParam; no other id is ever sent.
 enum TVParamId : LONG {
@@ -36,9 +37,12 @@ DWORD LoadTvControlPlugin(void);
 // Frees the plug-in if loaded and clears its fields.
 void UnloadTvControlPlugin(void);
 // True while a plug-in is loaded: the setters then send every request to it.
-bool PluginServes(void);
+// plugin and pfnSetTVParam are set and cleared together; the setters look at
+// the entry point they are about to call.  Inline, as CallSetTVParam: they are
+// on every setter's path.
+inline bool PluginServes(void) { return g_video.pfnSetTVParam != 0; }
 // Calls the loaded plug-in's SetTVParam (pfnSetTVParam must be set); 0 is
 // acceptance, anything else a refusal.
-LONG CallSetTVParam(TVParamId id, LONG value);
+inline LONG CallSetTVParam(TVParamId id, LONG value) { return g_video.pfnSetTVParam(id, value); }
 
 #endif  // RIVUDAZU_TV_PLUGIN_H
