@@ -348,6 +348,11 @@ void ForgetRecords() {
     capture.formatBlocksReceived.clear();
     capture.otherMessages.clear();
     capture.previewIntervals.clear();
+    capture.creations.clear();
+    capture.descriptionQueries.clear();
+    // Every capture window ever made is kept, and each message looks its
+    // window up among them: only the one in use now stays.
+    if (capture.windows.size() > 1) capture.windows.erase(capture.windows.begin(), capture.windows.end() - 1);
     ThePlugin().calls.clear();
     host::ClearTrace();
     if (OpenClipboard(nullptr)) {

@@ -28,11 +28,22 @@ void Run(benchmark::State &state, void (*call)(), void (*prepare)()) {
     }
 }
 
-// Keeps each run's time per iteration by benchmark name.
+// Repetitions of each benchmark, interleaved with the others' (see main):
+// the best one counts, the least disturbed by the rest of the machine.
+const int kRepetitions = 5;
+
+// Keeps each benchmark's best time per iteration by name.
 class Collector : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run> &runs) override {
-        for (const Run &run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run &run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
+            const std::string name = run.run_name.function_name;
+            // CPU time: a shared machine takes the processor away now and then,
+            // which real time would count against whichever call was running.
+            const double time = run.GetAdjustedCPUTime();
+            if (!times.count(name) || time < times[name]) times[name] = time;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;
@@ -41,7 +52,13 @@ public:
 }  // namespace
 
 int main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
+    // Repetitions in a random order across all benchmarks of a set-up, so
+    // that an export and its floor see the same moments of a noisy machine.
+    std::vector<char *> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     std::vector<bench::TimedRow> rows;
     for (const bench::CaseGroup &group : bench::Groups()) {
         if (!group.setUp()) {
@@ -51,10 +68,12 @@ int main(int argc, char **argv) {
         for (const bench::ExportCase &c : group.cases) {
             const std::string row = bench::RowName(group, c);
             benchmark::RegisterBenchmark(("export " + row).c_str(), Run, c.exportCall, c.prepare)
-                ->Unit(benchmark::kNanosecond);
+                ->Unit(benchmark::kNanosecond)
+                ->Repetitions(kRepetitions);
             if (c.floorCall)
                 benchmark::RegisterBenchmark(("floor " + row).c_str(), Run, c.floorCall, c.prepare)
-                    ->Unit(benchmark::kNanosecond);
+                    ->Unit(benchmark::kNanosecond)
+                    ->Repetitions(kRepetitions);
         }
         Collector collector;
         benchmark::RunSpecifiedBenchmarks(&collector);
@@ -69,6 +88,6 @@ int main(int argc, char **argv) {
         }
         group.tearDown();
     }
-    bench::PrintRatioTable("Simulated platform, time per call", rows, 1.10);
+    bench::PrintRatioTable("Simulated platform, CPU time per call", rows, 1.10);
     return 0;
 }
