@@ -87,6 +87,18 @@ void TearDown() {
 
 // ------------------------------------------------------------- floors' pieces
 
+// The runners call each case through a pointer, and an export's case function
+// then calls into the library: the export's work is one call down.  A floor's
+// work is put one call down as well, so that both pay the same calls.
+#define FLOOR_BODY __attribute__((noinline))
+template <void (*Body)()> void OneCallDown() {
+    Body();
+    asm volatile("");  // a real call, not a jump: the host's call returns too
+}
+
+// What an export answers, kept so that the floor reads it as well.
+volatile DWORD g_answer = 0;
+
 // The trace: one piece to the debugger output while tracing is on.
 void Trace(const char *text) {
     if (g.trace) OutputDebugStringA(text);
@@ -105,15 +117,12 @@ DWORD Board(BYTE command, DWORD parameter) {
     g.block->commandId = command;
     DWORD returned = 0;
     if (!DeviceIoControl(g.board, IOCTL_BOARD_COMMAND, nullptr, 0, nullptr, 0, &returned, nullptr)) return 1;
-    return g.block->status;
-}
-
-DWORD BoardPicture(PictureControl control, LONG boardValue) {
-    return Board(BOARD_CMD_PICTURE, (static_cast<DWORD>(boardValue) << 16) | control);
+    g_answer = g.block->status;
+    return g_answer;
 }
 
 // The format round: read, traced, changed, traced, written.
-void FormatRound() {
+FLOOR_BODY void FormatRound() {
     const DWORD size = static_cast<DWORD>(Capture(WM_CAP_GET_VIDEOFORMAT));
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
     BITMAPINFOHEADER *header = static_cast<BITMAPINFOHEADER *>(GlobalLock(block));
@@ -137,7 +146,7 @@ void FormatRound() {
     GlobalFree(block);
 }
 
-void PlaceParentWindow() {
+FLOOR_BODY void PlaceParentWindow() {
     SetWindowPos(g.parentWindow, HWND_BOTTOM, 0, 0, kWidth, kHeight, SWP_SHOWWINDOW);
     InvalidateRect(g.parentWindow, nullptr, TRUE);
     UpdateWindow(g.parentWindow);
@@ -157,32 +166,57 @@ DWORD ChannelLimit(const char *name) {
 
 // ------------------------------------------------------------- exports and floors
 
+// The board setters' floors as a host reaches an export: a stdcall function
+// called through a pointer with the host's value, posting the one command
+// and answering the driver's status.
+DWORD WINAPI PictureFloor(PictureControl control, LONG boardValue) {
+    return Board(BOARD_CMD_PICTURE, (static_cast<DWORD>(boardValue & 0xFFFF) << 16) | control);
+}
+DWORD WINAPI BrightnessFloor(LONG value) { return PictureFloor(PICTURE_BRIGHTNESS, value); }
+DWORD WINAPI ContrastFloor(LONG value) { return PictureFloor(PICTURE_CONTRAST, value / 2); }
+DWORD WINAPI HueFloor(LONG value) { return PictureFloor(PICTURE_HUE, value - 128); }
+DWORD WINAPI SaturationFloor(LONG value) { return PictureFloor(PICTURE_SATURATION, value / 2); }
+DWORD WINAPI SourceFloor(LONG source) { return Board(BOARD_CMD_SOURCE, static_cast<DWORD>(source) & 0xFFFF); }
+DWORD WINAPI MuteFloor(LONG on) { return Board(BOARD_CMD_MUTE, static_cast<DWORD>(on) & 0xFFFF); }
+DWORD WINAPI SyncdFloor(LONG *flag) {
+    g.block->commandWord = BOARD_COMMAND_WORD;
+    g.block->commandId = BOARD_CMD_SIGNAL_LOCK;
+    DWORD returned = 0;
+    if (!DeviceIoControl(g.board, IOCTL_BOARD_COMMAND, nullptr, 0, nullptr, 0, &returned, nullptr)) return 1;
+    *flag = static_cast<LONG>(g.block->parameter);
+    return g.block->status;
+}
+typedef DWORD(WINAPI *ValueFloor)(LONG);
+ValueFloor volatile g_brightnessFloor = BrightnessFloor;
+ValueFloor volatile g_contrastFloor = ContrastFloor;
+ValueFloor volatile g_hueFloor = HueFloor;
+ValueFloor volatile g_saturationFloor = SaturationFloor;
+ValueFloor volatile g_sourceFloor = SourceFloor;
+ValueFloor volatile g_muteFloor = MuteFloor;
+DWORD(WINAPI *volatile g_syncdFloor)(LONG *) = SyncdFloor;
+
 void ExportBrightness() { g.lib.SetKeloVideoBrightness(kPictureValue); }
-void FloorBrightness() { BoardPicture(PICTURE_BRIGHTNESS, kPictureValue); }
+void FloorBrightness() { g_brightnessFloor(kPictureValue); }
 void ExportContrast() { g.lib.SetKeloVideoContrast(kPictureValue); }
-void FloorContrast() { BoardPicture(PICTURE_CONTRAST, kPictureValue / 2); }
+void FloorContrast() { g_contrastFloor(kPictureValue); }
 void ExportHue() { g.lib.SetKeloVideoHue(kPictureValue); }
-void FloorHue() { BoardPicture(PICTURE_HUE, (kPictureValue - 128) & 0xFFFF); }
+void FloorHue() { g_hueFloor(kPictureValue); }
 void ExportSaturation() { g.lib.SetKeloVideoSaturation(kPictureValue); }
-void FloorSaturation() { BoardPicture(PICTURE_SATURATION, kPictureValue / 2); }
+void FloorSaturation() { g_saturationFloor(kPictureValue); }
 void ExportSource() { g.lib.SetKeloVideoSource(VS_TUNER_CABLE); }
-void FloorSource() { Board(BOARD_CMD_SOURCE, VS_TUNER_CABLE); }
+void FloorSource() { g_sourceFloor(VS_TUNER_CABLE); }
 void ExportMute() { g.lib.SetKeloAudioMuteOn(0); }
-void FloorMute() { Board(BOARD_CMD_MUTE, 0); }
+void FloorMute() { g_muteFloor(0); }
 void ExportSyncd() {
     LONG flag = 0;
     g.lib.IsSourceSyncd(&flag);
 }
 void FloorSyncd() {
-    g.block->commandWord = BOARD_COMMAND_WORD;
-    g.block->commandId = BOARD_CMD_SIGNAL_LOCK;
-    DWORD returned = 0;
-    DeviceIoControl(g.board, IOCTL_BOARD_COMMAND, nullptr, 0, nullptr, 0, &returned, nullptr);
-    volatile DWORD flag = g.block->parameter;
-    (void)flag;
+    LONG flag = 0;
+    g_syncdFloor(&flag);
 }
 void ExportChannel() { g.lib.SetKeloVideoChannel(kChannel); }
-void FloorChannel() {
+FLOOR_BODY void FloorChannel() {
     // Silenced while it retunes, the host's sound back after.
     Board(BOARD_CMD_MUTE, 1);
     Board(BOARD_CMD_CHANNEL, kChannel);
@@ -193,7 +227,7 @@ void ExportSizesBitmap() {
     DWORD sizes = 0;
     g.lib.GetKeloVideoSizesBitmap(&sizes);
 }
-void FloorSizesBitmap() {
+FLOOR_BODY void FloorSizesBitmap() {
     DWORD mask = 0;
     DWORD returned = 0;
     DeviceIoControl(g.board, IOCTL_BOARD_VIDEO_SIZES, nullptr, 0, &mask, sizeof mask, &returned, nullptr);
@@ -202,36 +236,36 @@ void FloorSizesBitmap() {
 }
 
 void ExportOverlay() { g.lib.SetKeloOverlayModeOn(1); }
-void FloorOverlay() {
+FLOOR_BODY void FloorOverlay() {
     CAPDRIVERCAPS caps;
     std::memset(&caps, 0, sizeof caps);
     Capture(WM_CAP_DRIVER_GET_CAPS, kCapsRecordSize, reinterpret_cast<LPARAM>(&caps));
     Capture(WM_CAP_SET_OVERLAY, 1);
 }
 void ExportPreview() { g.lib.SetKeloPreviewModeOn(1, kPreviewRate); }
-void FloorPreview() {
+FLOOR_BODY void FloorPreview() {
     Capture(WM_CAP_SET_PREVIEWRATE, 1000 / kPreviewRate);
     Capture(WM_CAP_SET_PREVIEW, 1);
 }
 void ExportPreviewRate() { g.lib.SetKeloPreviewRate(kPreviewRate); }
 void ExportDisable() { g.lib.SetKeloVideoDisable(); }
-void FloorDisable() { Capture(WM_CAP_SET_PREVIEW, 0); }
+FLOOR_BODY void FloorDisable() { Capture(WM_CAP_SET_PREVIEW, 0); }
 void ShowVideo() { g.lib.SetKeloOverlayModeOn(1); }
 void ExportGrab() { g.lib.StartKeloFrameGrab(); }
-void FloorGrab() {
+FLOOR_BODY void FloorGrab() {
     Capture(WM_CAP_GRAB_FRAME);
     Capture(WM_CAP_EDIT_COPY);
     FloorOverlay();
 }
 void ExportWindowSize() { g.lib.SetKeloWindowSize(kWidth, kHeight); }
 void ExportWindowPos() { g.lib.SetKeloWindowPos(0, 0, kWidth, kHeight); }
-void FloorWindowPos() {
+FLOOR_BODY void FloorWindowPos() {
     FormatRound();
     PlaceParentWindow();
 }
 void ExportResizeNow() { g.lib.SetKeloToResizeNow(); }
 void ExportColorKey() { g.lib.SetKeloVideoColorKey(kColorKey); }
-void FloorColorKey() {
+FLOOR_BODY void FloorColorKey() {
     // A plain colour key: a new class brush, the old one deleted, a repaint asked for.
     HBRUSH brush = CreateSolidBrush(kColorKey);
     HBRUSH previous = reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(
@@ -240,9 +274,9 @@ void FloorColorKey() {
     InvalidateRect(g.parentWindow, nullptr, TRUE);
 }
 void ExportMaxChannel() { g.lib.GetKeloMaxChannel(); }
-void FloorMaxChannel() { ChannelLimit("MaximumChannel"); }
+FLOOR_BODY void FloorMaxChannel() { ChannelLimit("MaximumChannel"); }
 void ExportMinChannel() { g.lib.GetKeloMinChannel(); }
-void FloorMinChannel() { ChannelLimit("MinimumChannel"); }
+FLOOR_BODY void FloorMinChannel() { ChannelLimit("MinimumChannel"); }
 void ExportCaptureWindow() { g.lib.GetKeloCaptureWindow(); }
 void ExportParentWindow() { g.lib.GetKeloVideoParentWindow(); }
 void ExportDriver() {
@@ -257,28 +291,28 @@ void ExportTeardownBringUp() {
 }
 
 // The guard's own cost: a capture message with and without the window test.
-void GuardedMessage() { Capture(WM_CAP_SET_OVERLAY, 1); }
-void UnguardedMessage() { SendMessageA(g.captureWindow, WM_CAP_SET_OVERLAY, 1, 0); }
+FLOOR_BODY void GuardedMessage() { Capture(WM_CAP_SET_OVERLAY, 1); }
+FLOOR_BODY void UnguardedMessage() { SendMessageA(g.captureWindow, WM_CAP_SET_OVERLAY, 1, 0); }
 
 // Plug-in route: the trace piece and the plug-in call.
 void ExportPluginSource() { g.lib.SetKeloVideoSource(VS_TUNER_CABLE); }
-void FloorPluginSource() {
+FLOOR_BODY void FloorPluginSource() {
     Trace("Change Source to TUNER CABLE\n");
     g.setTVParam(TVPARAM_VIDEO_INPUT, TVINPUT_TUNER_CABLE);
 }
 void ExportPluginChannel() { g.lib.SetKeloVideoChannel(kChannel); }
-void FloorPluginChannel() {
+FLOOR_BODY void FloorPluginChannel() {
     Trace("Change CHANNEL\n");
     g.setTVParam(TVPARAM_CHANNEL, kChannel);
     Capture(WM_CAP_SET_OVERLAY, 1);
 }
 void ExportPluginMute() { g.lib.SetKeloAudioMuteOn(0); }
-void FloorPluginMute() {
+FLOOR_BODY void FloorPluginMute() {
     Trace("Change Mute to SOUND\n");
     g.setTVParam(TVPARAM_AUDIO, TVAUDIO_SOUND);
 }
 void ExportPluginHue() { g.lib.SetKeloVideoHue(kPictureValue); }
-void FloorPluginHue() {
+FLOOR_BODY void FloorPluginHue() {
     Trace("Change HUE\n");
     g.setTVParam(TVPARAM_HUE, kPictureValue);
 }
@@ -292,33 +326,33 @@ std::vector<ExportCase> BoardCases() {
         {"SetKeloVideoSource", ExportSource, FloorSource, nullptr},
         {"SetKeloAudioMuteOn", ExportMute, FloorMute, nullptr},
         {"IsSourceSyncd", ExportSyncd, FloorSyncd, nullptr},
-        {"SetKeloVideoChannel", ExportChannel, FloorChannel, nullptr},
-        {"GetKeloVideoSizesBitmap", ExportSizesBitmap, FloorSizesBitmap, nullptr},
-        {"SetKeloOverlayModeOn", ExportOverlay, FloorOverlay, nullptr},
-        {"SetKeloPreviewModeOn", ExportPreview, FloorPreview, nullptr},
-        {"SetKeloPreviewRate", ExportPreviewRate, FloorPreview, nullptr},
-        {"SetKeloVideoDisable", ExportDisable, FloorDisable, ShowVideo},
-        {"StartKeloFrameGrab", ExportGrab, FloorGrab, nullptr},
-        {"SetKeloWindowSize", ExportWindowSize, FormatRound, nullptr},
-        {"SetKeloWindowPos", ExportWindowPos, FloorWindowPos, nullptr},
-        {"SetKeloToResizeNow", ExportResizeNow, PlaceParentWindow, nullptr},
-        {"SetKeloVideoColorKey", ExportColorKey, FloorColorKey, nullptr},
-        {"GetKeloMaxChannel", ExportMaxChannel, FloorMaxChannel, nullptr},
-        {"GetKeloMinChannel", ExportMinChannel, FloorMinChannel, nullptr},
+        {"SetKeloVideoChannel", ExportChannel, OneCallDown<FloorChannel>, nullptr},
+        {"GetKeloVideoSizesBitmap", ExportSizesBitmap, OneCallDown<FloorSizesBitmap>, nullptr},
+        {"SetKeloOverlayModeOn", ExportOverlay, OneCallDown<FloorOverlay>, nullptr},
+        {"SetKeloPreviewModeOn", ExportPreview, OneCallDown<FloorPreview>, nullptr},
+        {"SetKeloPreviewRate", ExportPreviewRate, OneCallDown<FloorPreview>, nullptr},
+        {"SetKeloVideoDisable", ExportDisable, OneCallDown<FloorDisable>, ShowVideo},
+        {"StartKeloFrameGrab", ExportGrab, OneCallDown<FloorGrab>, nullptr},
+        {"SetKeloWindowSize", ExportWindowSize, OneCallDown<FormatRound>, nullptr},
+        {"SetKeloWindowPos", ExportWindowPos, OneCallDown<FloorWindowPos>, nullptr},
+        {"SetKeloToResizeNow", ExportResizeNow, OneCallDown<PlaceParentWindow>, nullptr},
+        {"SetKeloVideoColorKey", ExportColorKey, OneCallDown<FloorColorKey>, nullptr},
+        {"GetKeloMaxChannel", ExportMaxChannel, OneCallDown<FloorMaxChannel>, nullptr},
+        {"GetKeloMinChannel", ExportMinChannel, OneCallDown<FloorMinChannel>, nullptr},
         {"GetKeloCaptureWindow", ExportCaptureWindow, nullptr, nullptr},
         {"GetKeloVideoParentWindow", ExportParentWindow, nullptr, nullptr},
         {"SetKeloVideoDriver", ExportDriver, nullptr, nullptr},
         {"DeInitKeloVideo + InitKeloVideo", ExportTeardownBringUp, nullptr, nullptr},
-        {"capture message guard (IsWindow)", GuardedMessage, UnguardedMessage, nullptr},
+        {"capture message guard (IsWindow)", OneCallDown<GuardedMessage>, OneCallDown<UnguardedMessage>, nullptr},
     };
 }
 
 std::vector<ExportCase> PluginCases() {
     return {
-        {"SetKeloVideoSource", ExportPluginSource, FloorPluginSource, nullptr},
-        {"SetKeloVideoChannel", ExportPluginChannel, FloorPluginChannel, nullptr},
-        {"SetKeloAudioMuteOn", ExportPluginMute, FloorPluginMute, nullptr},
-        {"SetKeloVideoHue", ExportPluginHue, FloorPluginHue, nullptr},
+        {"SetKeloVideoSource", ExportPluginSource, OneCallDown<FloorPluginSource>, nullptr},
+        {"SetKeloVideoChannel", ExportPluginChannel, OneCallDown<FloorPluginChannel>, nullptr},
+        {"SetKeloAudioMuteOn", ExportPluginMute, OneCallDown<FloorPluginMute>, nullptr},
+        {"SetKeloVideoHue", ExportPluginHue, OneCallDown<FloorPluginHue>, nullptr},
         {"IsSourceSyncd", ExportSyncd, nullptr, nullptr},
     };
 }

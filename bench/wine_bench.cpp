@@ -2,7 +2,7 @@
 // devices: every export beside its floor, timed in the same run, then the
 // cost of loading and freeing the DLL beside what its load entry must cost.
 // Timings on a shared machine are noisy: this is no test.
-//   wine_bench.exe [--rounds N]
+//   wine_bench.exe [--rounds N] [--filter TEXT]   (only the rows whose name holds TEXT)
 #include "bench/export_cases.h"
 #include "bench/ratio_table.h"
 
@@ -151,8 +151,11 @@ int LoadTable() {
 }  // namespace
 
 int main(int argc, char **argv) {
-    for (int i = 1; i + 1 < argc; ++i)
+    std::string filter;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0) g_rounds = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--filter") == 0) filter = argv[i + 1];
+    }
     char path[MAX_PATH];
     DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
     g_directory.assign(path, length);
@@ -167,6 +170,7 @@ int main(int argc, char **argv) {
         for (const bench::ExportCase &c : group.cases) {
             bench::TimedRow row;
             row.row = bench::RowName(group, c);
+            if (row.row.find(filter) == std::string::npos) continue;
             TimeCase(c, row.exportNanoseconds, row.floorNanoseconds);
             rows.push_back(row);
         }

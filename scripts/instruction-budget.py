@@ -13,7 +13,7 @@ For each row it prints:
   ratio  total / floor.
 Each line of BUDGETS is "OWN RATIO ROW": the most own instructions the row
 may take, and the highest ratio to its floor ("-": none, for a row without a
-floor or one that is no export).  Fails (exit 1) when a row exceeds either,
+floor; both "-" for a reference row that is no export and only reported).  Fails (exit 1) when a row exceeds either,
 or when a row has no budget or a budget no row.  The counts are exact and
 repeat from run to run: no timing is involved.  With --table-only it prints
 the table and does not judge; --propose prints a BUDGETS file for the
@@ -91,7 +91,7 @@ def read_budgets(path):
             line = line.split("#", 1)[0].strip()
             if line:
                 own, ratio, row = line.split(None, 2)
-                budgets[row] = (int(own), None if ratio == "-" else float(ratio))
+                budgets[row] = (None if own == "-" else int(own), None if ratio == "-" else float(ratio))
     return budgets
 
 
@@ -99,8 +99,10 @@ def propose(rows, order):
     print("# own-instruction budget, ratio budget, row (scripts/instruction-budget.py)")
     for row in order:
         own = rows[row]["export"][0]
-        has_floor = "floor" in rows[row] and not row.startswith("capture message guard")
-        print("%d %s %s" % (own + own // 10 + 4, "1.10" if has_floor else "-", row))
+        if row.startswith("capture message guard"):
+            print("- - %s" % row)
+            continue
+        print("%d %s %s" % (own + own // 10 + 4, "1.10" if "floor" in rows[row] else "-", row))
 
 
 def main(argv):
@@ -117,9 +119,12 @@ def main(argv):
         own, total = rows[row]["export"]
         floor = rows[row].get("floor", (0, 0))[1]
         ratio = "%6.3f" % (total / floor) if floor else "     -"
+        reference = budgets.get(row) == (None, None)
         own_budget, ratio_budget = budgets.get(row, (None, None))
         mark = ""
-        if own_budget is None:
+        if reference:
+            mark = "  (reference)"
+        elif own_budget is None:
             failures.append("%s: no budget" % row)
             mark = "  NO BUDGET"
         elif own > own_budget:

@@ -13,8 +13,9 @@
 // styles are the capture library's choice, not ours.  Hosts are promised that
 // a message to a capture window that is no longer a window is not sent, and
 // the test keeps that promise without relying on how SendMessageA treats such
-// a handle.  It costs one IsWindow per message: about a twentieth of a
-// capture message under Wine (bench/, "capture message guard").
+// a handle.  It costs one IsWindow per message: under Wine, against the test
+// capture device, which answers at once, about a quarter of a bare message
+// (bench/, the "capture message guard" row); a real driver's work dwarfs it.
 LRESULT SendCaptureMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!IsWindow(g_video.captureWindow)) return 0;
