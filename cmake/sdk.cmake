@@ -1,34 +1,49 @@
-# The host developer's kit: import libraries, a CMake package and an SDK folder.
+# The host developer's kit: import libraries, a CMake package, a pkg-config file
+# and an SDK folder, all carrying the one project version.
 #
 #   cmake --install build/win --prefix DIR   lays out DIR/{bin,lib,include,docs,examples,cmake}
-#   cmake --build build/win --target sdk_zip packs that layout as Rivudazu-sdk.zip
+#   cmake --build build/win --target sdk_zip packs that layout as
+#                                            Rivudazu-sdk-<version>-i686.zip
 
 set(IMPORT_LIB_DIR ${CMAKE_BINARY_DIR}/lib)
 set(MINGW_IMPORT_LIB ${IMPORT_LIB_DIR}/libRivudazu.dll.a)
 set(MSVC_IMPORT_LIB ${IMPORT_LIB_DIR}/Rivudazu.lib)
-add_custom_command(OUTPUT ${MINGW_IMPORT_LIB} ${MSVC_IMPORT_LIB}
+set(KIT_DEF_FILE ${IMPORT_LIB_DIR}/Rivudazu.def)
+add_custom_command(OUTPUT ${MINGW_IMPORT_LIB} ${MSVC_IMPORT_LIB} ${KIT_DEF_FILE}
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/make-import-libs.py ${DEF_FILE} ${IMPORT_LIB_DIR}
   DEPENDS ${DEF_FILE} ${CMAKE_SOURCE_DIR}/scripts/make-import-libs.py
   COMMENT "Import libraries of Rivudazu.dll")
-add_custom_target(import_libs ALL DEPENDS ${MINGW_IMPORT_LIB} ${MSVC_IMPORT_LIB})
+add_custom_target(import_libs ALL DEPENDS ${MINGW_IMPORT_LIB} ${MSVC_IMPORT_LIB} ${KIT_DEF_FILE})
+
+set(GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/RivudazuConfigVersion.cmake.in
+  ${GENERATED_DIR}/RivudazuConfigVersion.cmake @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/rivudazu.pc.in ${GENERATED_DIR}/rivudazu.pc @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/kit/README.txt.in ${GENERATED_DIR}/README.txt @ONLY)
 
 install(TARGETS Rivudazu RUNTIME DESTINATION bin LIBRARY DESTINATION bin)
-install(FILES ${MINGW_IMPORT_LIB} ${MSVC_IMPORT_LIB} DESTINATION lib)
+install(FILES $<TARGET_FILE:Rivudazu>.debug DESTINATION bin)
+install(FILES ${MINGW_IMPORT_LIB} ${MSVC_IMPORT_LIB} ${KIT_DEF_FILE} DESTINATION lib)
+install(FILES ${GENERATED_DIR}/rivudazu.pc DESTINATION lib/pkgconfig)
 install(FILES ${CMAKE_SOURCE_DIR}/include/rivudazu.h DESTINATION include)
-install(FILES ${DEF_FILE} DESTINATION lib)
-install(FILES ${CMAKE_SOURCE_DIR}/cmake/RivudazuConfig.cmake DESTINATION cmake)
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/RivudazuConfig.cmake ${GENERATED_DIR}/RivudazuConfigVersion.cmake
+  DESTINATION cmake)
+install(FILES ${GENERATED_DIR}/README.txt ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/CHANGELOG.md
+  DESTINATION .)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION docs OPTIONAL)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION examples)
 
-set(SDK_STAGE ${CMAKE_BINARY_DIR}/sdk-stage/Rivudazu-sdk)
+set(SDK_NAME Rivudazu-sdk-${PROJECT_VERSION}-i686)
+set(SDK_ZIP ${CMAKE_BINARY_DIR}/${SDK_NAME}.zip)
+set(SDK_STAGE ${CMAKE_BINARY_DIR}/sdk-stage/${SDK_NAME})
 add_custom_target(sdk_zip
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/sdk-stage
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/sdk-stage ${SDK_ZIP}
   COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${SDK_STAGE}
   COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/sdk-stage
-          ${CMAKE_COMMAND} -E tar cf ${CMAKE_BINARY_DIR}/Rivudazu-sdk.zip --format=zip Rivudazu-sdk
+          ${CMAKE_COMMAND} -E tar cf ${SDK_ZIP} --format=zip ${SDK_NAME}
   DEPENDS Rivudazu import_libs
-  COMMENT "Packing Rivudazu-sdk.zip")
+  COMMENT "Packing ${SDK_NAME}.zip")
 
 add_test(NAME sdk_host
-  COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-sdk.sh ${CMAKE_BINARY_DIR})
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-sdk.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 set_tests_properties(sdk_host PROPERTIES ENVIRONMENT "RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")

@@ -7,6 +7,8 @@ if(RIVUDAZU_SANITIZE)
   add_link_options(${SANITIZER_FLAGS})
 endif()
 add_compile_options(-g)
+# rivudazu.h takes its Windows types from the simulated platform here.
+add_compile_definitions(RIVUDAZU_SIMULATED_WINDOWS)
 
 # --- the simulated platform
 file(GLOB SIM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sim/src/*.cpp)
@@ -80,8 +82,29 @@ if(TARGET demo_host)
   add_demo_session(board "RIVUDAZU_OK")
   add_demo_session(plugin "RIVUDAZU_OK" --route plugin)
   add_demo_session(no_driver "VERR_DRIVER_CONNECT" --no-driver)
+  # Nothing is shown without a driver; a caption that claims the key shows is wrong.
+  set_tests_properties(demo_host_no_driver PROPERTIES
+    FAIL_REGULAR_EXPRESSION "Sanitizer|runtime error|session done: [0-9]+ step\\(s\\), with failures|host window, the video parent window in the colour key")
   add_demo_session(no_overlay "RIVUDAZU_OK" --no-overlay)
   add_demo_session(plugin_refuses "TVERR_SOURCE" --route plugin --plugin-refuses)
+  # Capture messages are printed by name.
+  set_tests_properties(demo_host_board PROPERTIES
+    FAIL_REGULAR_EXPRESSION "Sanitizer|runtime error|session done: [0-9]+ step\\(s\\), with failures|capture\\| message 0x")
   add_test(NAME demo_host_trace_off COMMAND demo_host --png-dir ${CMAKE_BINARY_DIR} --trace off)
   set_tests_properties(demo_host_trace_off PROPERTIES FAIL_REGULAR_EXPRESSION "trace\\||Sanitizer|runtime error")
+endif()
+
+# --- the session fuzzer: a hostile host playing seeded sessions (tests/fuzz);
+# the bounded run below is part of the suite
+file(GLOB SESSION_FUZZER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/session_*.cpp)
+if(SESSION_FUZZER_SOURCES)
+  add_executable(session_fuzzer ${SESSION_FUZZER_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/host_common.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/sim/host_sim.cpp)
+  target_compile_options(session_fuzzer PRIVATE -Wall -Wextra)
+  target_link_libraries(session_fuzzer PRIVATE testdevices sim GTest::gtest)
+  add_dependencies(session_fuzzer Rivudazu)
+  target_compile_definitions(session_fuzzer PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_FILE:Rivudazu>")
+  add_test(NAME session_fuzzer_bounded COMMAND session_fuzzer --seed 1 --seeds 12 --steps 1000)
+  set_tests_properties(session_fuzzer_bounded PROPERTIES
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" TIMEOUT 300)
 endif()

@@ -4,10 +4,14 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
 # --- Rivudazu.dll: decorated names at their ordinals, only system DLLs imported
-add_library(Rivudazu SHARED ${LIBRARY_SOURCES} ${DEF_FILE})
+enable_language(RC)
+set(VERSION_RESOURCE ${CMAKE_BINARY_DIR}/generated/Rivudazu.rc)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/Rivudazu.rc.in ${VERSION_RESOURCE} @ONLY)
+add_library(Rivudazu SHARED ${LIBRARY_SOURCES} ${DEF_FILE} ${VERSION_RESOURCE})
 set_target_properties(Rivudazu PROPERTIES PREFIX "" OUTPUT_NAME Rivudazu)
 target_include_directories(Rivudazu PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
-target_compile_options(Rivudazu PRIVATE ${LIBRARY_FLAGS})
+# -g: line information for our own sources, which goes to Rivudazu.dll.debug.
+target_compile_options(Rivudazu PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:${LIBRARY_FLAGS} -g>)
 
 # --- Rivudazu.dll: what it is compiled and linked with (speed-neutral: none of
 # these changes the code of an export, only what is around it)
@@ -25,13 +29,24 @@ set(RIVUDAZU_DLL_COMPILE_FLAGS -O2
   -fno-threadsafe-statics -fno-ident -ffunction-sections -falign-jumps=1 -falign-labels=1)
 set(RIVUDAZU_DLL_LINK_FLAGS -nostdlib -nostartfiles -Wl,--gc-sections -Wl,--disable-auto-import)
 set(RIVUDAZU_DLL_LIBRARIES kernel32 user32 gdi32 advapi32 avicap32 gcc)
-target_compile_options(Rivudazu PRIVATE ${RIVUDAZU_DLL_COMPILE_FLAGS})
+target_compile_options(Rivudazu PRIVATE "$<$<COMPILE_LANGUAGE:C,CXX>:${RIVUDAZU_DLL_COMPILE_FLAGS}>")
 target_link_options(Rivudazu PRIVATE ${RIVUDAZU_DLL_LINK_FLAGS} -Wl,--entry,_DllMain@12)
 target_link_libraries(Rivudazu PRIVATE ${RIVUDAZU_DLL_LIBRARIES})
 add_custom_command(TARGET Rivudazu PRE_LINK
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/check-no-startup.py ${CMAKE_OBJDUMP} $<TARGET_OBJECTS:Rivudazu>
   COMMAND_EXPAND_LISTS VERBATIM)
 # --- end of the Rivudazu.dll flags
+
+# The DLL that is tested and shipped carries no symbols or debug sections: they
+# move to Rivudazu.dll.debug beside it, which the DLL names in its debug link,
+# so a debugger or addr2line maps an address in the DLL to our source line.
+if(NOT CMAKE_OBJCOPY)
+  message(FATAL_ERROR "objcopy of the cross toolchain not found: it splits off Rivudazu.dll.debug")
+endif()
+add_custom_command(TARGET Rivudazu POST_BUILD
+  COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:Rivudazu> $<TARGET_FILE:Rivudazu>.debug
+  COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=$<TARGET_FILE:Rivudazu>.debug $<TARGET_FILE:Rivudazu>
+  COMMENT "Rivudazu.dll: debug information split off into Rivudazu.dll.debug")
 
 # --- GoogleTest from Debian's sources, built with the cross compiler
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
@@ -54,7 +69,13 @@ if(EXISTS ${PLUGIN_SOURCE})
 endif()
 
 # --- test devices and the suite
-file(GLOB TESTDEVICE_WIN_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/testdevices/windows/*_binding.cpp)
+set(TESTDEVICE_WIN_DIR ${CMAKE_SOURCE_DIR}/testdevices/windows)
+set(TESTDEVICE_WIN_SOURCES
+  ${TESTDEVICE_WIN_DIR}/import_binding.cpp
+  ${TESTDEVICE_WIN_DIR}/device_binding.cpp
+  ${TESTDEVICE_WIN_DIR}/plugin_binding.cpp
+  ${TESTDEVICE_WIN_DIR}/fault_injection.cpp
+  ${TESTDEVICE_WIN_DIR}/load_notification.cpp)
 add_library(testdevices STATIC ${TESTDEVICE_SOURCES} ${TESTDEVICE_WIN_SOURCES})
 target_include_directories(testdevices PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 

@@ -15,5 +15,9 @@ if(TV_VIEWER_SOURCES)
 endif()
 
 if(TARGET tv_viewer)
+  # Prebuilt in the kit, with its test devices: it runs beside Rivudazu.dll
+  # on a machine without the board (tv_viewer --test-devices).
+  install(TARGETS tv_viewer RUNTIME DESTINATION bin)
+  add_dependencies(sdk_zip tv_viewer)
   add_test(NAME tv_viewer_under_xvfb COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-viewer.sh ${CMAKE_BINARY_DIR})
 endif()

@@ -13,10 +13,19 @@
 #ifndef RIVUDAZU_H
 #define RIVUDAZU_H
 
-#ifdef _WIN32
+/* Version of this header and of the Rivudazu.dll it comes with. */
+#define RIVUDAZU_VERSION_MAJOR 1
+#define RIVUDAZU_VERSION_MINOR 0
+#define RIVUDAZU_VERSION_PATCH 0
+
+#if defined(_WIN64)
+#error "Rivudazu.dll is a 32-bit DLL: a 64-bit program cannot load it. Build the host for 32-bit Windows (x86)."
+#elif defined(_WIN32)
 #include <windows.h>
+#elif defined(RIVUDAZU_SIMULATED_WINDOWS)
+#include <win32.h> /* the simulated platform of the library's own Linux build */
 #else
-#include <win32.h> /* the simulated platform of the Linux build */
+#error "rivudazu.h is for 32-bit Windows hosts."
 #endif
 
 #ifdef __cplusplus
@@ -138,6 +147,95 @@ DWORD WINAPI GetKeloMinChannel(void);
  * result is the same as with an address, and nothing is written. */
 RIVUDAZU_RESULT WINAPI GetKeloVideoSizesBitmap(DWORD *sizes);
 
+/* ----------------------------------------------------- run-time loading */
+
+/* For a host that loads the DLL itself (LoadLibraryA) instead of linking with
+ * an import library: the decorated name to pass to GetProcAddress and the
+ * pointer type to cast its result to, for each export.
+ *
+ *   PFN_SetKeloVideoChannel setChannel =
+ *       (PFN_SetKeloVideoChannel)GetProcAddress(dll, RIVUDAZU_PROC_SetKeloVideoChannel);
+ */
+typedef RIVUDAZU_RESULT(WINAPI *PFN_InitKeloVideo)(HWND hostWindow, LONG left, LONG top, LONG width,
+                                                   LONG height, DWORD source, LONG driverIndex,
+                                                   DWORD ignored, LONG channel);
+typedef RIVUDAZU_RESULT(WINAPI *PFN_DeInitKeloVideo)(void);
+typedef HWND(WINAPI *PFN_GetKeloCaptureWindow)(void);
+typedef HWND(WINAPI *PFN_GetKeloVideoParentWindow)(void);
+typedef BOOL(WINAPI *PFN_SetKeloVideoColorKey)(DWORD colorKey);
+typedef RIVUDAZU_RESULT(WINAPI *PFN_SetKeloWindowSize)(LONG width, LONG height);
+typedef RIVUDAZU_RESULT(WINAPI *PFN_SetKeloWindowPos)(LONG left, LONG top, LONG width, LONG height);
+typedef RIVUDAZU_RESULT(WINAPI *PFN_SetKeloToResizeNow)(void);
+typedef RIVUDAZU_RESULT(WINAPI *PFN_SetKeloOverlayModeOn)(DWORD on);
+typedef RIVUDAZU_RESULT(WINAPI *PFN_SetKeloPreviewModeOn)(DWORD on, LONG framesPerSecond);
+typedef RIVUDAZU_RESULT(WINAPI *PFN_SetKeloPreviewRate)(LONG framesPerSecond);
+typedef RIVUDAZU_RESULT(WINAPI *PFN_SetKeloVideoDisable)(void);
+typedef RIVUDAZU_RESULT(WINAPI *PFN_StartKeloFrameGrab)(void);
+typedef RIVUDAZU_RESULT(WINAPI *PFN_SetKeloVideoDriver)(LONG driverIndex);
+typedef RIVUDAZU_RESULT(WINAPI *PFN_SetKeloVideoSource)(DWORD source);
+typedef RIVUDAZU_RESULT(WINAPI *PFN_SetKeloVideoChannel)(LONG channel);
+typedef RIVUDAZU_RESULT(WINAPI *PFN_SetKeloAudioMuteOn)(DWORD on);
+typedef RIVUDAZU_RESULT(WINAPI *PFN_SetKeloVideoBrightness)(LONG value);
+typedef RIVUDAZU_RESULT(WINAPI *PFN_SetKeloVideoContrast)(LONG value);
+typedef RIVUDAZU_RESULT(WINAPI *PFN_SetKeloVideoHue)(LONG value);
+typedef RIVUDAZU_RESULT(WINAPI *PFN_SetKeloVideoSaturation)(LONG value);
+typedef RIVUDAZU_RESULT(WINAPI *PFN_IsSourceSyncd)(LONG *inSync);
+typedef DWORD(WINAPI *PFN_GetKeloMaxChannel)(void);
+typedef DWORD(WINAPI *PFN_GetKeloMinChannel)(void);
+typedef RIVUDAZU_RESULT(WINAPI *PFN_GetKeloVideoSizesBitmap)(DWORD *sizes);
+
+#define RIVUDAZU_PROC_InitKeloVideo            "_InitKeloVideo@36"
+#define RIVUDAZU_PROC_DeInitKeloVideo          "_DeInitKeloVideo@0"
+#define RIVUDAZU_PROC_GetKeloCaptureWindow     "_GetKeloCaptureWindow@0"
+#define RIVUDAZU_PROC_GetKeloVideoParentWindow "_GetKeloVideoParentWindow@0"
+#define RIVUDAZU_PROC_SetKeloVideoColorKey     "_SetKeloVideoColorKey@4"
+#define RIVUDAZU_PROC_SetKeloWindowSize        "_SetKeloWindowSize@8"
+#define RIVUDAZU_PROC_SetKeloWindowPos         "_SetKeloWindowPos@16"
+#define RIVUDAZU_PROC_SetKeloToResizeNow       "_SetKeloToResizeNow@0"
+#define RIVUDAZU_PROC_SetKeloOverlayModeOn     "_SetKeloOverlayModeOn@4"
+#define RIVUDAZU_PROC_SetKeloPreviewModeOn     "_SetKeloPreviewModeOn@8"
+#define RIVUDAZU_PROC_SetKeloPreviewRate       "_SetKeloPreviewRate@4"
+#define RIVUDAZU_PROC_SetKeloVideoDisable      "_SetKeloVideoDisable@0"
+#define RIVUDAZU_PROC_StartKeloFrameGrab       "_StartKeloFrameGrab@0"
+#define RIVUDAZU_PROC_SetKeloVideoDriver       "_SetKeloVideoDriver@4"
+#define RIVUDAZU_PROC_SetKeloVideoSource       "_SetKeloVideoSource@4"
+#define RIVUDAZU_PROC_SetKeloVideoChannel      "_SetKeloVideoChannel@4"
+#define RIVUDAZU_PROC_SetKeloAudioMuteOn       "_SetKeloAudioMuteOn@4"
+#define RIVUDAZU_PROC_SetKeloVideoBrightness   "_SetKeloVideoBrightness@4"
+#define RIVUDAZU_PROC_SetKeloVideoContrast     "_SetKeloVideoContrast@4"
+#define RIVUDAZU_PROC_SetKeloVideoHue          "_SetKeloVideoHue@4"
+#define RIVUDAZU_PROC_SetKeloVideoSaturation   "_SetKeloVideoSaturation@4"
+#define RIVUDAZU_PROC_IsSourceSyncd            "_IsSourceSyncd@4"
+#define RIVUDAZU_PROC_GetKeloMaxChannel        "_GetKeloMaxChannel@0"
+#define RIVUDAZU_PROC_GetKeloMinChannel        "_GetKeloMinChannel@0"
+#define RIVUDAZU_PROC_GetKeloVideoSizesBitmap  "_GetKeloVideoSizesBitmap@4"
+
+/* ----------------------------------------------------- TV control plug-in */
+
+/* For writers of a TV control plug-in (docs/plugin.md): the library calls the
+ * plug-in's export "SetTVParam", of this type (C calling convention: the
+ * library removes the arguments), with one of the ids below; 0 accepts the
+ * request, anything else refuses it. */
+typedef LONG(__cdecl *PFN_SetTVParam)(LONG id, LONG value);
+
+#define RIVUDAZU_TVPARAM_VIDEO_INPUT 1  /* value: a RIVUDAZU_TVINPUT_* code */
+#define RIVUDAZU_TVPARAM_CHANNEL     2  /* value: the channel as the host gave it */
+#define RIVUDAZU_TVPARAM_BRIGHTNESS  3  /* the picture values: the host's value unchanged */
+#define RIVUDAZU_TVPARAM_CONTRAST    4
+#define RIVUDAZU_TVPARAM_HUE         5
+#define RIVUDAZU_TVPARAM_SATURATION  6
+#define RIVUDAZU_TVPARAM_AUDIO       16 /* value: RIVUDAZU_TVAUDIO_QUIET or RIVUDAZU_TVAUDIO_SOUND */
+
+/* The plug-in's input codes, which are not the host's VS_* codes; 3 is never sent. */
+#define RIVUDAZU_TVINPUT_BASEBAND_COMPOSITE 0
+#define RIVUDAZU_TVINPUT_BASEBAND_SVIDEO    1
+#define RIVUDAZU_TVINPUT_BASEBAND_CAMERA    2
+#define RIVUDAZU_TVINPUT_TUNER_CABLE        4
+#define RIVUDAZU_TVINPUT_TUNER_ANTENNA      5
+
+#define RIVUDAZU_TVAUDIO_QUIET 0
+#define RIVUDAZU_TVAUDIO_SOUND 255
+
 /* ---------------------------------------------------------------- helpers */
 
 /* The helpers are inline functions in C99, C++ and the older C dialects of
@@ -150,6 +248,18 @@ RIVUDAZU_RESULT WINAPI GetKeloVideoSizesBitmap(DWORD *sizes);
 #define RIVUDAZU_INLINE __inline__
 #else
 #define RIVUDAZU_INLINE
+#endif
+
+/* A null pointer that no C or C++ warning flag objects to (mingw-w64 defines
+ * NULL as 0 in 32-bit C++). */
+#if defined(__cplusplus) && (__cplusplus >= 201103L || (defined(_MSC_VER) && _MSC_VER >= 1600))
+#define RIVUDAZU_NULL nullptr
+#elif defined(__cplusplus) && defined(__GNUC__)
+#define RIVUDAZU_NULL __null
+#elif defined(__cplusplus)
+#define RIVUDAZU_NULL 0
+#else
+#define RIVUDAZU_NULL ((void *)0)
 #endif
 
 /* Name of a result code ("VERR_BOARD_CALL"), or NULL for a code that is not
@@ -181,7 +291,7 @@ static RIVUDAZU_INLINE const char *RivudazuResultName(DWORD code)
     case TVERR_CHANNEL: return "TVERR_CHANNEL";
     case TVERR_SOURCE: return "TVERR_SOURCE";
     case TVERR_MUTE: return "TVERR_MUTE";
-    default: return 0;
+    default: return RIVUDAZU_NULL;
     }
 }
 

@@ -1,16 +1,21 @@
 #!/usr/bin/python3
-"""Makes the two import libraries of Rivudazu.dll from its export definition.
+"""Makes the kit's export definition and the two import libraries of Rivudazu.dll.
 
     scripts/make-import-libs.py Rivudazu.def OUTDIR
 
-- OUTDIR/libRivudazu.dll.a: the MinGW import library (GNU dlltool);
-- OUTDIR/Rivudazu.lib: a short-format import library as MSVC's linker reads
-  it (llvm-dlltool).
+- OUTDIR/Rivudazu.def: the exports as a host sees them, each decorated name
+  (_InitKeloVideo@36) with its ordinal; the two commands below regenerate
+  working import libraries from it, and the kit documents them;
+- OUTDIR/libRivudazu.dll.a: the MinGW import library
+  (i686-w64-mingw32-dlltool --no-leading-underscore -d Rivudazu.def ...);
+- OUTDIR/Rivudazu.lib: a short-format import library as MSVC-style linkers
+  read it (lld-link /machine:x86 /def:Rivudazu.def ...).
 
-The DLL exports its functions under their decorated names (_InitKeloVideo@36),
-which is also the symbol a C compiler makes for a WINAPI prototype.  Both
-tools' defaults would import "InitKeloVideo@36" instead, so each library is
-made to import by the full decorated name.
+Both import by the full decorated name, which is also the symbol a C compiler
+makes for a WINAPI prototype.  The tools write each import's ordinal as its
+hint; the hint is meant to be the name's index in the DLL's export name table,
+so both libraries get that index instead.  The tools run inside OUTDIR with
+relative names, so no build path ends up in a library.
 """
 import os
 import re
@@ -18,16 +23,29 @@ import struct
 import subprocess
 import sys
 
-DEF_LINE = re.compile(r"^\s*_(\w+@\d+)\s*=\s*\S+\s*@\s*(\d+)")
-IMPORT_NAME = 1        # import by the symbol name itself
-NAME_TYPE_SHIFT = 2    # Type:2, NameType:3 in the header's last word
+DEF_LINE = re.compile(r"^\s*(_\w+@\d+)\s*=\s*\S+\s*@\s*(\d+)")
+KIT_DEF_HEADER = """\
+; Exports of Rivudazu.dll: each decorated name exactly as the DLL exports it,
+; with its ordinal.  The kit's import libraries are made from this file with
+;   i686-w64-mingw32-dlltool --no-leading-underscore -d Rivudazu.def -D Rivudazu.dll -l libRivudazu.dll.a
+;   lld-link /machine:x86 /def:Rivudazu.def /out:Rivudazu.lib
+LIBRARY Rivudazu.dll
+EXPORTS
+"""
 
 
-def write_import_def(def_path, out_path):
-    with open(def_path) as src, open(out_path, "w") as out:
-        out.write("LIBRARY Rivudazu.dll\nEXPORTS\n")
-        for match in filter(None, map(DEF_LINE.match, src)):
-            out.write("%s @%s\n" % match.groups())
+def read_exports(def_path):
+    """(decorated name, ordinal) of every export, in ordinal order."""
+    with open(def_path) as lines:
+        rows = [(m.group(1), int(m.group(2))) for m in map(DEF_LINE.match, lines) if m]
+    return sorted(rows, key=lambda row: row[1])
+
+
+def write_kit_def(exports, out_path):
+    with open(out_path, "w") as out:
+        out.write(KIT_DEF_HEADER)
+        for name, ordinal in exports:
+            out.write("%s @%d\n" % (name, ordinal))
 
 
 def members(data):
@@ -39,35 +57,62 @@ def members(data):
         pos += 60 + size + (size & 1)
 
 
-def import_by_full_name(lib_path):
+def short_import_hint(data, start, size):
+    """Offset of the hint and the imported name of a short import member, or None."""
+    sig1, sig2 = struct.unpack_from("<HH", data, start)
+    if sig1 != 0 or sig2 != 0xFFFF or size < 20:
+        return None
+    name = bytes(data[start + 20:start + size]).split(b"\0")[0]
+    return start + 16, name
+
+
+def object_import_hint(data, start, size):
+    """Offset of the hint and the name in the .idata$6 section of a COFF member, or None."""
+    if size < 20:
+        return None
+    sections, = struct.unpack_from("<H", data, start + 2)
+    optional_size, = struct.unpack_from("<H", data, start + 16)
+    table = start + 20 + optional_size
+    for index in range(sections):
+        header = table + 40 * index
+        if header + 40 > start + size:
+            return None
+        if bytes(data[header:header + 8]) == b".idata$6":
+            raw_size, raw_pointer = struct.unpack_from("<II", data, header + 16)
+            hint_at = start + raw_pointer
+            name = bytes(data[hint_at + 2:hint_at + raw_size]).split(b"\0")[0]
+            return hint_at, name
+    return None
+
+
+def set_hints(lib_path, name_index):
+    """Writes each imported name's index in the export name table as its hint."""
     data = bytearray(open(lib_path, "rb").read())
-    patched = 0
+    patched = set()
     for start, size in members(data):
-        sig1, sig2 = struct.unpack_from("<HH", data, start)
-        if sig1 != 0 or sig2 != 0xFFFF or size < 20:
-            continue  # not a short import member
-        (kind,) = struct.unpack_from("<H", data, start + 18)
-        kind = (kind & ~(0x7 << NAME_TYPE_SHIFT)) | (IMPORT_NAME << NAME_TYPE_SHIFT)
-        struct.pack_into("<H", data, start + 18, kind)
-        patched += 1
+        found = short_import_hint(data, start, size) or object_import_hint(data, start, size)
+        if found and found[1] in name_index:
+            struct.pack_into("<H", data, found[0], name_index[found[1]])
+            patched.add(found[1])
+    if patched != set(name_index):
+        sys.exit("make-import-libs: %s: no import of %s" % (lib_path, ", ".join(
+            sorted(n.decode() for n in set(name_index) - patched))))
     open(lib_path, "wb").write(bytes(data))
-    return patched
 
 
 def main(def_path, out_dir):
     os.makedirs(out_dir, exist_ok=True)
-    import_def = os.path.join(out_dir, "Rivudazu-import.def")
-    write_import_def(def_path, import_def)
-    mingw_lib = os.path.join(out_dir, "libRivudazu.dll.a")
-    msvc_lib = os.path.join(out_dir, "Rivudazu.lib")
+    exports = read_exports(def_path)
+    write_kit_def(exports, os.path.join(out_dir, "Rivudazu.def"))
+    # The export name table is sorted by name, byte for byte.
+    name_index = {name.encode(): index for index, name in enumerate(sorted(n for n, _ in exports))}
     dlltool = os.environ.get("DLLTOOL", "i686-w64-mingw32-dlltool")
-    subprocess.run([dlltool, "--add-stdcall-underscore", "-d", import_def, "-D", "Rivudazu.dll",
-                    "-l", mingw_lib], check=True)
-    subprocess.run(["llvm-dlltool", "-m", "i386", "-d", import_def, "-D", "Rivudazu.dll", "-l", msvc_lib],
-                   check=True)
-    if import_by_full_name(msvc_lib) == 0:
-        sys.exit("make-import-libs: no import members found in " + msvc_lib)
-    os.remove(import_def)
+    subprocess.run([dlltool, "--no-leading-underscore", "-d", "Rivudazu.def", "-D", "Rivudazu.dll",
+                    "-l", "libRivudazu.dll.a"], check=True, cwd=out_dir)
+    subprocess.run(["lld-link", "/machine:x86", "/def:Rivudazu.def", "/out:Rivudazu.lib"],
+                   check=True, cwd=out_dir)
+    for lib in ("libRivudazu.dll.a", "Rivudazu.lib"):
+        set_hints(os.path.join(out_dir, lib), name_index)
 
 
 if __name__ == "__main__":

@@ -6,10 +6,10 @@
 set -eu
 
 need_install=0
-for tool in i686-w64-mingw32-g++-posix wine cmake g++ xvfb-run valgrind; do
+for tool in i686-w64-mingw32-g++-posix wine cmake g++ xvfb-run clang clang++ lld-link pkg-config valgrind; do
     command -v "$tool" >/dev/null 2>&1 || need_install=1
 done
-for package in wine32:i386 libpng-dev googletest python3-pefile zip llvm xdotool imagemagick xvfb \
+for package in wine32:i386 libpng-dev googletest python3-pefile zip clang lld xdotool imagemagick xvfb libclang-rt-14-dev \
                valgrind libbenchmark-dev; do
     dpkg -s "$package" >/dev/null 2>&1 || need_install=1
 done
@@ -17,7 +17,8 @@ done
 if [ "$need_install" = 1 ]; then
     export DEBIAN_FRONTEND=noninteractive
     # wine32 exists only for the i386 architecture; 64-bit Wine alone cannot
-    # run a 32-bit DLL.
+    # run a 32-bit DLL.  clang's fuzzer runtime (libclang-rt) is for the
+    # libFuzzer targets.
     dpkg --add-architecture i386
     apt-get update
     apt-get install -y --no-install-recommends \
@@ -25,6 +26,6 @@ if [ "$need_install" = 1 ]; then
         googletest libgtest-dev \
         g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 \
         wine wine32:i386 xvfb xauth x11-apps imagemagick xdotool \
-        libpng-dev zip python3 python3-pefile llvm \
+        libpng-dev zip python3 python3-pefile clang lld libclang-rt-14-dev \
         valgrind libbenchmark-dev
 fi

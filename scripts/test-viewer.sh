@@ -31,7 +31,7 @@ fi
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus "$window" >/dev/null 2>&1 || true
 sleep 1
 # Channel up twice and down once, the input round to the cable tuner, hue,
-# saturation, mute.
+# saturation, and sound on (a bring-up leaves the audio muted).
 for key in Prior Prior Next i i i i i h s m; do
     xdotool key "$key"
     sleep 0.3
@@ -50,6 +50,6 @@ cat "$log"
 status=0
 grep -q "InitKeloVideo -> 0x00000000" "$log" || { echo "test-viewer: the bring-up failed" >&2; status=1; }
 grep -q "SetKeloVideoChannel(8) -> 0x00000000" "$log" || { echo "test-viewer: no channel key reached the viewer" >&2; status=1; }
-grep -q "SetKeloAudioMuteOn(1) -> 0x00000000" "$log" || { echo "test-viewer: the mute key did not reach the viewer" >&2; status=1; }
+grep -q "SetKeloAudioMuteOn(0) -> 0x00000000" "$log" || { echo "test-viewer: the mute key did not reach the viewer" >&2; status=1; }
 echo "test-viewer: screenshot $shot"
 exit $status

@@ -229,7 +229,8 @@ LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPA
         }
         if (slot.getFormatFails) return 0;
         size_t count = std::min(static_cast<size_t>(wParam), slot.format.size());
-        std::memcpy(reinterpret_cast<void *>(lParam), slot.format.data(), count);
+        // An empty format has no data to copy from (memcpy wants an address even for 0 bytes).
+        if (count) std::memcpy(reinterpret_cast<void *>(lParam), slot.format.data(), count);
         return static_cast<LRESULT>(count);
     }
     case WM_CAP_SET_VIDEOFORMAT: {
@@ -240,7 +241,7 @@ LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPA
         }
         BITMAPINFOHEADER header;
         std::memset(&header, 0, sizeof(header));
-        std::memcpy(&header, block.data(), std::min(block.size(), sizeof(header)));
+        if (!block.empty()) std::memcpy(&header, block.data(), std::min(block.size(), sizeof(header)));
         formatsReceived.push_back(header);
         formatBlocksReceived.push_back(block);
         if (slot.setFormatRefused || block.size() < sizeof(BITMAPINFOHEADER)) return FALSE;
@@ -274,7 +275,8 @@ LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPA
 BOOL CaptureModel::CopyFrameToClipboard(HWND owner, const CaptureDriverSlot &slot) {
     BITMAPINFOHEADER header;
     std::memset(&header, 0, sizeof(header));
-    std::memcpy(&header, slot.format.data(), std::min(slot.format.size(), sizeof(header)));
+    // A driver scripted with no format at all copies a zeroed header.
+    if (!slot.format.empty()) std::memcpy(&header, slot.format.data(), std::min(slot.format.size(), sizeof(header)));
     header.biSize = sizeof(header);
     size_t pixels = std::min(static_cast<size_t>(header.biSizeImage), kMaxFrameBytes);
     HGLOBAL frame = GlobalAlloc(GMEM_MOVEABLE, sizeof(header) + pixels);

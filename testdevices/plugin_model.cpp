@@ -8,6 +8,7 @@ PluginModel &ThePlugin() {
 
 void PluginModel::Reset() {
     answers.clear();
+    queuedAnswers.clear();
     freeFails = false;
     calls.clear();
     otherCalls = 0;
@@ -42,9 +43,16 @@ std::vector<LONG> PluginModel::ValuesOf(LONG id) const {
 }
 
 LONG PluginModel::SetTVParam(LONG id, LONG value) {
-    calls.push_back(PluginCall{id, value});
-    auto answer = answers.find(id);
-    return answer == answers.end() ? 0 : answer->second;
+    LONG answer = 0;
+    if (!queuedAnswers.empty()) {
+        answer = queuedAnswers.front();
+        queuedAnswers.pop_front();
+    } else {
+        auto scripted = answers.find(id);
+        if (scripted != answers.end()) answer = scripted->second;
+    }
+    calls.push_back(PluginCall{id, value, answer});
+    return answer;
 }
 
 LONG PluginModel::OtherCall() {

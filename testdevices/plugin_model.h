@@ -10,6 +10,7 @@
 #include "core/platform.h"
 #include "tuner/tv_plugin.h"
 
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 struct PluginCall {
     LONG id;
     LONG value;
+    LONG answer;  // what SetTVParam returned
 };
 
 class PluginModel {
@@ -28,8 +30,11 @@ public:
     };
     // --- script (Reset() restores these defaults)
     std::map<LONG, LONG> answers;  // parameter id -> SetTVParam's answer (default 0)
-    // FreeLibrary of the plug-in reports failure (sim only; the module is
-    // still unloaded).  Read by Install: set it before.
+    // Answers taken one by one, in order, by the next SetTVParam calls
+    // whatever their id; `answers` serves once these run out.
+    std::deque<LONG> queuedAnswers;
+    // FreeLibrary of the plug-in reports failure (the module is still
+    // unloaded).  Set it before Install: the sim reads it there.
     bool freeFails = false;
 
     // --- record

@@ -8,8 +8,8 @@
 // Makes this process's device calls reach the models: on the sim, registers
 // the board as the device "\\.\KELO_VXD" and the capture model as the capture
 // library; on Windows, redirects this program's own imports of CreateFileA,
-// DeviceIoControl, CloseHandle and the two capture library calls.  Safe to
-// call again.
+// DeviceIoControl, CloseHandle, FreeLibrary and the two capture library
+// calls.  Safe to call again.
 void InstallTestDevices();
 
 // Redirects a loaded module's imports of the same calls to the models (on

@@ -456,7 +456,6 @@ TEST_F(BringUpTest, VideoExportsRefuseAfterTeardown) {
 // nothing; DeInitKeloVideo then releases all of it.
 struct InitFailureCase {
     const char *name;
-    bool simOnly;
     bool plugin;
     std::function<void()> script;  // after load, before InitKeloVideo
     bool nullHost;
@@ -474,7 +473,6 @@ class InitFailureTest : public BringUpTest, public ::testing::WithParamInterface
 
 TEST_P(InitFailureTest, ReturnsCodeAndUndoesNothing) {
     const InitFailureCase &c = GetParam();
-    if (c.simOnly) SIM_ONLY();
     Prepare(c.plugin);
     if (c.script) c.script();
     host::ClearTrace();
@@ -500,37 +498,37 @@ TEST_P(InitFailureTest, ReturnsCodeAndUndoesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, InitFailureTest,
     ::testing::Values(
-        InitFailureCase{"NullHost", false, false, nullptr, true, VS_TUNER_CABLE, VERR_PARENT_WINDOW, false, false,
+        InitFailureCase{"NullHost", false, nullptr, true, VS_TUNER_CABLE, VERR_PARENT_WINDOW, false, false,
                         false, {}, {"Could not create the video Parent window\n"}},
-        InitFailureCase{"ParentWindowNotCreated", true, false, [] { host::FailCall("CreateWindowExA"); }, false,
+        InitFailureCase{"ParentWindowNotCreated", false, [] { host::FailCall("CreateWindowExA"); }, false,
                         VS_TUNER_CABLE, VERR_PARENT_WINDOW, false, false, false, {},
                         {"Could not create the video Parent window\n"}},
-        InitFailureCase{"PaletteBlockNotAllocated", true, false, [] { host::FailCall("LocalAlloc"); }, false,
+        InitFailureCase{"PaletteBlockNotAllocated", false, [] { host::FailCall("LocalAlloc"); }, false,
                         VS_TUNER_CABLE, VERR_PARENT_WINDOW, true, false, false, {},
                         {"Insufficient memory when allocation our single entry palette\n"}},
-        InitFailureCase{"BoardNotOpened", false, false, [] { TheBoard().refuseOpen = true; }, false, VS_TUNER_CABLE,
+        InitFailureCase{"BoardNotOpened", false, [] { TheBoard().refuseOpen = true; }, false, VS_TUNER_CABLE,
                         VERR_BOARD_NOT_OPEN, true, false, false, {}, {"Cannot open VxD\n"}},
-        InitFailureCase{"CaptureWindowNotCreated", false, false, [] { TheCapture().failCreateWindow = true; }, false,
+        InitFailureCase{"CaptureWindowNotCreated", false, [] { TheCapture().failCreateWindow = true; }, false,
                         VS_TUNER_CABLE, VERR_CAPTURE_WINDOW, true, false, false, {87},
                         {"Could not create the video capture window\n"}},
-        InitFailureCase{"NoDriverResponse", false, false, [] { TheCapture().slots[0].connects = false; }, false,
+        InitFailureCase{"NoDriverResponse", false, [] { TheCapture().slots[0].connects = false; }, false,
                         VS_TUNER_CABLE, VERR_NO_DRIVER_RESPONSE, true, false, true, {87},
                         {"Rivudazu: No response from our driver\n"}},
-        InitFailureCase{"FormatNotSet", false, false, [] { TheCapture().slots[0].setFormatRefused = true; }, false,
+        InitFailureCase{"FormatNotSet", false, [] { TheCapture().slots[0].setFormatRefused = true; }, false,
                         VS_TUNER_CABLE, VERR_SET_FORMAT, true, false, true, {87},
                         {"Could not set video capture device format\n"}},
-        InitFailureCase{"NoPicture", false, false,
+        InitFailureCase{"NoPicture", false,
                         [] {
                             TheCapture().slots[0].hasOverlay = false;
                             TheCapture().slots[0].previewRefused = true;
                         },
                         false, VS_TUNER_CABLE, VERR_PREVIEW_AT_INIT, true, false, true, {87},
                         {"RIVUDAZU InitKeloWindow:: PREVIEW MODE SET FAILED\n"}},
-        InitFailureCase{"BadSource", false, false, nullptr, false, 5, VERR_BAD_SOURCE, true, true, true, {87, 87}, {}},
-        InitFailureCase{"PluginRefusesSource", false, true,
+        InitFailureCase{"BadSource", false, nullptr, false, 5, VERR_BAD_SOURCE, true, true, true, {87, 87}, {}},
+        InitFailureCase{"PluginRefusesSource", true,
                         [] { ThePlugin().answers[TVPARAM_VIDEO_INPUT] = 1; }, false, VS_TUNER_CABLE, TVERR_SOURCE,
                         true, true, true, {}, {"Error from VIDEO SOURCE change\n"}},
-        InitFailureCase{"BoardRefusesSource", false, false,
+        InitFailureCase{"BoardRefusesSource", false,
                         [] { TheBoard().commandStatus[BOARD_CMD_SOURCE] = 0x12340077u; }, false, VS_TUNER_CABLE,
                         0x12340077u, true, true, true, {87, 87, 86}, {}}),
     [](const ::testing::TestParamInfo<InitFailureCase> &info) { return std::string(info.param.name); });

@@ -313,7 +313,6 @@ TEST_F(Configuration, OverridesAreReadAgainAtEveryFullBringUpOnly) {
 }
 
 TEST_F(Configuration, FailedReadsCountAsAbsentAndCloseTheKey) {
-    SIM_ONLY();
     ConfigureCaptureDriver();
     SetDrivers("biCompression", REG_SZ, Terminated("YUY2"));
     SetDrivers("biBitCount", REG_SZ, Terminated("24"));
@@ -342,7 +341,7 @@ TEST_F(Configuration, FailedReadsCountAsAbsentAndCloseTheKey) {
         EXPECT_EQ(BringUp(), 0u) << row.call << " skip " << row.skip;
         host::ClearFaults();
         EXPECT_EQ(OverridePieces(), row.expected) << row.call << " skip " << row.skip;
-        EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << row.call << " skip " << row.skip;
+        if (host::IsSim()) EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << row.call << " skip " << row.skip;
         lib.DeInitKeloVideo();
     }
 }
@@ -350,7 +349,6 @@ TEST_F(Configuration, FailedReadsCountAsAbsentAndCloseTheKey) {
 // Every value the library reads is in place, and a whole session of load,
 // bring-up, the per-call readers and teardown writes none of it back.
 TEST_F(Configuration, IsReadNeverWritten) {
-    SIM_ONLY();
     ConfigureCaptureDriver();
     SetDrivers("biCompression", REG_SZ, Terminated("YUY2"));
     SetDrivers("biBitCount", REG_SZ, Terminated("24"));
@@ -374,7 +372,7 @@ TEST_F(Configuration, IsReadNeverWritten) {
 
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(host::CallCount(writes[i]), before[i]) << writes[i] << " called by the library";
-    EXPECT_EQ(host::CountLiveObjects().registryKeys, 0);
+    if (host::IsSim()) EXPECT_EQ(host::CountLiveObjects().registryKeys, 0);
 }
 
 // ------------------------------------------------------- CaptureDescription

@@ -265,14 +265,40 @@ TEST_F(HarnessTest, LibraryLoadsThePluginWhichReachesTheModel) {
     EXPECT_FALSE(ThePlugin().Loaded(name));
 }
 
-TEST_F(HarnessTest, SimFaultsReachTheProgramsCalls) {
-    SIM_ONLY();
+TEST_F(HarnessTest, FaultsReachTheProgramsCalls) {
     int before = host::CallCount("CreateFileA");
     host::FailCall("CreateFileA");
     EXPECT_EQ(CreateFileA(BOARD_DEVICE_NAME, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr),
               INVALID_HANDLE_VALUE);
     EXPECT_EQ(host::CallCount("CreateFileA"), before + 1);
     EXPECT_FALSE(TheBoard().IsOpen());
+}
+
+// Both platforms count skip and times alike: `skip` calls succeed, then
+// `times` fail (every later one when negative), and a failure says why.
+TEST_F(HarnessTest, FaultsSkipThenFailTimes) {
+    const struct {
+        int skip;
+        int times;
+        const char *outcomes;  // of five calls: 'o' succeeds, 'x' fails
+    } rows[] = {
+        {0, 1, "xoooo"}, {2, 1, "ooxoo"}, {1, 2, "oxxoo"}, {1, -1, "oxxxx"}, {0, 0, "ooooo"},
+    };
+    for (const auto &row : rows) {
+        host::FailCall("LocalAlloc", row.skip, row.times);
+        const int before = host::CallCount("LocalAlloc");
+        std::string outcomes;
+        for (int i = 0; i < 5; ++i) {
+            SetLastError(ERROR_SUCCESS);
+            HLOCAL block = LocalAlloc(LMEM_FIXED, 16);
+            outcomes += block ? 'o' : 'x';
+            if (!block) EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY)) << "call " << i;
+            LocalFree(block);  // null frees nothing
+        }
+        host::ClearFaults();
+        EXPECT_EQ(outcomes, row.outcomes) << "skip " << row.skip << ", times " << row.times;
+        EXPECT_EQ(host::CallCount("LocalAlloc") - before, 5) << "skip " << row.skip << ", times " << row.times;
+    }
 }
 
 }  // namespace

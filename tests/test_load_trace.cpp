@@ -149,7 +149,6 @@ TEST_F(LoadTrace, SwitchChangedAfterLoadWaitsForTheNextLoad) {
 }
 
 TEST_F(LoadTrace, SwitchIsReadOnceAtTheFirstTraceOfALoad) {
-    SIM_ONLY();
     const int before = host::CallCount("GetPrivateProfileIntA");
     LoadLibrary();
     EXPECT_EQ(host::CallCount("GetPrivateProfileIntA") - before, 1);
@@ -228,7 +227,6 @@ TEST_F(LoadTrace, DecisionIsTakenOncePerLoad) {
 }
 
 TEST_F(LoadTrace, RegistryFailuresAtLoadMeanNoPlugin) {
-    SIM_ONLY();
     host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kTvControlKey, "TVControlDLL", "no_such_tv.dll");
     struct {
         const char *call;
@@ -243,7 +241,7 @@ TEST_F(LoadTrace, RegistryFailuresAtLoadMeanNoPlugin) {
         LoadLibrary();
         host::ClearFaults();
         EXPECT_EQ(Pieces(), row.pieces) << row.call << " failing";
-        EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << row.call << " failing";
+        if (host::IsSim()) EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << row.call << " failing";
         EXPECT_EQ(lib.GetKeloMaxChannel(), kMaxChannelNativeBoard) << row.call << " failing";
         host::Unload(lib);
     }
@@ -252,7 +250,6 @@ TEST_F(LoadTrace, RegistryFailuresAtLoadMeanNoPlugin) {
 // ------------------------------------------------------------ load entry
 
 TEST_F(LoadTrace, LoadRegistersTheClassAndNothingElse) {
-    SIM_ONLY();
     host::LiveObjects before = host::CountLiveObjects();
     const char *const calls[] = {"DisableThreadLibraryCalls", "LoadLibraryA", "CreateFileA", "CreateWindowExA"};
     int callsBefore[4];
@@ -261,12 +258,14 @@ TEST_F(LoadTrace, LoadRegistersTheClassAndNothingElse) {
     host::LiveObjects after = host::CountLiveObjects();
     int made[4];
     for (int i = 0; i < 4; ++i) made[i] = host::CallCount(calls[i]) - callsBefore[i];
-    EXPECT_EQ(after.classes, before.classes + 1) << "the video window class";
-    EXPECT_EQ(after.gdiObjects, before.gdiObjects + 1) << "its background brush";
+    if (host::IsSim()) {
+        EXPECT_EQ(after.classes, before.classes + 1) << "the video window class";
+        EXPECT_EQ(after.gdiObjects, before.gdiObjects + 1) << "its background brush";
+        EXPECT_EQ(after.deviceContexts, before.deviceContexts);
+        EXPECT_EQ(after.localBlocks, before.localBlocks);
+        EXPECT_EQ(after.registryKeys, before.registryKeys);
+    }
     EXPECT_EQ(after.windows, before.windows);
-    EXPECT_EQ(after.deviceContexts, before.deviceContexts);
-    EXPECT_EQ(after.localBlocks, before.localBlocks);
-    EXPECT_EQ(after.registryKeys, before.registryKeys);
     EXPECT_EQ(after.deviceHandles, before.deviceHandles);
     EXPECT_EQ(after.modules, before.modules + 1) << "the library itself";
     EXPECT_EQ(made[0], 1) << "thread notifications switched off";
@@ -276,15 +275,16 @@ TEST_F(LoadTrace, LoadRegistersTheClassAndNothingElse) {
 }
 
 TEST_F(LoadTrace, RefusedClassRegistrationFailsTheLoad) {
-    SIM_ONLY();
     const host::LiveObjects before = host::CountLiveObjects();
     host::FailCall("RegisterClassA");
     LoadLibraryExpectingFailure();
     EXPECT_EQ(Pieces(), (Pieces_t{kLookTvKey, kNoClass}));
     const host::LiveObjects after = host::CountLiveObjects();
-    EXPECT_EQ(after.classes, before.classes);
-    EXPECT_EQ(after.gdiObjects, before.gdiObjects) << "the brush of a class that was never registered";
-    EXPECT_EQ(after.registryKeys, before.registryKeys);
+    if (host::IsSim()) {
+        EXPECT_EQ(after.classes, before.classes);
+        EXPECT_EQ(after.gdiObjects, before.gdiObjects) << "the brush of a class that was never registered";
+        EXPECT_EQ(after.registryKeys, before.registryKeys);
+    }
     EXPECT_EQ(after.modules, before.modules) << "the library stayed loaded after its entry said no";
 
     // Nothing of the failed load stays in the way of the next one.
@@ -309,11 +309,9 @@ TEST_F(LoadTrace, UnloadTearsNothingDown) {
 
     host::Unload(lib);
     EXPECT_TRUE(TheBoard().IsOpen()) << "the board device was closed at unload";
-    if (host::IsSim()) {
-        EXPECT_EQ(host::CallCount("DeleteObject"), deletes) << "the palette was deleted at unload";
-        EXPECT_EQ(host::CallCount("CloseHandle"), closes);
-        EXPECT_EQ(host::CallCount("FreeLibrary"), frees + 1) << "only the host's own FreeLibrary";
-    }
+    EXPECT_EQ(host::CallCount("DeleteObject"), deletes) << "the palette was deleted at unload";
+    EXPECT_EQ(host::CallCount("CloseHandle"), closes);
+    EXPECT_EQ(host::CallCount("FreeLibrary"), frees + 1) << "only the host's own FreeLibrary";
     // What the library held stays behind on purpose.
     checkAccounts = false;
 }

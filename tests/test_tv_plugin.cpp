@@ -172,7 +172,6 @@ TEST_F(TvPluginTest, TheLoadedPluginIsFreedAtTeardownOnce) {
 }
 
 TEST_F(TvPluginTest, AFailingFreeIsTracedAndTheFieldsAreClearedAllTheSame) {
-    SIM_ONLY();
     ThePlugin().freeFails = true;
     ConfigurePlugin();
     LoadLibrary();

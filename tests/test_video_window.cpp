@@ -224,14 +224,13 @@ TEST_F(VideoWindow, NullHostWindow) {
 }
 
 TEST_F(VideoWindow, WindowNotCreatedThenCreatedOnRetry) {
-    SIM_ONLY();
     LoadLibrary();
     host::ClearTrace();
     host::FailCall("CreateWindowExA");
     EXPECT_EQ(BringUp(), VERR_PARENT_WINDOW);
     EXPECT_EQ(Pieces(), (Pieces_t{kNoParentWindow}));
     EXPECT_EQ(Parent(), nullptr);
-    EXPECT_EQ(host::CountLiveObjects().localBlocks, 0);
+    if (host::IsSim()) EXPECT_EQ(host::CountLiveObjects().localBlocks, 0);
 
     // Same host again: there is no window to reuse, so one is made.
     EXPECT_EQ(BringUp(), 0u);
@@ -240,7 +239,6 @@ TEST_F(VideoWindow, WindowNotCreatedThenCreatedOnRetry) {
 }
 
 TEST_F(VideoWindow, NoMemoryForThePaletteLeavesTheHiddenWindow) {
-    SIM_ONLY();
     LoadLibrary();
     const int gdiBefore = host::CountLiveObjects().gdiObjects;
     host::ClearTrace();
@@ -252,7 +250,7 @@ TEST_F(VideoWindow, NoMemoryForThePaletteLeavesTheHiddenWindow) {
     EXPECT_TRUE(IsWindow(parent));
     EXPECT_FALSE(IsWindowVisible(parent));
     EXPECT_EQ(GetParent(parent), hostWindow);
-    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "no palette was made";
+    if (host::IsSim()) EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "no palette was made";
     EXPECT_EQ(lib.GetKeloCaptureWindow(), nullptr);
 
     // The same host brings up into the window that was left.
@@ -261,7 +259,6 @@ TEST_F(VideoWindow, NoMemoryForThePaletteLeavesTheHiddenWindow) {
 }
 
 TEST_F(VideoWindow, RefusedPaletteIsNoError) {
-    SIM_ONLY();
     LoadLibrary();
     host::FailCall("CreatePalette");
     ASSERT_EQ(BringUp(), 0u);
@@ -276,12 +273,12 @@ TEST_F(VideoWindow, RefusedPaletteIsNoError) {
     const int gdiBefore = host::CountLiveObjects().gdiObjects;
     host::FailCall("CreatePalette");
     ASSERT_EQ(BringUp(), 0u);
-    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore - 1) << "the earlier palette was kept";
+    if (host::IsSim())
+        EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore - 1) << "the earlier palette was kept";
     EXPECT_EQ(ProbeErase(Parent()).selected, nullptr) << "a palette after the refused one";
 }
 
 TEST_F(VideoWindow, EraseWithoutABrushAnswersZero) {
-    SIM_ONLY();
     LoadLibrary();
     ASSERT_EQ(BringUp(), 0u);
     EXPECT_EQ(ProbeErase(Parent()).answer, 1);
@@ -293,7 +290,6 @@ TEST_F(VideoWindow, EraseWithoutABrushAnswersZero) {
 // brush stays alive (the teardown's misuse check sees a deleted class brush)
 // and the new one is not leaked.
 TEST_F(VideoWindow, BrushNotInstalledLeavesTheClassBrushAlive) {
-    SIM_ONLY();
     HWND parent = BringUpWithGreenKey();
     ASSERT_NE(parent, nullptr);
     HBRUSH brushBefore = ClassBrush(parent);
@@ -303,12 +299,13 @@ TEST_F(VideoWindow, BrushNotInstalledLeavesTheClassBrushAlive) {
     EXPECT_EQ(lib.SetKeloVideoColorKey(0x000000FFu), TRUE);
     EXPECT_EQ(ClassBrush(parent), brushBefore);
     EXPECT_EQ(BrushColor(ClassBrush(parent)), kGreen) << "the class brush was deleted";
-    EXPECT_EQ(host::CountLiveObjects().gdiObjects, objects) << "the brush that was not installed leaked";
-    EXPECT_TRUE(host::Misuses().empty());
+    if (host::IsSim()) {
+        EXPECT_EQ(host::CountLiveObjects().gdiObjects, objects) << "the brush that was not installed leaked";
+        EXPECT_TRUE(host::Misuses().empty());
+    }
 }
 
 TEST_F(VideoWindow, NoDeviceContextForAPaletteKey) {
-    SIM_ONLY();
     HWND parent = BringUpWithGreenKey();
     ASSERT_NE(parent, nullptr);
     HBRUSH brushBefore = ClassBrush(parent);
@@ -368,8 +365,8 @@ TEST_P(VideoWindowColorKey, BecomesClassBrushEraseColourAndPaletteEntry) {
     } else {
         EXPECT_EQ(probe.selected, nullptr) << "an RGB key selects no palette";
     }
+    EXPECT_EQ(host::CallCount("GetWindowDC") - windowDcsBefore, c.paletteForm ? 1 : 0);
     if (host::IsSim()) {
-        EXPECT_EQ(host::CallCount("GetWindowDC") - windowDcsBefore, c.paletteForm ? 1 : 0);
         const host::LiveObjects after = host::CountLiveObjects();
         EXPECT_EQ(after.gdiObjects, before.gdiObjects) << "the replaced class brush is deleted";
         EXPECT_EQ(after.deviceContexts, before.deviceContexts);
@@ -388,13 +385,11 @@ TEST_F(VideoWindow, RgbKeyAfterAPaletteKeyLeavesThePaletteAlone) {
     ASSERT_EQ(lib.SetKeloVideoColorKey(0x01000042u), TRUE);
     ASSERT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
     EXPECT_EQ(ProbeErase(Parent()).selected, nullptr);
-    if (host::IsSim()) {
-        // A palette key that gets no device context changes only the form,
-        // which shows the palette as the RGB key left it.
-        host::FailCall("GetWindowDC");
-        ASSERT_EQ(lib.SetKeloVideoColorKey(0x01000001u), FALSE);
-        ExpectExplicitEntry(ProbeErase(Parent()), 0x42, "after the RGB key");
-    }
+    // A palette key that gets no device context changes only the form,
+    // which shows the palette as the RGB key left it.
+    host::FailCall("GetWindowDC");
+    ASSERT_EQ(lib.SetKeloVideoColorKey(0x01000001u), FALSE);
+    ExpectExplicitEntry(ProbeErase(Parent()), 0x42, "after the RGB key");
     ASSERT_EQ(lib.SetKeloVideoColorKey(0x01000000u | 0x77u), TRUE);
     ExpectExplicitEntry(ProbeErase(Parent()), 0x77, "after the second palette key");
 }
@@ -405,10 +400,8 @@ TEST_F(VideoWindow, KeyWithoutParentWindowWaitsForTheBringUp) {
     const int gdiBefore = host::CountLiveObjects().gdiObjects;
     EXPECT_EQ(lib.SetKeloVideoColorKey(0x01000010u), TRUE) << "palette key before bring-up";
     EXPECT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE) << "RGB key before bring-up";
-    if (host::IsSim()) {
-        EXPECT_EQ(host::CallCount("GetWindowDC"), windowDcsBefore) << "no window to take a DC of";
-        EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "a brush made for no window";
-    }
+    EXPECT_EQ(host::CallCount("GetWindowDC"), windowDcsBefore) << "no window to take a DC of";
+    if (host::IsSim()) EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "a brush made for no window";
     ASSERT_EQ(BringUp(), 0u);
     ExpectPainted(Parent(), kGreen, "key set before bring-up");
 
@@ -594,7 +587,7 @@ TEST_F(VideoWindow, PaintWithoutCaptureWindow) {
     const int placed = host::CallCount("SetWindowPos");
     InvalidateRect(parent, nullptr, TRUE);
     UpdateWindow(parent);
-    if (host::IsSim()) EXPECT_EQ(host::CallCount("SetWindowPos"), placed) << "nothing to place";
+    EXPECT_EQ(host::CallCount("SetWindowPos"), placed) << "nothing to place";
     ExpectPainted(parent, kGreen, "the erase still runs");
 }
 

@@ -136,12 +136,29 @@ TEST_F(WindowLifetimeTest, OwnWindowAsTheHostIsRefusedAndVideoStaysUp) {
     TakeDownAndCheck("after the refusals");
 }
 
+// A host handle that is not a window (a destroyed one, or never one) is
+// refused with no video up, too, before any window call is made with it.
+TEST_F(WindowLifetimeTest, HostThatIsNoWindowIsRefused) {
+    Prepare(false);
+    HWND gone = host::CreateHostWindow();
+    ASSERT_NE(gone, nullptr);
+    ASSERT_TRUE(DestroyWindow(gone));
+    const HWND hosts[] = {gone, reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x7FFF1234u))};
+    for (HWND host : hosts) {
+        host::ClearTrace();
+        const int created = host::CallCount("CreateWindowExA");
+        EXPECT_EQ(BringUpIn(host), VERR_PARENT_WINDOW);
+        EXPECT_EQ(Pieces(), std::vector<std::string>{kNoParentWindow});
+        EXPECT_EQ(host::CallCount("CreateWindowExA"), created) << "the handle reached CreateWindowExA";
+        EXPECT_EQ(lib.GetKeloVideoParentWindow(), nullptr);
+    }
+}
+
 // ------------------------------------------------------- the class brush
 
 // When the class holds no brush and the new one cannot be installed, the new
 // brush is deleted, not leaked; an installed one replaces the old, which goes.
 TEST_F(WindowLifetimeTest, ColorKeyBrushIsNeverLeaked) {
-    SIM_ONLY();
     ConfigureCaptureDriver();
     host::FailCall("CreateSolidBrush");  // the class brush at load
     LoadLibrary();
@@ -153,21 +170,22 @@ TEST_F(WindowLifetimeTest, ColorKeyBrushIsNeverLeaked) {
     host::FailCall("SetClassLongA");
     EXPECT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
     EXPECT_EQ(GetClassLongA(parent, GCL_HBRBACKGROUND), 0u);
-    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "the brush that was not installed leaked";
+    if (host::IsSim())
+        EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "the brush that was not installed leaked";
 
     // Installed now: one brush more, the class's own.
     EXPECT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
     EXPECT_NE(GetClassLongA(parent, GCL_HBRBACKGROUND), 0u);
-    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore + 1);
+    if (host::IsSim()) EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore + 1);
     // Replaced: the old one is deleted, the count stays.
     EXPECT_EQ(lib.SetKeloVideoColorKey(RGB(1, 2, 3)), TRUE);
-    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore + 1);
+    if (host::IsSim()) EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore + 1);
     // Refused with a brush in the class: the class keeps it, the new one goes.
     const DWORD kept = GetClassLongA(parent, GCL_HBRBACKGROUND);
     host::FailCall("SetClassLongA");
     EXPECT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
     EXPECT_EQ(GetClassLongA(parent, GCL_HBRBACKGROUND), kept);
-    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore + 1);
+    if (host::IsSim()) EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore + 1);
     // The class brush goes with the class at unload: the fixture's end
     // checks that nothing is left.
 }

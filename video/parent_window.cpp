@@ -137,6 +137,10 @@ ResultCode PrepareParentWindow(HWND host, LONG x, LONG y, LONG width, LONG heigh
     const bool reuse = host && host == g_video.hostWindow && g_video.parentWindow;
     if (!reuse) {
         g_video.hostWindow = host;
+        // A child window needs a live parent: a host handle that is not a
+        // window (never one, or one the host destroyed) is refused before it
+        // reaches the platform, where its value may name another window.
+        if (!host || !IsWindow(host)) return RefuseHost();
         g_video.parentWindow = CreateWindowExA(0, VIDEO_WINDOW_CLASS, VIDEO_WINDOW_TITLE, VIDEO_WINDOW_STYLE, x, y,
                                                width, height, host, 0, g_video.moduleInstance, 0);
         if (!g_video.parentWindow) return RefuseHost();

@@ -91,6 +91,23 @@ std::string ResultText(DWORD result) {
 }
 
 // Prints what reached the debugger output and the devices since the last call.
+// The capture-window messages the library sends, by name.
+const char *CaptureMessageName(UINT message) {
+    switch (message) {
+    case WM_CAP_DRIVER_CONNECT: return "WM_CAP_DRIVER_CONNECT";
+    case WM_CAP_DRIVER_DISCONNECT: return "WM_CAP_DRIVER_DISCONNECT";
+    case WM_CAP_DRIVER_GET_CAPS: return "WM_CAP_DRIVER_GET_CAPS";
+    case WM_CAP_EDIT_COPY: return "WM_CAP_EDIT_COPY";
+    case WM_CAP_GET_VIDEOFORMAT: return "WM_CAP_GET_VIDEOFORMAT";
+    case WM_CAP_SET_VIDEOFORMAT: return "WM_CAP_SET_VIDEOFORMAT";
+    case WM_CAP_SET_PREVIEW: return "WM_CAP_SET_PREVIEW";
+    case WM_CAP_SET_OVERLAY: return "WM_CAP_SET_OVERLAY";
+    case WM_CAP_SET_PREVIEWRATE: return "WM_CAP_SET_PREVIEWRATE";
+    case WM_CAP_GRAB_FRAME: return "WM_CAP_GRAB_FRAME";
+    default: return "message";
+    }
+}
+
 class Observer {
 public:
     void Flush() {
@@ -121,8 +138,9 @@ public:
         const CaptureModel &capture = TheCapture();
         for (size_t i = captureMessages_; i < capture.messages.size(); ++i) {
             const CaptureMessageRecord &message = capture.messages[i];
-            std::printf("    capture| message 0x%04X, wParam %lu, lParam 0x%lX\n", message.message,
-                        static_cast<unsigned long>(message.wParam), static_cast<unsigned long>(message.lParam));
+            std::printf("    capture| %s (0x%04X), wParam %lu, lParam 0x%lX\n", CaptureMessageName(message.message),
+                        message.message, static_cast<unsigned long>(message.wParam),
+                        static_cast<unsigned long>(message.lParam));
         }
         captureMessages_ = capture.messages.size();
     }
@@ -147,7 +165,8 @@ void DrawLegend(RgbImage &image, const OverlayState &state) {
     for (int y = top + 44; y < top + 66; ++y)
         for (int x = 296; x < 336; ++x) image.Set(x, y, rgb);
     DrawText(image, 16, top + 72,
-             state.overlayOn   ? "THE BOARD OVERLAYS ITS PICTURE ON THE KEY"
+             !state.videoShown ? "NO VIDEO WINDOW SHOWN"
+             : state.overlayOn ? "THE BOARD OVERLAYS ITS PICTURE ON THE KEY"
              : state.previewOn ? "THE CAPTURE WINDOW SHOWS THE FRAMES"
                                : "NO OVERLAY: THE KEY SHOWS",
              ink, 2);
@@ -158,7 +177,7 @@ struct Session {
     HWND hostWindow = nullptr;
     Observer observer;
     std::string pngDirectory;
-    DWORD colorKey = 0x00FF00FF;  // the library's default key
+    DWORD colorKey = 0;  // the library's key until the host sets one
     DWORD input = 0;
     long channel = 0;
     int failures = 0;
@@ -182,6 +201,8 @@ struct Session {
         state.overlayOn = capture.OverlayOn();
         state.previewOn = capture.PreviewOn();
         state.colorKey = colorKey;
+        const HWND parent = lib.GetKeloVideoParentWindow();
+        state.videoShown = parent && IsWindow(parent) && IsWindowVisible(parent);
         state.input = input;
         state.channel = channel;
         RgbImage image = RenderHostWindow(hostWindow, lib.GetKeloVideoParentWindow(), lib.GetKeloCaptureWindow(), state);
@@ -191,7 +212,8 @@ struct Session {
             char *full = realpath(path.c_str(), nullptr);
             std::printf("    wrote %s (%d x %d): the host window, %s\n", full ? full : path.c_str(), image.width,
                         image.height,
-                        state.overlayOn   ? "the board's picture overlaid where the colour key shows"
+                        !state.videoShown ? "no video window shown"
+                        : state.overlayOn ? "the board's picture overlaid where the colour key shows"
                         : state.previewOn ? "the capture window showing frames (preview)"
                                           : "the video parent window in the colour key (no overlay)");
             std::free(full);

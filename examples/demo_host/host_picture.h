@@ -10,6 +10,7 @@
 struct OverlayState {
     bool overlayOn = false;   // the board overlays its picture on the colour key
     bool previewOn = false;   // the capture window shows frames itself
+    bool videoShown = false;  // the video parent window is visible in the host
     COLORREF colorKey = 0;    // 0x00BBGGRR
     unsigned long input = 0;
     long channel = 0;

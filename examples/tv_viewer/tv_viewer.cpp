@@ -1,5 +1,7 @@
 // tv_viewer.cpp - a small TV viewer: live video in a window, driven from the
-// keyboard or the menu, with the result of the last call in the status bar.
+// keyboard or the menu. A pane beside the video keeps every call with its
+// result and the library's trace lines; the status bar shows how the bring-up
+// went and the last result.
 //
 //   PgUp / PgDn   channel up / down        I   next input
 //   M             mute on / off            O   overlay        P   preview
@@ -8,16 +10,14 @@
 //   G             grab a frame to the clipboard
 //   K             next colour key          Esc quit
 //
-// Options: --test-devices  put the test devices in front of Rivudazu.dll
-//                          (for a machine without the board, such as Wine)
-//          --keys TEXT     press these keys once video is up (for scripted runs;
-//                          '+' PgUp, '-' PgDn, letters as above, 'q' quit)
+// Options: see kUsage.
 #include <rivudazu.h>
 
 #include <commctrl.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "examples/tv_viewer/viewer_devices.h"
 
@@ -33,30 +33,84 @@ const LONG kVideoLeft = 8, kVideoTop = 8, kVideoWidth = 320, kVideoHeight = 240;
 const LONG kPictureStep = 16;
 const DWORD kColorKeys[] = {0x00FF00FF, 0x00000010, 0x00F0F000};
 const char *const kInputNames[] = {"Composite", "Antenna", "Camera", "S-Video", "Cable"};
+const int kHistoryWidth = 360;
+const char kUsage[] =
+    "usage: tv_viewer [--test-devices] [--keys TEXT]\n"
+    "  --test-devices  put the test devices in front of Rivudazu.dll\n"
+    "                  (for a machine without the board, such as Wine)\n"
+    "  --keys TEXT     press these keys once video is up (for scripted runs; '+' PgUp,\n"
+    "                  '-' PgDn, letters as the keys, capitals with Shift, 'q' quit);\n"
+    "                  the history is printed when the viewer closes\n"
+    "  --help          this text\n"
+    "keys: PgUp/PgDn channel, I input, M mute, O overlay, P preview, G grab,\n"
+    "      K colour key, B/C/H/S picture (Shift: down), Esc quit\n";
 
 struct Viewer {
     HWND window = nullptr;
     HWND statusBar = nullptr;
+    HWND history = nullptr;
     DWORD input = VS_TUNER_CABLE;
     LONG channel = 7;
-    bool muted = false;
+    bool muted = true;  // a bring-up leaves the audio muted
     bool overlay = true;
     bool preview = false;
     LONG brightness = 128, contrast = 128, hue = 128, saturation = 128;
     int colorKey = 0;
-    char lastCall[128] = "";
+    std::string tracePending;  // trace text not yet ended by a line feed
+    bool scripted = false;     // --keys: print the history pane when closing
 } g_viewer;
 
+// One line into the history pane (and onto stdout), kept in view.
+void AddHistory(const char *line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+    if (!g_viewer.history) return;
+    LRESULT index = SendMessageA(g_viewer.history, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+    if (index >= 0) SendMessageA(g_viewer.history, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+}
+
+// The library's trace, caught as docs/trace.md shows. The handler runs inside
+// the library's call, so it only collects; the lines go to the pane after the
+// call (FlushTrace).
+LONG CALLBACK CatchTrace(EXCEPTION_POINTERS *exception) {
+    const EXCEPTION_RECORD *record = exception->ExceptionRecord;
+    if (record->ExceptionCode != DBG_PRINTEXCEPTION_C || record->NumberParameters < 2)
+        return EXCEPTION_CONTINUE_SEARCH;
+    g_viewer.tracePending += reinterpret_cast<const char *>(record->ExceptionInformation[1]);
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+void FlushTrace() {
+    std::string &pending = g_viewer.tracePending;
+    for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+        AddHistory(("  trace| " + pending.substr(0, end)).c_str());
+}
+
 void ShowResult(const char *call, DWORD result) {
+    FlushTrace();
     const char *name = RivudazuResultName(result);
     char text[256];
     wsprintfA(text, "%s -> 0x%08lX %s: %s   | %s ch %ld%s", call, static_cast<unsigned long>(result),
               name ? name : "", RivudazuResultMeaning(result), kInputNames[g_viewer.input % 5], g_viewer.channel,
               g_viewer.muted ? " (muted)" : "");
-    SendMessageA(g_viewer.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(text));
-    std::printf("%s\n", text);
-    std::fflush(stdout);
+    SendMessageA(g_viewer.statusBar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(text));
+    AddHistory(text);
 }
+
+// A switch of the viewer's own state that follows the library: the state
+// changes only when the call succeeded.
+void Toggle(bool &state, const char *format, RIVUDAZU_RESULT (*call)(DWORD on)) {
+    const bool wanted = !state;
+    char text[64];
+    wsprintfA(text, format, wanted ? 1 : 0);
+    const RIVUDAZU_RESULT result = call(wanted ? 1 : 0);
+    if (result == RIVUDAZU_OK) state = wanted;
+    ShowResult(text, result);
+}
+
+RIVUDAZU_RESULT Mute(DWORD on) { return SetKeloAudioMuteOn(on); }
+RIVUDAZU_RESULT Overlay(DWORD on) { return SetKeloOverlayModeOn(on); }
+RIVUDAZU_RESULT Preview(DWORD on) { return SetKeloPreviewModeOn(on, 30); }
 
 LONG Clamp(LONG value) { return value < 0 ? 0 : value > 255 ? 255 : value; }
 
@@ -89,21 +143,9 @@ void Command(int id) {
         ShowResult(call, result);
         break;
     }
-    case ID_MUTE:
-        g_viewer.muted = !g_viewer.muted;
-        wsprintfA(call, "SetKeloAudioMuteOn(%d)", g_viewer.muted ? 1 : 0);
-        ShowResult(call, SetKeloAudioMuteOn(g_viewer.muted ? 1 : 0));
-        break;
-    case ID_OVERLAY:
-        g_viewer.overlay = !g_viewer.overlay;
-        wsprintfA(call, "SetKeloOverlayModeOn(%d)", g_viewer.overlay ? 1 : 0);
-        ShowResult(call, SetKeloOverlayModeOn(g_viewer.overlay ? 1 : 0));
-        break;
-    case ID_PREVIEW:
-        g_viewer.preview = !g_viewer.preview;
-        wsprintfA(call, "SetKeloPreviewModeOn(%d, 30)", g_viewer.preview ? 1 : 0);
-        ShowResult(call, SetKeloPreviewModeOn(g_viewer.preview ? 1 : 0, 30));
-        break;
+    case ID_MUTE: Toggle(g_viewer.muted, "SetKeloAudioMuteOn(%d)", Mute); break;
+    case ID_OVERLAY: Toggle(g_viewer.overlay, "SetKeloOverlayModeOn(%d)", Overlay); break;
+    case ID_PREVIEW: Toggle(g_viewer.preview, "SetKeloPreviewModeOn(%d, 30)", Preview); break;
     case ID_GRAB: ShowResult("StartKeloFrameGrab()", StartKeloFrameGrab()); break;
     case ID_COLOR_KEY: {
         g_viewer.colorKey = (g_viewer.colorKey + 1) % 3;
@@ -183,6 +225,20 @@ HMENU BuildMenu() {
     return bar;
 }
 
+// The scripted run's record: what the history pane holds when the viewer closes.
+void PrintHistory() {
+    std::printf("--- history pane\n");
+    const LRESULT count = SendMessageA(g_viewer.history, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char line[512];
+        if (SendMessageA(g_viewer.history, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) >= LRESULT(sizeof line)) continue;
+        SendMessageA(g_viewer.history, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
+        std::printf("%s\n", line);
+    }
+    std::printf("--- end of history pane\n");
+    std::fflush(stdout);
+}
+
 LRESULT CALLBACK ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND: Command(LOWORD(wParam)); return 0;
@@ -191,18 +247,61 @@ LRESULT CALLBACK ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         if (id) Command(id);
         return 0;
     }
-    case WM_SIZE: SendMessageA(g_viewer.statusBar, WM_SIZE, 0, 0); return 0;
-    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_SIZE: {
+        SendMessageA(g_viewer.statusBar, WM_SIZE, 0, 0);
+        RECT bar;
+        GetWindowRect(g_viewer.statusBar, &bar);
+        const int width = LOWORD(lParam), height = HIWORD(lParam) - (bar.bottom - bar.top);
+        const int left = kVideoLeft * 2 + kVideoWidth;
+        MoveWindow(g_viewer.history, left, kVideoTop, width - left - kVideoLeft, height - 2 * kVideoTop, TRUE);
+        int parts[] = {left, -1};
+        SendMessageA(g_viewer.statusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+        return 0;
+    }
+    case WM_DESTROY:
+        if (g_viewer.scripted) PrintHistory();
+        PostQuitMessage(0);
+        return 0;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
+// The viewer is a windowed program: its text goes to the console it was
+// started from, if any (stdout stays as it is when it was redirected).
+void UseParentConsole() {
+    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_UNKNOWN) return;
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+}
+
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
-    const char *keys = std::strstr(commandLine, "--keys ");
-    if (keys) keys += 7;
-    if (std::strstr(commandLine, "--test-devices")) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+    UseParentConsole();
+    bool testDevices = false;
+    std::string keyText;
+    const char *keys = nullptr;
+    for (int i = 1; i < __argc; ++i) {
+        const char *option = __argv[i];
+        if (std::strcmp(option, "--test-devices") == 0) {
+            testDevices = true;
+        } else if (std::strcmp(option, "--keys") == 0 && i + 1 < __argc) {
+            keyText = __argv[++i];
+            keys = keyText.c_str();
+            g_viewer.scripted = true;
+        } else if (std::strcmp(option, "--help") == 0 || std::strcmp(option, "-h") == 0 ||
+                   std::strcmp(option, "/?") == 0) {
+            std::printf("%s", kUsage);
+            return 0;
+        } else {
+            std::fprintf(stderr, "tv_viewer: unknown option %s\n%s", option, kUsage);
+            return 2;
+        }
+    }
+    AddVectoredExceptionHandler(1, CatchTrace);
+    if (testDevices) {
         const char *problem = InstallViewerTestDevices();
         if (problem) {
             std::printf("tv_viewer: %s\n", problem);
@@ -222,18 +321,31 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
     RECT frame = {0, 0, kVideoLeft * 2 + kVideoWidth, kVideoTop * 2 + kVideoHeight + 24};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, TRUE);
     g_viewer.window = CreateWindowA("RivudazuTvViewer", "Rivudazu TV viewer", WS_OVERLAPPEDWINDOW, 40, 40,
-                                    frame.right - frame.left + 200, frame.bottom - frame.top, nullptr, BuildMenu(),
+                                    frame.right - frame.left + kHistoryWidth, frame.bottom - frame.top, nullptr, BuildMenu(),
                                     instance, nullptr);
     g_viewer.statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, g_viewer.window,
                                          nullptr, instance, nullptr);
+    g_viewer.history = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "",
+                                       WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT |
+                                           LBS_NOSEL,
+                                       0, 0, 0, 0, g_viewer.window, nullptr, instance, nullptr);
+    SendMessageA(g_viewer.history, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)), 0);
+    SendMessageA(g_viewer.history, LB_SETHORIZONTALEXTENT, 1200, 0);
     ShowWindow(g_viewer.window, show);
     UpdateWindow(g_viewer.window);
 
-    ShowResult("InitKeloVideo", InitKeloVideo(g_viewer.window, kVideoLeft, kVideoTop, kVideoWidth, kVideoHeight,
-                                              g_viewer.input, 0, 0, g_viewer.channel));
+    // The bring-up's result stays in the status bar's first part; the second
+    // shows the last call, the pane all of them.
+    const RIVUDAZU_RESULT init = InitKeloVideo(g_viewer.window, kVideoLeft, kVideoTop, kVideoWidth, kVideoHeight,
+                                               g_viewer.input, 0, 0, g_viewer.channel);
+    char initText[96];
+    const char *initName = RivudazuResultName(init);
+    wsprintfA(initText, init == RIVUDAZU_OK ? "video up" : "InitKeloVideo failed: %s", initName ? initName : "");
+    SendMessageA(g_viewer.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(initText));
+    ShowResult("InitKeloVideo", init);
     ShowViewerPicture(g_viewer.input, g_viewer.channel);
     if (keys) {
-        for (const char *key = keys; *key && *key != ' '; ++key) {
+        for (const char *key = keys; *key; ++key) {
             int id = CommandForScriptKey(*key);
             if (id) Command(id);
         }
@@ -252,6 +364,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int show) {
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+    g_viewer.history = nullptr;  // the window is gone: the last lines go to stdout only
     ShowResult("DeInitKeloVideo", DeInitKeloVideo());
     return 0;
 }

@@ -81,6 +81,15 @@ SIM_API std::map<UINT, HANDLE> Clipboard();
 // the object, so its static state is new, as in a new process.
 SIM_API void RegisterLibraryFile(const std::string &name, const std::string &path);
 
+// Keeps a registered library file mapped for the rest of the process instead
+// of mapping a fresh copy at each load: the object is mapped once, from its
+// own path, stays mapped after its last FreeLibrary (the detach still runs),
+// and every later load to a count of one first puts its writable data back
+// as it was when first mapped, so its statics start anew all the same.  For
+// in-process fuzzers, whose coverage counters must stay at one address.
+// Kept across Reset.
+SIM_API void KeepLibraryFileMapped(const std::string &name);
+
 // One entry of a library file's "SimExportTable" (ended by a null name): the
 // decorated export name, its ordinal and its address.
 struct SimExport {

@@ -4,11 +4,13 @@
 // with DLL_PROCESS_ATTACH and may refuse the load, its exports are found by
 // decorated name or ordinal in its "SimExportTable", and every load to a
 // count of one maps a fresh copy of the object so that its statics start
-// anew, as in a new process.
+// anew, as in a new process.  A file kept mapped (KeepLibraryFileMapped) is
+// mapped once instead, and has its writable data put back at each such load.
 #include "sim_internal.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <link.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -47,6 +50,21 @@ std::map<uintptr_t, Module> g_modules;
 // object marked never to be unloaded): kept on disk until the process ends,
 // so that a sanitizer report can still name the code in them.
 std::vector<std::string> g_residentCopies;
+
+// A library file kept mapped: its one mapping, and its writable data as that
+// mapping first held it (after its constructors, before its entry point).
+struct DataImage {
+    unsigned char *start;
+    std::vector<unsigned char> bytes;
+};
+struct KeptObject {
+    void *object = nullptr;
+    DllMainProc dllMain = nullptr;
+    const sim::SimExport *exports = nullptr;
+    std::vector<DataImage> data;
+};
+std::set<std::string> g_keepMapped;             // names; kept across Reset
+std::map<std::string, KeptObject> g_keptObjects;  // by name; never unmapped
 
 // Removes the copies still on disk when the process ends.
 struct CopyCleanup {
@@ -163,23 +181,129 @@ void Unload(uintptr_t handle, LPVOID reserved) {
     module.fakeModule = sim::FakeModule();
 }
 
+// Outside the address sanitizer's view: the data of an instrumented object
+// holds the poisoned red zones around its globals, which belong to the image
+// as much as the globals do.  Not traced for a fuzzer's coverage either: it
+// runs at every load and its loop says nothing about the program.
+#if defined(__clang__)
+#define SIM_RAW_COPY __attribute__((no_sanitize("address", "coverage")))
+#else
+#define SIM_RAW_COPY __attribute__((no_sanitize("address")))
+#endif
+SIM_RAW_COPY void CopyRawBytes(unsigned char *to, const unsigned char *from, size_t size) {
+    // Volatile, so that the loop is not turned into a (checked) memcpy call.
+    volatile unsigned char *out = to;
+    size_t i = 0;
+    for (; i < size && reinterpret_cast<uintptr_t>(to + i) % sizeof(uint64_t) != 0; ++i) out[i] = from[i];
+    for (; i + sizeof(uint64_t) <= size; i += sizeof(uint64_t)) {
+        uint64_t word;
+        for (size_t b = 0; b < sizeof word; ++b) reinterpret_cast<unsigned char *>(&word)[b] = from[i + b];
+        *reinterpret_cast<volatile uint64_t *>(to + i) = word;
+    }
+    for (; i < size; ++i) out[i] = from[i];
+}
+
+struct SegmentSearch {
+    ElfW(Addr) base;
+    std::vector<DataImage> *data;
+    bool found;
+};
+
+uintptr_t PageDown(uintptr_t address) {
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    return address & ~(page - 1);
+}
+
+void AddImage(std::vector<DataImage> &data, uintptr_t from, uintptr_t to) {
+    if (to <= from) return;
+    DataImage image{reinterpret_cast<unsigned char *>(from), std::vector<unsigned char>(to - from)};
+    CopyRawBytes(image.bytes.data(), image.start, image.bytes.size());
+    data.push_back(std::move(image));
+}
+
+// The writable segments of the object at search->base, less the part the
+// loader made read-only after relocation.
+int ImageWritableData(struct dl_phdr_info *info, size_t, void *context) {
+    SegmentSearch *search = static_cast<SegmentSearch *>(context);
+    if (info->dlpi_addr != search->base || search->found) return 0;
+    search->found = true;
+    uintptr_t relroFrom = 0, relroTo = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr) &header = info->dlpi_phdr[i];
+        if (header.p_type != PT_GNU_RELRO) continue;
+        relroFrom = PageDown(info->dlpi_addr + header.p_vaddr);
+        relroTo = PageDown(info->dlpi_addr + header.p_vaddr + header.p_memsz);
+    }
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr) &header = info->dlpi_phdr[i];
+        if (header.p_type != PT_LOAD || (header.p_flags & PF_W) == 0) continue;
+        const uintptr_t from = info->dlpi_addr + header.p_vaddr;
+        const uintptr_t to = from + header.p_memsz;
+        if (relroTo <= from || relroFrom >= to) {
+            AddImage(*search->data, from, to);
+        } else {
+            AddImage(*search->data, from, relroFrom);
+            AddImage(*search->data, relroTo, to);
+        }
+    }
+    return 1;
+}
+
+// The one mapping of a file kept mapped, made at its first load.
+KeptObject *MapKeptObject(const std::string &key, const std::string &path) {
+    auto kept = g_keptObjects.find(key);
+    if (kept != g_keptObjects.end()) {
+        for (const DataImage &image : kept->second.data)
+            CopyRawBytes(image.start, image.bytes.data(), image.bytes.size());
+        return &kept->second;
+    }
+    KeptObject object;
+    object.object = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (object.object == nullptr) {
+        std::fprintf(stderr, "sim: LoadLibraryA: %s\n", dlerror());
+        return nullptr;
+    }
+    struct link_map *map = nullptr;
+    if (dlinfo(object.object, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) {
+        std::fprintf(stderr, "sim: LoadLibraryA: no link map for %s\n", path.c_str());
+        dlclose(object.object);
+        return nullptr;
+    }
+    SegmentSearch search{map->l_addr, &object.data, false};
+    dl_iterate_phdr(ImageWritableData, &search);
+    object.dllMain = reinterpret_cast<DllMainProc>(dlsym(object.object, "DllMain"));
+    object.exports = static_cast<const sim::SimExport *>(dlsym(object.object, "SimExportTable"));
+    return &(g_keptObjects[key] = std::move(object));
+}
+
 HMODULE LoadLibraryFile(const std::string &key, const std::string &path) {
     Module module;
     module.key = key;
-    if (!CopyFile(path, module.copyPath)) {
-        std::fprintf(stderr, "sim: LoadLibraryA: cannot copy %s\n", path.c_str());
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return nullptr;
+    if (g_keepMapped.count(key)) {
+        KeptObject *kept = MapKeptObject(key, path);
+        if (kept == nullptr) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        }
+        // The module record does not own the mapping: Unload leaves it be.
+        module.dllMain = kept->dllMain;
+        module.exports = kept->exports;
+    } else {
+        if (!CopyFile(path, module.copyPath)) {
+            std::fprintf(stderr, "sim: LoadLibraryA: cannot copy %s\n", path.c_str());
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        }
+        module.object = dlopen(module.copyPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (module.object == nullptr) {
+            std::fprintf(stderr, "sim: LoadLibraryA: %s\n", dlerror());
+            unlink(module.copyPath.c_str());
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        }
+        module.dllMain = reinterpret_cast<DllMainProc>(dlsym(module.object, "DllMain"));
+        module.exports = static_cast<const sim::SimExport *>(dlsym(module.object, "SimExportTable"));
     }
-    module.object = dlopen(module.copyPath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module.object == nullptr) {
-        std::fprintf(stderr, "sim: LoadLibraryA: %s\n", dlerror());
-        unlink(module.copyPath.c_str());
-        SetLastError(ERROR_MOD_NOT_FOUND);
-        return nullptr;
-    }
-    module.dllMain = reinterpret_cast<DllMainProc>(dlsym(module.object, "DllMain"));
-    module.exports = static_cast<const sim::SimExport *>(dlsym(module.object, "SimExportTable"));
     module.loaded = true;
     module.refs = 1;
     uintptr_t handle = sim::internal::NewHandleValue();
@@ -345,6 +469,8 @@ namespace sim {
 void RegisterLibraryFile(const std::string &name, const std::string &path) {
     g_libraryFiles[Normalise(name)] = path;
 }
+
+void KeepLibraryFileMapped(const std::string &name) { g_keepMapped.insert(Normalise(name)); }
 
 void RegisterFakeModule(const std::string &name, const FakeModule &module) { g_fakeModules[Normalise(name)] = module; }
 

@@ -12,6 +12,7 @@
 #include "testdevices/proc_cast.h"
 #include "testdevices/windows/import_binding.h"
 
+#include <cstring>
 #include <set>
 
 namespace {
@@ -19,11 +20,13 @@ namespace {
 typedef HANDLE(WINAPI *CreateFileAProc)(LPCSTR, DWORD, DWORD, LPSECURITY_ATTRIBUTES, DWORD, DWORD, HANDLE);
 typedef BOOL(WINAPI *DeviceIoControlProc)(HANDLE, DWORD, LPVOID, DWORD, LPVOID, DWORD, LPDWORD, LPOVERLAPPED);
 typedef BOOL(WINAPI *CloseHandleProc)(HANDLE);
+typedef BOOL(WINAPI *FreeLibraryProc)(HMODULE);
 
 struct RealCalls {
     CreateFileAProc createFile = nullptr;
     DeviceIoControlProc deviceIoControl = nullptr;
     CloseHandleProc closeHandle = nullptr;
+    FreeLibraryProc freeLibrary = nullptr;
 };
 
 // The real calls, taken from kernel32 itself: our own imports are redirected.
@@ -34,6 +37,7 @@ const RealCalls &Real() {
         found.createFile = ProcCast<CreateFileAProc>(GetProcAddress(kernel, "CreateFileA"));
         found.deviceIoControl = ProcCast<DeviceIoControlProc>(GetProcAddress(kernel, "DeviceIoControl"));
         found.closeHandle = ProcCast<CloseHandleProc>(GetProcAddress(kernel, "CloseHandle"));
+        found.freeLibrary = ProcCast<FreeLibraryProc>(GetProcAddress(kernel, "FreeLibrary"));
         return found;
     }();
     return calls;
@@ -87,6 +91,25 @@ BOOL WINAPI BoundCloseHandle(HANDLE handle) {
     return Real().closeHandle(handle);
 }
 
+bool IsTestPlugin(HMODULE module) {
+    for (PluginModel::Variant variant :
+         {PluginModel::Variant::Full, PluginModel::Variant::SetTVParamOnly, PluginModel::Variant::NoSetTVParam})
+        if (module && module == GetModuleHandleA(PluginModel::FileName(variant))) return true;
+    return false;
+}
+
+// As a plug-in that fails to free itself: the module goes all the same, and
+// the caller is told it did not.
+BOOL WINAPI BoundFreeLibrary(HMODULE module) {
+    bool reportsFailure = ThePlugin().freeFails && IsTestPlugin(module);
+    BOOL freed = Real().freeLibrary(module);
+    if (freed && reportsFailure) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return freed;
+}
+
 HWND WINAPI BoundCapCreateCaptureWindowA(LPCSTR title, DWORD style, int x, int y, int width, int height,
                                          HWND parent, int id) {
     return TheCapture().CreateCaptureWindow(title, style, x, y, width, height, parent, id);
@@ -100,13 +123,26 @@ const ImportRedirect kKernelRedirects[] = {
     {"CreateFileA", ProcCast<FARPROC>(&BoundCreateFileA)},
     {"DeviceIoControl", ProcCast<FARPROC>(&BoundDeviceIoControl)},
     {"CloseHandle", ProcCast<FARPROC>(&BoundCloseHandle)},
+    {"FreeLibrary", ProcCast<FARPROC>(&BoundFreeLibrary)},
 };
 const ImportRedirect kCaptureRedirects[] = {
     {"capCreateCaptureWindowA", ProcCast<FARPROC>(&BoundCapCreateCaptureWindowA)},
     {"capGetDriverDescriptionA", ProcCast<FARPROC>(&BoundCapGetDriverDescriptionA)},
 };
 
+template <size_t N> FARPROC Find(const ImportRedirect (&redirects)[N], const char *name) {
+    for (const ImportRedirect &redirect : redirects)
+        if (std::strcmp(redirect.name, name) == 0) return redirect.replacement;
+    return nullptr;
+}
+
 }  // namespace
+
+FARPROC DeviceReplacement(const char *name) {
+    Real();
+    if (FARPROC found = Find(kKernelRedirects, name)) return found;
+    return Find(kCaptureRedirects, name);
+}
 
 bool BindTestDevices(HMODULE module) {
     Real();  // before any slot of ours points elsewhere
@@ -125,10 +161,11 @@ void ReleaseLeftovers() {
     for (HANDLE handle : left) Real().closeHandle(handle);
     for (PluginModel::Variant variant :
          {PluginModel::Variant::Full, PluginModel::Variant::SetTVParamOnly, PluginModel::Variant::NoSetTVParam}) {
-        // Each load counts; free until the module is gone.
+        // Each load counts; free until the module is gone (with the real
+        // call: this program's own imports may be bound to ours).
         for (int i = 0; i < 64; ++i) {
             HMODULE module = GetModuleHandleA(PluginModel::FileName(variant));
-            if (!module || !FreeLibrary(module)) break;
+            if (!module || !Real().freeLibrary(module)) break;
         }
     }
 }

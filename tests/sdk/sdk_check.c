@@ -9,6 +9,21 @@
 
 #include <stdio.h>
 
+/* The build passes the SDK's version (from its CMake package or pkg-config
+ * file): the header must carry the same. */
+#if RIVUDAZU_VERSION_MAJOR != EXPECTED_VERSION_MAJOR || RIVUDAZU_VERSION_MINOR != EXPECTED_VERSION_MINOR \
+    || RIVUDAZU_VERSION_PATCH != EXPECTED_VERSION_PATCH
+#error "the version in rivudazu.h is not the SDK's version"
+#endif
+
+/* No host window (the C++ build of this file runs under
+ * -Wzero-as-null-pointer-constant, and mingw-w64's NULL is 0 there). */
+#ifdef __cplusplus
+#define NO_WINDOW nullptr
+#else
+#define NO_WINDOW NULL
+#endif
+
 static int failures = 0;
 
 static void expect(const char *call, DWORD got, DWORD expected)
@@ -55,7 +70,7 @@ int main(void)
     printf("channels                         -> %lu to %lu\n", (unsigned long)GetKeloMinChannel(),
            (unsigned long)GetKeloMaxChannel());
     /* No host window: no parent window can be made for it. */
-    expect("InitKeloVideo(NULL, ...)", InitKeloVideo(NULL, 0, 0, 320, 240, VS_TUNER_CABLE, 0, 0, 0),
+    expect("InitKeloVideo(NULL, ...)", InitKeloVideo(NO_WINDOW, 0, 0, 320, 240, VS_TUNER_CABLE, 0, 0, 0),
            VERR_PARENT_WINDOW);
     expect("DeInitKeloVideo()", DeInitKeloVideo(), RIVUDAZU_OK);
 

@@ -553,6 +553,28 @@ TEST_F(SimModules, LibraryFileAttachesExportsAndDetaches) {
     FreeLibrary(again);
 }
 
+TEST_F(SimModules, KeptMappedFileStartsAfreshAtTheSameAddress) {
+    sim::RegisterLibraryFile("SimTestModuleKept.dll", SIM_TEST_MODULE_PATH);
+    sim::KeepLibraryFileMapped("SimTestModuleKept.dll");
+    HMODULE module = LoadLibraryA("SimTestModuleKept");
+    ASSERT_NE(module, nullptr);
+    auto bump = Export<BumpProc>(module, "_Bump@0");
+    ASSERT_NE(bump, nullptr);
+    EXPECT_EQ(bump(), 1);
+    EXPECT_EQ(bump(), 2);
+    EXPECT_EQ(FreeLibrary(module), TRUE);
+    EXPECT_EQ(sim::DebugPieces(), (std::vector<std::string>{"DllMain 1 0\n", "DllMain 0 2\n"}));
+    EXPECT_EQ(sim::Live().modules, 0);
+
+    HMODULE again = LoadLibraryA("SimTestModuleKept");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, module) << "a new load, a new handle";
+    EXPECT_EQ(Export<BumpProc>(again, "_Bump@0"), bump) << "the same mapping";
+    EXPECT_EQ(Export<InstanceProc>(again, "_Instance@0")(), again) << "the attach ran again";
+    EXPECT_EQ(bump(), 1) << "statics start afresh in every load";
+    FreeLibrary(again);
+}
+
 TEST_F(SimModules, LoadsAreCountedAndTheLastFreeUnloads) {
     HMODULE first = LoadLibraryA("SimTestModule");
     HMODULE second = LoadLibraryA("simtestmodule.dll");

@@ -68,6 +68,7 @@ void HostTest::TearDown() {
     } else {
         EXPECT_EQ(live.deviceHandles, 0) << "board handles left open";
         EXPECT_FALSE(ThePlugin().AnyLoaded()) << "a test plug-in is still loaded";
+        EXPECT_EQ(GetModuleHandleA("Rivudazu.dll"), nullptr) << "the library is still loaded";
     }
 }
 

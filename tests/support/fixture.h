@@ -20,7 +20,8 @@
 #include <string>
 #include <vector>
 
-// Marks a case that needs a fault only the simulated platform can inject.
+// Marks a case that needs what only the simulated platform offers (a fault in
+// a call that has no wrapper under Windows, ...).
 #define SIM_ONLY()                                                   \
     do {                                                             \
         if (!host::IsSim()) GTEST_SKIP() << "needs the simulated platform"; \
@@ -37,7 +38,7 @@ protected:
     // library any more, destroys it, unloads the library and, unless
     // checkAccounts is off, checks that nothing is left: on the sim every
     // account is zero and no misuse was seen; on Windows no board handle is
-    // open and no test plug-in is loaded.
+    // open and neither a test plug-in nor the library is loaded.
     void TearDown() override;
 
     // Loads the library (after the test has set its configuration).

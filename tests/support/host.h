@@ -87,13 +87,15 @@ void PumpMessages();
 
 
 // ------------------------------------------------ platform probes and faults
-// Makes the named platform call fail (see sim::FailCall).  Only the simulated
-// platform can do this: on Windows it does nothing, and a case that relies on
-// it starts with SIM_ONLY().
+// Makes the named platform call fail (see sim::FailCall for the rules of skip
+// and times).  The sim can fail any of its calls; on Windows the calls of the
+// test program and of the library go through wrappers (see
+// testdevices/windows/fault_injection.cpp), and naming a call without one
+// fails the test.
 void FailCall(const char *call, int skip = 0, int times = 1);
 void ClearFaults();
-// How often a platform call was made since the last ResetMachine (sim only;
-// -1 on Windows).
+// How often a platform call was made since the last ResetMachine (on Windows:
+// by the test program and the library, through their imports).
 int CallCount(const char *call);
 
 // Live objects of the process, as far as the platform can count them.  On the

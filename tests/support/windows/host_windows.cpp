@@ -1,11 +1,15 @@
 // host_windows.cpp - the host harness under Windows (run under Wine): the real
 // Rivudazu.dll beside the test program with its device imports redirected to
-// the test devices, and the trace read from the debugger output exceptions.
+// the test devices and its platform calls counted and failed on demand (the
+// test program's own calls too, as on the sim), and the trace read from the
+// debugger output exceptions.
 #include "tests/support/host_internal.h"
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
 #include "testdevices/plugin_model.h"
 #include "testdevices/test_devices.h"
+#include "testdevices/windows/fault_injection.h"
+#include "testdevices/windows/load_notification.h"
 #include "testdevices/windows/program_directory.h"
 
 #include <gtest/gtest.h>
@@ -59,26 +63,58 @@ BOOL CALLBACK CountTopLevel(HWND window, LPARAM param) {
     return TRUE;
 }
 
+const char kLibraryFile[] = "Rivudazu.dll";
+
+// Devices first: the fault wrappers forward device calls to them.
+bool BindToTestPlatform(HMODULE module) {
+    bool devices = BindTestDevices(module);
+    bool faults = BindFaultInjection(module);
+    return devices && faults;
+}
+
+// The library is bound before its load entry runs, so that what it calls at
+// load is counted and can be made to fail as well.
+void OnModuleLoaded(HMODULE module, const char *baseName) {
+    if (lstrcmpiA(baseName, kLibraryFile) == 0) BindToTestPlatform(module);
+}
+
+// A library that an earlier test left loaded would carry its state into the
+// next load; that test's own end fails on it, this one starts afresh.
+void UnloadLeftLibrary() {
+    for (int i = 0; i < 64; ++i) {
+        HMODULE module = GetModuleHandleA(kLibraryFile);
+        if (!module) return;
+        UnregisterClassA(internal::kLibraryWindowClass, module);
+        if (!FreeLibrary(module)) return;
+    }
+}
+
 }  // namespace
 
 bool IsSim() { return false; }
 
 void ResetMachine() {
     EnsureTraceCatcher();
-    InstallTestDevices();
+    static const bool notified = NotifyModuleLoads(OnModuleLoaded);
+    EXPECT_TRUE(notified) << "no load notification: the library's calls at load are neither counted nor failed";
+    BindToTestPlatform(GetModuleHandleA(nullptr));
+    ClearInjectedFaults();  // the clean-up must not run into the last test's faults
+    UnloadLeftLibrary();
     ReleaseLeftovers();
     ResetTestDevices();
+    ResetCallRecord();
     TheCapture().RegisterWindowClass();
     EmptyTheClipboard();
 }
 
 bool Load(Library &library) {
     library = Library();
-    std::string path = ProgramDirectory() + "Rivudazu.dll";
+    std::string path = ProgramDirectory() + kLibraryFile;
     HMODULE module = LoadLibraryA(path.c_str());
     if (!module) return false;
     library.module = module;
-    EXPECT_TRUE(BindTestDevices(module)) << "could not read the import table of " << path;
+    // Again, for a loader that told of the load before it bound the imports.
+    EXPECT_TRUE(BindToTestPlatform(module)) << "could not read the import table of " << path;
     internal::LookUpExports(library);
     return true;
 }
@@ -93,9 +129,20 @@ std::vector<std::string> TracePieces() {
     return Pieces();
 }
 
-void FailCall(const char *, int, int) {}
-void ClearFaults() {}
-int CallCount(const char *) { return -1; }
+void FailCall(const char *call, int skip, int times) {
+    if (!CanInjectInto(call)) {
+        ADD_FAILURE() << call << " cannot be made to fail under Windows: it has no wrapper";
+        return;
+    }
+    InjectFault(call, skip, times);
+}
+
+void ClearFaults() { ClearInjectedFaults(); }
+
+int CallCount(const char *call) {
+    if (!CanInjectInto(call)) ADD_FAILURE() << call << " is not counted under Windows: it has no wrapper";
+    return CallsMade(call);
+}
 
 LiveObjects CountLiveObjects() {
     LiveObjects live;
