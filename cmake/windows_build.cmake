@@ -23,10 +23,12 @@ target_compile_options(Rivudazu PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:${LIBRARY_FL
 #   check-no-startup.py fails the link if any object file wants one;
 # - unreferenced functions left out, and no compiler version text in every object;
 # - -O2 rather than the build type's -O3: the exports are short runs of platform
-#   calls, where -O3's unrolling and vectorising buy nothing but size.
+#   calls, where -O3's unrolling and vectorising buy nothing but size;
+# - no padding to align functions and branch targets: side by side under Wine
+#   (bench/wine_bench) the setters measured the same with and without it.
 set(RIVUDAZU_DLL_COMPILE_FLAGS -O2
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-tree-loop-distribute-patterns
-  -fno-threadsafe-statics -fno-ident -ffunction-sections -falign-jumps=1 -falign-labels=1)
+  -fno-threadsafe-statics -fno-ident -ffunction-sections -falign-jumps=1 -falign-labels=1 -falign-functions=1)
 set(RIVUDAZU_DLL_LINK_FLAGS -nostdlib -nostartfiles -Wl,--gc-sections -Wl,--disable-auto-import)
 set(RIVUDAZU_DLL_LIBRARIES kernel32 user32 gdi32 advapi32 avicap32 gcc)
 target_compile_options(Rivudazu PRIVATE "$<$<COMPILE_LANGUAGE:C,CXX>:${RIVUDAZU_DLL_COMPILE_FLAGS}>")
