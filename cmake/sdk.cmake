@@ -47,3 +47,6 @@ add_custom_target(sdk_zip
 add_test(NAME sdk_host
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-sdk.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 set_tests_properties(sdk_host PROPERTIES ENVIRONMENT "RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+
+# The field tool ships beside the DLL (cmake/tools.cmake makes the target).
+install(PROGRAMS $<TARGET_FILE:rivudazu-ctl> DESTINATION bin)

@@ -104,7 +104,7 @@ if(SESSION_FUZZER_SOURCES)
   target_link_libraries(session_fuzzer PRIVATE testdevices sim GTest::gtest)
   add_dependencies(session_fuzzer Rivudazu)
   target_compile_definitions(session_fuzzer PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_FILE:Rivudazu>")
-  add_test(NAME session_fuzzer_bounded COMMAND session_fuzzer --seed 1 --seeds 12 --steps 1000)
+  add_test(NAME session_fuzzer_bounded COMMAND session_fuzzer --seed 1 --seeds 40 --steps 2500)
   set_tests_properties(session_fuzzer_bounded PROPERTIES
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" TIMEOUT 300)
 endif()

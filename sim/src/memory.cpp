@@ -52,8 +52,13 @@ Block *Find(const char *call, Heap heap, const void *handle) {
     return nullptr;
 }
 
+// A 32-bit process has 2 GiB of address space at most, and its heap refuses
+// blocks long before that; the sim refuses them from here on, which also keeps
+// a driver that reports a huge format from paging the machine through gigabytes.
+const size_t kLargestBlock = size_t(64) << 20;
+
 HANDLE Allocate(const char *call, Heap heap, UINT flags, size_t bytes) {
-    if (ShouldFail(call)) {
+    if (ShouldFail(call) || bytes >= kLargestBlock) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }

@@ -18,6 +18,8 @@
 #endif
 #endif
 
+#include <sim_control.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -183,6 +185,9 @@ int main(int argc, char **argv) {
     __sanitizer_set_death_callback(OnSanitizerDeath);
 #endif
 
+    // One mapping of the library for the whole run: each load still starts
+    // from fresh statics, without the cost of mapping the file anew.
+    sim::KeepLibraryFileMapped("Rivudazu.dll");
     Totals totals;
     for (unsigned long long n = 0; n < options.seeds; ++n) RunSeed(options.seed + n, options, totals);
     std::printf("session_fuzzer: seeds %llu..%llu, %zu step(s), %zu session(s), %zu failure(s)\n", options.seed,

@@ -109,7 +109,11 @@ std::string CheckResult(Export which, DWORD result, const CallContext &context) 
         return got + " on the plug-in route (expected 0 whatever the plug-in answers)";
     if (which == Export::SetKeloVideoColorKey && result == 0 && (context.args[0] & 0xFF000000u) == 0)
         return got + " for an RGB key (0 is for a palette-index key without a device context)";
-    if (which == Export::SetKeloVideoDriver && (result & kLowHalf) == (TVERR_CHANNEL & kLowHalf))
+    // Only the channel step's refusal counts as 0; on the board route the
+    // source step passes the driver's status on unchanged, whatever its low
+    // half, so the rule can be checked only where the plug-in answers.
+    if (which == Export::SetKeloVideoDriver && context.pluginLoaded &&
+        (result & kLowHalf) == (TVERR_CHANNEL & kLowHalf))
         return got + ": a refused channel (low half 0x3003) counts as 0";
     if (which == Export::SetKeloPreviewRate && static_cast<LONG>(context.args[0]) <= 0 && result != VERR_PREVIEW_RATE)
         return got + " for a rate of 0 or below (expected VERR_PREVIEW_RATE)";

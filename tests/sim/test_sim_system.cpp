@@ -392,6 +392,18 @@ TEST_F(SimSystem, FixedLocalBlockIsItsOwnAddressAndCounted) {
     EXPECT_EQ(LocalFree(nullptr), nullptr);
 }
 
+// Blocks no 32-bit heap would give are refused as out of memory.
+TEST_F(SimSystem, HugeBlocksAreRefused) {
+    const size_t huge = size_t(64) << 20;
+    EXPECT_EQ(GlobalAlloc(GHND, huge), nullptr);
+    EXPECT_EQ(LocalAlloc(LMEM_FIXED, size_t(0xFFFFFFFFu)), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    HGLOBAL largest = GlobalAlloc(GMEM_MOVEABLE, huge - 1);
+    EXPECT_NE(largest, nullptr);
+    GlobalFree(largest);
+    EXPECT_EQ(sim::Live().globalBlocks + sim::Live().localBlocks, 0);
+}
+
 TEST_F(SimSystem, MoveableGlobalBlockCountsItsLocks) {
     HGLOBAL block = GlobalAlloc(GHND, 40);
     ASSERT_NE(block, nullptr);

@@ -1,0 +1,21 @@
+# The field tool, rivudazu-ctl.exe: loads Rivudazu.dll at run time beside
+# itself, and compiles the library's configuration readers so that it reads
+# the configuration by the very same rules.  It carries the test devices for
+# --test-devices.
+
+file(GLOB CTL_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/rivudazu-ctl/*.cpp)
+add_executable(rivudazu-ctl ${CTL_SOURCES} ${CMAKE_SOURCE_DIR}/core/config_store.cpp)
+target_include_directories(rivudazu-ctl PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+target_compile_options(rivudazu-ctl PRIVATE -Wall -Wextra)
+target_compile_definitions(rivudazu-ctl PRIVATE RIVUDAZU_CTL_VERSION="${PROJECT_VERSION}")
+target_link_libraries(rivudazu-ctl PRIVATE testdevices user32 gdi32 advapi32 avicap32 version)
+target_link_options(rivudazu-ctl PRIVATE -static)
+# The test plug-ins call back into the program that loaded the library.
+set_target_properties(rivudazu-ctl PROPERTIES ENABLE_EXPORTS ON)
+add_dependencies(rivudazu-ctl Rivudazu)
+
+add_test(NAME rivudazu_ctl
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/tools/test_rivudazu_ctl.py ${CMAKE_BINARY_DIR}/bin)
+set_tests_properties(rivudazu_ctl PROPERTIES ENVIRONMENT "RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-ctl")
+# The kit's zip installs the tool too.
+add_dependencies(sdk_zip rivudazu-ctl)

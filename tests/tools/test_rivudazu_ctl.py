@@ -1,0 +1,513 @@
+#!/usr/bin/env python3
+"""Drives rivudazu-ctl.exe under Wine against the real Rivudazu.dll beside it,
+with the test devices scripted into each failure the doctor names, and checks
+the printed words, the JSON and the exit codes; bad input must leave the
+registry and "SYSTEM.INI" byte for byte as they were.
+
+    tests/tools/test_rivudazu_ctl.py BUILD_WIN_BIN_DIR [unittest options]
+
+Runs in the Wine prefix named by RIVUDAZU_WINEPREFIX (ctest gives it one of
+its own)."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+WINE_RUN = os.path.join(ROOT, "scripts", "wine-run.sh")
+BIN = None  # set from the command line
+DRIVERS_KEY = r"HKLM\SOFTWARE\Orvak\Vendalore\Drivers"
+TVCONTROL_KEY = r"HKLM\SOFTWARE\Orvak\Vendalore\TVControl"
+DISPLAY_KEY = r"HKCR\Vendalore.Display"
+STANDARD_DRIVER = "Test Capture Driver"
+
+
+def wine(*args):
+    # Files, not pipes: Wine's own background processes inherit the output
+    # handles and would hold a pipe open after the program has ended.
+    with tempfile.TemporaryFile() as out_file, tempfile.TemporaryFile() as err_file:
+        code = subprocess.run([WINE_RUN, *args], stdout=out_file, stderr=err_file, timeout=120).returncode
+        out_file.seek(0)
+        err_file.seek(0)
+        out = out_file.read().decode("latin-1").replace("\r\n", "\n")
+        err = err_file.read().decode("latin-1").replace("\r\n", "\n")
+    return code, out, err
+
+
+def ctl(*args):
+    return wine(os.path.join(BIN, "rivudazu-ctl.exe"), *args)
+
+
+def ctl_json(*args):
+    code, out, err = ctl(*args, "--json")
+    try:
+        return code, json.loads(out)
+    except ValueError:
+        raise AssertionError(f"not JSON (exit {code}): {out!r} {err!r}")
+
+
+def reg(*args):
+    return wine("reg", *args)
+
+
+def prefix():
+    return os.environ["RIVUDAZU_WINEPREFIX"]
+
+
+def system_ini():
+    return os.path.join(prefix(), "drive_c", "windows", "system.ini")
+
+
+def snapshot():
+    """Everything the library reads, as bytes: two registry exports and the profile file."""
+    state = {}
+    with tempfile.TemporaryDirectory() as scratch:
+        for key in (r"HKLM\SOFTWARE\Orvak", DISPLAY_KEY):
+            path = os.path.join(scratch, "export.reg")
+            code, _, _ = reg("export", key, path, "/y")
+            state[key] = None
+            if code == 0:
+                with open(path, "rb") as exported:
+                    state[key] = exported.read()
+    with open(system_ini(), "rb") as ini:
+        state["system.ini"] = ini.read()
+    return state
+
+
+def reset_config():
+    for key in (r"HKLM\SOFTWARE\Orvak", DISPLAY_KEY):
+        reg("delete", key, "/f")
+    with open(system_ini(), "rb") as ini:
+        lines = ini.read().split(b"\n")
+    # Drop the library's section: the tests write it as they need it.
+    kept, skipping = [], False
+    for line in lines:
+        if line.strip().startswith(b"["):
+            skipping = line.strip().lower() == b"[reruzuv]"
+        if not skipping:
+            kept.append(line)
+    with open(system_ini(), "wb") as ini:
+        ini.write(b"\n".join(kept))
+
+
+def value_of(config, name):
+    for value in config["values"]:
+        if value["name"] == name:
+            return value
+    raise AssertionError(f"{name} missing from config --json")
+
+
+class CtlTest(unittest.TestCase):
+    def setUp(self):
+        reset_config()
+
+    def assertRun(self, expected_code, args, *words):
+        code, out, err = ctl(*args)
+        self.assertEqual(expected_code, code, f"rivudazu-ctl {' '.join(args)}:\n{out}{err}")
+        for word in words:
+            self.assertIn(word, out + err, f"rivudazu-ctl {' '.join(args)}")
+        return out, err
+
+    def configure_standard_driver(self):
+        self.assertRun(0, ["set", "CaptureDescription", STANDARD_DRIVER])
+
+
+class BadInput(CtlTest):
+    CASES = [
+        (["frobnicate"], "unknown command 'frobnicate'"),
+        (["drivers", "--bogus"], "unknown option '--bogus'"),
+        (["config", "--reg", "--json"], "exclude each other"),
+        (["set"], "missing value name"),
+        (["set", "NoSuchValue", "1"], "unknown value name 'NoSuchValue'"),
+        (["set", "CaptureDescription"], "missing value"),
+        (["set", "CaptureDescription", "x" * 256], "at most 255 characters"),
+        (["set", "TVControlDLL", "p" * 100], "at most 99 characters"),
+        (["set", "MaximumChannel", "abc"], "must be a number"),
+        (["set", "MaximumChannel", "70000"], "0 to 65535"),
+        (["set", "MinimumChannel", "-1"], "0 to 65535"),
+        (["set", "DisplayBitMask", "zz"], "hexadecimal mask"),
+        (["set", "DisplayBitMask", "0x1fff"], "hexadecimal mask"),
+        (["set", "biCompression", "YUY22"], "BI_RGB or a four-character code"),
+        (["set", "biBitCount", "24bit"], "must be a number"),
+        (["set", "dddebug", "on"], "must be a number"),
+        (["set", "CaptureDescription", "a", "b"], "unexpected argument 'b'"),
+        (["unset", "Nope"], "unknown value name 'Nope'"),
+        (["use-driver"], "missing slot index"),
+        (["use-driver", "10"], "0 to 9"),
+        (["use-driver", "x"], "must be a number"),
+        (["use-driver", "3", "--test-devices"], "slot 3 is empty"),
+        (["trace", "maybe"], "must be on or off"),
+        (["trace", "--"], "missing the program"),
+        (["trace", "--", "no-such-program.exe"], "cannot start 'no-such-program.exe'"),
+        (["check", "--fault", "no-overlay"], "only with --test-devices"),
+        (["check", "--test-devices", "--fault", "no-such-fault"], "unknown fault 'no-such-fault'"),
+        (["check", "--test-devices", "--fault", "board-status"], "needs =VALUE"),
+        (["check", "--test-devices", "--fault", "board-status=xyz"], "hexadecimal status"),
+        (["tune"], "no action given"),
+        (["tune", "--channel"], "missing the channel"),
+        (["tune", "--channel", "eight"], "must be a number"),
+        (["tune", "--input", "radio"], "--input"),
+        (["tune", "--mute", "loud"], "must be on or off"),
+        (["tune", "--zoom", "2"], "unknown action '--zoom'"),
+    ]
+
+    def test_bad_input_exits_2_with_a_message_and_writes_nothing(self):
+        # Something stored in every place, so that a stray write would show.
+        for args in (["CaptureDescription", "Kept Driver"], ["TVControlDLL", "kept.dll"],
+                     ["MaximumChannel", "50"], ["DisplayBitMask", "1f"], ["dddebug", "1"], ["ValidSize", "7"]):
+            self.assertRun(0, ["set", *args])
+        before = snapshot()
+        for args, message in self.CASES:
+            with self.subTest(args=args):
+                code, out, err = ctl(*args)
+                self.assertEqual(2, code, f"{args}: {out}{err}")
+                self.assertIn(message, err)
+                self.assertIn("rivudazu-ctl: ", err)
+        self.assertEqual(before, snapshot())
+
+    def test_no_command_prints_the_usage(self):
+        code, _, err = ctl()
+        self.assertEqual(2, code)
+        self.assertIn("usage: rivudazu-ctl COMMAND", err)
+
+    def test_every_command_has_help(self):
+        for command in ("drivers", "config", "set", "unset", "use-driver", "trace", "check", "tune"):
+            with self.subTest(command=command):
+                self.assertRun(0, [command, "--help"], "usage: rivudazu-ctl " + command)
+
+
+class SetAndConfig(CtlTest):
+    # name, text given, stored type, stored data, value in force
+    ROUND_TRIPS = [
+        ("CaptureDescription", "My Capture Card", "REG_SZ", "My Capture Card\0", "My Capture Card"),
+        ("TVControlDLL", "tvplugin.dll", "REG_SZ", "tvplugin.dll\0", "tvplugin.dll"),
+        ("biCompression", "YUY2", "REG_SZ", "YUY2\0", "0x32595559"),
+        ("biCompression", "BI_RGB", "REG_SZ", "BI_RGB\0", "0"),
+        ("biBitCount", "24", "REG_SZ", "24\0", "24"),
+        ("MaximumChannel", "0x40", "REG_DWORD", "\x40\0\0\0", "64"),
+        ("MinimumChannel", "2", "REG_DWORD", "\x02\0\0\0", "2"),
+        ("DisplayBitMask", "0x1F", "REG_SZ", "1f\0", "0x1F"),
+        ("dddebug", "1", None, "1", "1"),
+        ("ValidSize", "7", None, "7", "7"),
+    ]
+
+    def test_set_then_config_round_trips_every_value(self):
+        for name, text, stored_type, data, in_force in self.ROUND_TRIPS:
+            with self.subTest(name=name, text=text):
+                out, _ = self.assertRun(0, ["set", name, text], "wrote " + name, "in force: ")
+                code, config = ctl_json("config")
+                self.assertEqual(0, code)
+                value = value_of(config, name)
+                self.assertTrue(value["stored"]["present"])
+                self.assertEqual(data, value["stored"]["data"])
+                if stored_type:
+                    self.assertEqual(stored_type, value["stored"]["type"])
+                self.assertEqual([], value["stored"]["problems"])
+                self.assertEqual(in_force, value["inForce"]["value"])
+                self.assertFalse(value["inForce"]["default"])
+
+    def test_unset_brings_back_each_default(self):
+        defaults = {"CaptureDescription": "", "biCompression": "", "MaximumChannel": "99",
+                    "MinimumChannel": "1", "DisplayBitMask": "0x7", "dddebug": "0", "ValidSize": "15"}
+        for name, text, *_ in self.ROUND_TRIPS:
+            if name in defaults:
+                self.assertRun(0, ["set", name, text])
+        for name, default in defaults.items():
+            with self.subTest(name=name):
+                self.assertRun(0, ["unset", name], "removed " + name)
+                self.assertRun(0, ["unset", name], "was not set")
+        code, config = ctl_json("config")
+        for name, default in defaults.items():
+            with self.subTest(name=name):
+                value = value_of(config, name)
+                self.assertFalse(value["stored"]["present"])
+                self.assertEqual(default, value["inForce"]["value"])
+                self.assertTrue(value["inForce"]["default"])
+
+    def test_the_channel_default_follows_a_configured_plugin(self):
+        # The library decides at its load whether a plug-in is configured: 125 then, else 99.
+        self.assertIn("99 (default without a plug-in", self.assertRun(0, ["config"])[0])
+        out, _ = self.assertRun(0, ["set", "TVControlDLL", "anything.dll"])
+        out, _ = self.assertRun(0, ["config"], "A plug-in is configured.")
+        self.assertIn("125 (default with a plug-in configured)", out)
+
+    def test_config_names_what_is_wrong_with_stored_values(self):
+        long_text = "d" * 256
+        reg("add", DRIVERS_KEY, "/v", "CaptureDescription", "/t", "REG_EXPAND_SZ", "/d", STANDARD_DRIVER, "/f")
+        reg("add", DRIVERS_KEY, "/v", "biCompression", "/t", "REG_SZ", "/d", long_text[:30], "/f")
+        reg("add", DRIVERS_KEY, "/v", "biBitCount", "/t", "REG_SZ", "/d", "abc", "/f")
+        reg("add", DRIVERS_KEY, "/v", "MaximumChannel", "/t", "REG_SZ", "/d", "12", "/f")
+        reg("add", DRIVERS_KEY, "/v", "MinimumChannel", "/t", "REG_BINARY", "/d", "0102030405", "/f")
+        reg("add", DISPLAY_KEY, "/v", "DisplayBitMask", "/t", "REG_DWORD", "/d", "31", "/f")
+        code, config = ctl_json("config")
+        self.assertEqual(0, code)
+        cases = [  # name, a problem named, value in force, default
+            ("CaptureDescription", "wrong type: REG_EXPAND_SZ, must be REG_SZ", "", True),
+            ("biCompression", "too long: 30 characters, at most 29", "", True),
+            ("biBitCount", None, "", True),
+            # the type is not checked: bytes 31 32 00 read as 0x3231
+            ("MaximumChannel", "read all the same", "12849", False),
+            ("MinimumChannel", "too long: 5 bytes of data, at most 4", "1", True),
+            ("DisplayBitMask", "wrong type: REG_DWORD", "0x7", True),
+        ]
+        for name, problem, in_force, is_default in cases:
+            with self.subTest(name=name):
+                value = value_of(config, name)
+                if problem:
+                    self.assertTrue(any(problem in p for p in value["stored"]["problems"]), value["stored"])
+                self.assertEqual(in_force, value["inForce"]["value"])
+                self.assertEqual(is_default, value["inForce"]["default"])
+        out, _ = self.assertRun(0, ["config"], "problem:  wrong type: REG_EXPAND_SZ",
+                                "in force: none (not a string)", "reads as 0")
+
+    def test_config_reg_imports_back_unchanged(self):
+        self.assertRun(0, ["set", "CaptureDescription", 'Quote " and \\ backslash'])
+        self.assertRun(0, ["set", "MaximumChannel", "80"])
+        self.assertRun(0, ["set", "DisplayBitMask", "3"])
+        self.assertRun(0, ["set", "TVControlDLL", r"C:\plugins\tv.dll"])
+        self.assertRun(0, ["set", "dddebug", "1"])
+        reg("add", DRIVERS_KEY, "/v", "biCompression", "/t", "REG_EXPAND_SZ", "/d", "%FOURCC%", "/f")
+        reg("add", DRIVERS_KEY, "/v", "MinimumChannel", "/t", "REG_BINARY", "/d", "0300", "/f")
+        before = snapshot()
+        code, out, _ = ctl("config", "--reg")
+        self.assertEqual(0, code)
+        self.assertTrue(out.startswith("Windows Registry Editor Version 5.00\n"))
+        self.assertIn("; SYSTEM.INI [ReruZuv] dddebug=1", out)
+        with tempfile.NamedTemporaryFile("wb", suffix=".reg", delete=False) as exported:
+            exported.write(out.replace("\n", "\r\n").encode("latin-1"))
+        try:
+            for key in (r"HKLM\SOFTWARE\Orvak", DISPLAY_KEY):
+                reg("delete", key, "/f")
+            code, imported, err = reg("import", exported.name)
+            self.assertEqual(0, code, imported + err)
+        finally:
+            os.unlink(exported.name)
+        after = snapshot()
+        # The import recreates the value keys; their parents come back empty, as before.
+        self.assertEqual(before, after)
+
+
+class Drivers(CtlTest):
+    def test_the_configured_description_selects_a_slot_ignoring_case(self):
+        self.assertRun(0, ["set", "CaptureDescription", "test CAPTURE driver"])
+        out, _ = self.assertRun(0, ["drivers", "--test-devices"], "[test devices]",
+                                "* 0   Test Capture Driver", "selects slot 0", "  1   (empty)")
+        code, listing = ctl_json("drivers", "--test-devices")
+        self.assertEqual(0, code)
+        self.assertEqual(0, listing["selected"])
+        self.assertEqual(10, len(listing["slots"]))
+        self.assertEqual({"index": 0, "present": True, "name": STANDARD_DRIVER, "version": "1.0", "selected": True},
+                         listing["slots"][0])
+        self.assertFalse(listing["slots"][1]["present"])
+
+    def test_no_description_or_no_match_is_said(self):
+        self.assertRun(0, ["drivers", "--test-devices"], 'No "CaptureDescription" is configured',
+                       "rivudazu-ctl use-driver INDEX")
+        self.assertRun(0, ["set", "CaptureDescription", "Test Capture Driver 2"])
+        self.assertRun(0, ["drivers", "--test-devices"], "no slot matches it")
+        code, listing = ctl_json("drivers", "--test-devices")
+        self.assertIsNone(listing["selected"])
+
+    def test_use_driver_writes_the_slot_name(self):
+        self.assertRun(0, ["use-driver", "0", "--test-devices"], "wrote CaptureDescription",
+                       'connects the first capture driver named "Test Capture Driver"')
+        code, config = ctl_json("config")
+        self.assertEqual(STANDARD_DRIVER, value_of(config, "CaptureDescription")["inForce"]["value"])
+
+
+class Check(CtlTest):
+    # fault, failed step (None: the bring-up succeeds), words the doctor says
+    FAULTS = [
+        (None, None, "board status                 ok: status ok, the input is in sync"),
+        ("no-board-device", "board-driver", "no board driver device"),
+        ("block-refused", "board-driver", "the board driver refused the control block"),
+        ("block-null", "board-driver", "the control block is missing or corrupted"),
+        ("block-corrupt", "board-driver", "the control block is missing or corrupted"),
+        ("no-capture-window", "capture-window", "the capture window could not be made"),
+        ("no-drivers", "driver-description", 'no capture driver slot is named "Test Capture Driver"'),
+        ("connect-refused", "driver-connect", "the capture driver refused to connect"),
+        ("no-overlay", None, "warning: no overlay: preview is used instead"),
+        ("no-preview", "display", "refused preview too"),
+        ("no-sync", None, "warning: status ok, but no signal on the input"),
+        ("board-status=8001", "board-status", "the board reported status 0x00008001 after bring-up"),
+    ]
+
+    def setUp(self):
+        super().setUp()
+        self.assertRun(0, ["trace", "on"])
+        self.configure_standard_driver()
+
+    def check(self, *args):
+        return ctl("check", "--test-devices", *args)
+
+    def test_each_scripted_failure_is_named(self):
+        for fault, step, words in self.FAULTS:
+            with self.subTest(fault=fault):
+                fault_args = ["--fault", fault] if fault else []
+                code, out, err = self.check(*fault_args)
+                self.assertEqual(1 if step else 0, code, out + err)
+                self.assertIn("[test devices]", out)
+                self.assertIn(words, out)
+                self.assertIn(f"bring-up FAILED at: {step}" if step else "bring-up succeeded", out)
+                code, report = ctl_json("check", "--test-devices", *fault_args)
+                self.assertEqual(1 if step else 0, code)
+                self.assertEqual(step, report["failedStep"])
+                self.assertEqual(step is None, report["ok"])
+                self.assertTrue(report["testDevices"])
+                self.assertTrue(any(words.split(": ")[-1] in s["detail"] for s in report["steps"]), report)
+
+    def test_no_description_names_the_slots_and_the_fix(self):
+        self.assertRun(0, ["unset", "CaptureDescription"])
+        code, out, _ = self.check()
+        self.assertEqual(1, code)
+        self.assertIn('FAILED: no "CaptureDescription" is configured', out)
+        self.assertIn('slots present: 0 "Test Capture Driver"; to use slot 0: rivudazu-ctl use-driver 0', out)
+        self.assertIn("InitKeloVideo(hidden window, 0, 0, 320, 240, cable, slot 0, 0, no channel) -> "
+                      "0x70044007 VERR_DRIVER_CONNECT", out)
+        self.assertRun(0, ["set", "CaptureDescription", "Some Other Card"])
+        code, out, _ = self.check()
+        self.assertIn('no capture driver slot is named "Some Other Card"', out)
+        self.assertIn("rivudazu-ctl use-driver 0", out)
+
+    def test_plugin_troubles_are_named_and_the_board_takes_over(self):
+        cases = [
+            ("no-such-plugin.dll", 'the plug-in "no-such-plugin.dll" is named but cannot be loaded'),
+            ("testplugin_noset.dll", 'the plug-in "testplugin_noset.dll" loads but has no SetTVParam'),
+        ]
+        for plugin, words in cases:
+            with self.subTest(plugin=plugin):
+                self.assertRun(0, ["set", "TVControlDLL", plugin])
+                code, out, _ = self.check()
+                self.assertEqual(0, code, out)
+                self.assertIn("TV control plug-in           warning: " + words, out)
+                self.assertIn("board driver                 ok: opened", out)
+
+    def test_trace_shows_the_load_time_pieces_too(self):
+        code, out, _ = self.check("--trace")
+        self.assertEqual(0, code)
+        lines = out.splitlines()
+        first = lines.index("trace caught (from the library's load on):")
+        self.assertEqual("trace| Looking for TV Control DLL Registry Key", lines[first + 1])
+        self.assertIn("trace| Rivudazu: Connected: Test Capture Driver", lines)
+        code, report = ctl_json("check", "--test-devices", "--trace")
+        self.assertEqual("Looking for TV Control DLL Registry Key\n", report["trace"][0])
+
+    def test_without_the_trace_the_result_names_the_step(self):
+        self.assertRun(0, ["trace", "off"])
+        code, out, _ = self.check("--fault", "no-capture-window")
+        self.assertEqual(1, code)
+        self.assertIn("trace: off (dddebug is 0)", out)
+        self.assertIn("capture window", out)
+        self.assertIn("rivudazu-ctl trace on", out)
+        code, report = ctl_json("check", "--test-devices", "--fault", "no-capture-window")
+        self.assertFalse(report["traceOn"])
+        self.assertEqual("capture-window", report["failedStep"])
+
+
+class Tune(CtlTest):
+    def setUp(self):
+        super().setUp()
+        self.configure_standard_driver()
+
+    def test_each_call_is_printed_in_order_with_its_result(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            picture = os.path.join(scratch, "frame.bmp")
+            code, out, err = ctl("tune", "--test-devices", "--channel", "8", "--mute", "off", "--hue", "140",
+                                 "--sync", "--sizes", "--input", "composite", "--channel", "9",
+                                 "--grab", "Z:" + picture.replace("/", "\\"))
+            self.assertEqual(1, code, out + err)  # the channel on composite is refused
+            calls = [line for line in out.splitlines() if " -> " in line]
+            self.assertEqual([
+                "InitKeloVideo(hidden window, 0, 0, 320, 240, 4, 0, 0, 0) -> 0x00000000 RIVUDAZU_OK: success",
+                "SetKeloVideoChannel(8) -> 0x00000000 RIVUDAZU_OK: success",
+                "SetKeloAudioMuteOn(0) -> 0x00000000 RIVUDAZU_OK: success",
+                "SetKeloVideoHue(140) -> 0x00000000 RIVUDAZU_OK: success",
+                "IsSourceSyncd(&inSync) -> 0x00000000 RIVUDAZU_OK: success   | in sync",
+                "GetKeloVideoSizesBitmap(&sizes) -> 0x00000000 RIVUDAZU_OK: success   "
+                "| 0xF: bit 0 (s), bit 1 (m), bit 2 (l), bit 3",
+                "SetKeloVideoSource(0) -> 0x00000000 RIVUDAZU_OK: success",
+                "SetKeloVideoChannel(9) -> 0x7004400D VERR_NOT_TUNER_SOURCE: channel change while the input "
+                "is not a tuner",
+                "StartKeloFrameGrab() -> 0x00000000 RIVUDAZU_OK: success   | saved Z:" + picture.replace("/", "\\"),
+                "DeInitKeloVideo() -> 0x00000000 RIVUDAZU_OK: success",
+            ], calls)
+            with open(picture, "rb") as bmp:
+                data = bmp.read()
+            self.assertEqual(b"BM", data[:2])
+            self.assertEqual(len(data), int.from_bytes(data[2:6], "little"))
+            self.assertEqual((320, 240), (int.from_bytes(data[18:22], "little", signed=True),
+                                          abs(int.from_bytes(data[22:26], "little", signed=True))))
+
+    def test_json_lists_the_calls(self):
+        code, report = ctl_json("tune", "--test-devices", "--input", "antenna", "--channel", "3", "--sync")
+        self.assertEqual(0, code)
+        self.assertTrue(report["ok"])
+        self.assertEqual(["InitKeloVideo", "SetKeloVideoSource", "SetKeloVideoChannel", "IsSourceSyncd",
+                          "DeInitKeloVideo"], [call["call"] for call in report["calls"]])
+        self.assertEqual("SetKeloVideoSource(1)", report["calls"][1]["text"])
+        self.assertEqual("in sync", report["calls"][3]["note"])
+
+    def test_a_failed_bring_up_runs_no_action(self):
+        code, out, _ = ctl("tune", "--test-devices", "--fault", "no-board-device", "--channel", "5")
+        self.assertEqual(1, code)
+        self.assertIn("VERR_BOARD_NOT_OPEN", out)
+        self.assertNotIn("SetKeloVideoChannel", out)
+        self.assertIn("DeInitKeloVideo() -> 0x00000000", out)
+
+
+class TraceAndVersion(CtlTest):
+    def test_a_host_programs_trace_is_shown_live_with_time_and_thread(self):
+        self.assertRun(0, ["trace", "on"])
+        viewer = os.path.join(BIN, "tv_viewer.exe")
+        if not os.path.exists(viewer):
+            self.skipTest("tv_viewer.exe is not built")
+        code, out, err = ctl("trace", "--", viewer, "--test-devices", "--keys", "+q")
+        self.assertEqual(0, code, out + err)
+        lines = out.splitlines()
+        self.assertRegex(lines[0], r"seconds\s+tid\s+debugger output of .*tv_viewer\.exe \(pid \d+\)")
+        pieces = [line for line in lines if line[:9].strip().replace(".", "").isdigit()]
+        self.assertRegex(pieces[0], r"^\s+\d+\.\d{3}\s+\d+  Looking for TV Control DLL Registry Key$")
+        self.assertTrue(any(line.endswith("  Looking for biCompression Format Registry Key\\") for line in pieces))
+        self.assertTrue(any(line.endswith("  Rivudazu: Connected: Test Capture Driver") for line in pieces))
+        self.assertIn("exited with code 0", out)
+
+    def test_the_programs_exit_code_is_passed_through(self):
+        code, out, _ = ctl("trace", "--", "cmd.exe", "/c", "exit", "7")
+        self.assertEqual(7, code, out)
+        self.assertIn("exited with code 7", out)
+
+    def test_version_names_the_tool_and_the_dll(self):
+        out, _ = self.assertRun(0, ["--version"])
+        tool, dll = out.splitlines()[:2]
+        self.assertRegex(tool, r"^rivudazu-ctl \d+\.\d+\.\d+$")
+        self.assertRegex(dll, r"^Rivudazu\.dll \d+\.\d+\.\d+\.\d+ \(.*\\Rivudazu\.dll\)$")
+        # One version for the whole kit.
+        self.assertTrue(dll.split()[1].startswith(tool.split()[1] + "."), out)
+
+class Kit(unittest.TestCase):
+    def test_the_installed_kit_ships_the_tool_beside_the_dll(self):
+        with tempfile.TemporaryDirectory() as kit:
+            subprocess.run(["cmake", "--install", os.path.dirname(BIN), "--prefix", kit], check=True,
+                           stdout=subprocess.DEVNULL)
+            tool = os.path.join(kit, "bin", "rivudazu-ctl.exe")
+            self.assertTrue(os.path.exists(tool))
+            code, out, err = wine(tool, "drivers", "--test-devices", "--json")
+            self.assertEqual(0, code, out + err)
+            self.assertEqual("Test Capture Driver", json.loads(out)["slots"][0]["name"])
+            code, out, _ = wine(tool, "--version")
+            self.assertIn(kit.replace("/", "\\") + "\\bin\\Rivudazu.dll", out)
+
+
+if __name__ == "__main__":
+    BIN = os.path.abspath(sys.argv.pop(1))
+    os.environ.setdefault("RIVUDAZU_WINEPREFIX", os.path.join(os.path.dirname(BIN), "wineprefix-ctl"))
+    wine("cmd.exe", "/c", "exit", "0")  # makes the prefix on first use
+    # A wineserver kept running makes each of the many runs cheap.
+    env = dict(os.environ, WINEPREFIX=os.environ["RIVUDAZU_WINEPREFIX"])
+    subprocess.run(["wineserver", "-p"], env=env)
+    try:
+        unittest.main(verbosity=2)
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env)

@@ -1,0 +1,71 @@
+// drivers_command.cpp - "drivers": the ten capture driver slots and the one
+// the configured description selects.
+#include "tools/rivudazu-ctl/commands.h"
+#include "tools/rivudazu-ctl/json_writer.h"
+#include "tools/rivudazu-ctl/library_session.h"
+#include "tools/rivudazu-ctl/report_text.h"
+
+#include <cstdio>
+
+namespace {
+
+const char kHelp[] =
+    "usage: rivudazu-ctl drivers [--json] [--test-devices]\n"
+    "Lists the ten capture driver slots as the capture library reports them\n"
+    "(index, name, version) and marks the one the configured \"CaptureDescription\"\n"
+    "selects: the first slot whose name equals it, ignoring the case of A to Z.\n";
+
+}  // namespace
+
+int RunDrivers(Arguments &arguments) {
+    const CommonOptions options = arguments.TakeCommonOptions(true, true);
+    if (options.help) {
+        std::fputs(kHelp, stdout);
+        return EXIT_OK;
+    }
+    arguments.ExpectEnd();
+    PrepareTestDevices(options);
+
+    const std::vector<DriverSlot> slots = ListDriverSlots();
+    const std::string description = ConfiguredDescription();
+    const int match = MatchingSlot(slots, description);
+
+    if (options.json) {
+        JsonArray list;
+        for (const DriverSlot &slot : slots) {
+            JsonObject item;
+            item.AddNumber("index", slot.index).AddBool("present", slot.present);
+            item.AddString("name", slot.name).AddString("version", slot.version);
+            item.AddBool("selected", slot.index == match);
+            list.Add(item.Text());
+        }
+        JsonObject out;
+        out.AddBool("testDevices", options.testDevices);
+        out.Add("slots", list.Text());
+        out.AddString("description", description);
+        if (match >= 0) out.AddNumber("selected", match); else out.AddNull("selected");
+        std::printf("%s\n", out.Text().c_str());
+        return EXIT_OK;
+    }
+
+    if (options.testDevices) std::printf("%s\n", kTestDevicesBanner);
+    std::printf("slot  name                                      version\n");
+    for (const DriverSlot &slot : slots) {
+        if (!slot.present) {
+            std::printf("  %d   (empty)\n", slot.index);
+            continue;
+        }
+        std::printf("%s %d   %-41s %s\n", slot.index == match ? "*" : " ", slot.index, slot.name.c_str(),
+                    slot.version.c_str());
+    }
+    if (description.empty())
+        std::printf("No \"CaptureDescription\" is configured: bring-up connects no capture driver.\n"
+                    "Pick a slot with: rivudazu-ctl use-driver INDEX\n");
+    else if (match < 0)
+        std::printf("\"CaptureDescription\" is \"%s\": no slot matches it.\n"
+                    "Pick a slot with: rivudazu-ctl use-driver INDEX\n",
+                    description.c_str());
+    else
+        std::printf("* \"CaptureDescription\" \"%s\" selects slot %d.\n", description.c_str(), match);
+    return EXIT_OK;
+}
