@@ -8,6 +8,9 @@
 
 enum { TRACE_LINE_SIZE = 256 };
 
+// The piece that ends a line traced in several pieces.
+inline constexpr char T_LINE_END[] = "\n";
+
 // The module-wide buffer for formatted trace lines.
 extern char TraceBuffer[TRACE_LINE_SIZE];
 

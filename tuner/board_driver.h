@@ -4,6 +4,7 @@
 #define RIVUDAZU_BOARD_DRIVER_H
 
 #include "core/platform.h"
+#include "core/result_code.h"
 #include "core/video_state.h"
 
 #include <stddef.h>
@@ -76,7 +77,7 @@ static_assert(alignof(BoardControlBlock) == 1, "control block: packed");
 
 // Opens "\\.\KELO_VXD", gets and validates the control block.  0 with
 // boardDevice and controlBlock set, or VERR_BOARD_NOT_OPEN with both cleared.
-DWORD OpenBoardDriver(void);
+ResultCode OpenBoardDriver(void);
 // Closes the device if open and clears boardDevice and controlBlock.
 void CloseBoardDriver(void);
 // Sends one synchronous request with no input on boardDevice; the output,
@@ -106,7 +107,7 @@ inline bool RunPostedCommand(BoardControlBlock *block, WORD command)
 // Posts a set command (85, 86, 87, 89) and returns the driver's status, or
 // VERR_BOARD_NOT_OPEN, VERR_BAD_COMMAND or VERR_BOARD_CALL.  Only the low 16
 // bits of value and highValue are used; highValue only for BOARD_CMD_PICTURE.
-inline DWORD BoardSetCommand(WORD command, LONG value, LONG highValue)
+inline ResultCode BoardSetCommand(WORD command, LONG value, LONG highValue)
 {
     // The handle is not tested: it is set and cleared together with the block.
     BoardControlBlock *block = g_video.controlBlock;
@@ -135,7 +136,7 @@ inline DWORD BoardSetCommand(WORD command, LONG value, LONG highValue)
 // Posts the signal-lock query (95); on a request that went through stores
 // parameter in reply and returns the driver's status.  VERR_BOARD_NOT_OPEN,
 // VERR_BAD_COMMAND or VERR_BOARD_CALL leave reply unwritten.
-inline DWORD BoardQueryCommand(WORD command, DWORD *reply)
+inline ResultCode BoardQueryCommand(WORD command, DWORD *reply)
 {
     BoardControlBlock *block = g_video.controlBlock;
     if (!block) return VERR_BOARD_NOT_OPEN;
@@ -149,7 +150,7 @@ inline DWORD BoardQueryCommand(WORD command, DWORD *reply)
 
 // The driver's last status; 0 while a plug-in is loaded; VERR_BOARD_NOT_OPEN
 // or VERR_BOARD_CALL.
-DWORD BoardLastStatus(void);
+ResultCode BoardLastStatus(void);
 // Writes status into the control block, when there is one, so that a status
 // still equal to it later shows that the driver did not answer meanwhile.
 void PresetBoardStatus(DWORD status);

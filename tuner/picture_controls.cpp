@@ -1,6 +1,7 @@
 // picture_controls.cpp - brightness, contrast, hue and saturation, through the
 // plug-in while one is loaded and through the board driver otherwise.
 #include "core/platform.h"
+#include "core/result_code.h"
 #include "core/trace.h"
 #include "rivudazu.h"
 #include "tuner/board_driver.h"
@@ -9,8 +10,8 @@
 namespace {
 
 // The board takes hue centred on 0 where hosts centre it on 128.
-const DWORD kHueCentre = 128;
-const LONG kHalf = 2;
+const DWORD HUE_CENTRE = 128;
+const LONG HALF = 2;
 
 // Conversions from the host's value to the board's.  Only the low 16 bits of
 // the result reach the board, so each is done in 32 bits where no host value
@@ -18,8 +19,8 @@ const LONG kHalf = 2;
 // those of the exact difference), the halving as a signed division, which
 // truncates toward zero: -3 gives -1, 255 gives 127.
 DWORD AsIs(LONG value) { return static_cast<DWORD>(value); }
-DWORD Halved(LONG value) { return static_cast<DWORD>(value / kHalf); }
-DWORD HueCentred(LONG value) { return static_cast<DWORD>(value) - kHueCentre; }
+DWORD Halved(LONG value) { return static_cast<DWORD>(value / HALF); }
+DWORD HueCentred(LONG value) { return static_cast<DWORD>(value) - HUE_CENTRE; }
 
 struct PictureSetting {
     TVParamId param;
@@ -29,16 +30,16 @@ struct PictureSetting {
     DWORD (*convert)(LONG value);
 };
 
-const PictureSetting kBrightness = {TVPARAM_BRIGHTNESS, "Change BRIGHTNESS\n", "Error from BRIGHTNESS change\n",
+const PictureSetting BRIGHTNESS = {TVPARAM_BRIGHTNESS, "Change BRIGHTNESS\n", "Error from BRIGHTNESS change\n",
                                     PICTURE_BRIGHTNESS, AsIs};
-const PictureSetting kContrast = {TVPARAM_CONTRAST, "Change CONTRAST\n", "Error from CONTRAST change\n",
+const PictureSetting CONTRAST = {TVPARAM_CONTRAST, "Change CONTRAST\n", "Error from CONTRAST change\n",
                                   PICTURE_CONTRAST, Halved};
-const PictureSetting kHue = {TVPARAM_HUE, "Change HUE\n", "Error from HUE change\n", PICTURE_HUE, HueCentred};
-const PictureSetting kSaturation = {TVPARAM_SATURATION, "Change SATURATION\n", "Error from SATURATION change\n",
+const PictureSetting HUE = {TVPARAM_HUE, "Change HUE\n", "Error from HUE change\n", PICTURE_HUE, HueCentred};
+const PictureSetting SATURATION = {TVPARAM_SATURATION, "Change SATURATION\n", "Error from SATURATION change\n",
                                     PICTURE_SATURATION, Halved};
 
 // Inline: each export is then its own route, with its setting folded in.
-inline RIVUDAZU_RESULT SetPicture(const PictureSetting &setting, LONG value)
+inline ResultCode SetPicture(const PictureSetting &setting, LONG value)
 {
     if (PluginServes()) {
         DebugTrace(setting.trace);
@@ -60,23 +61,23 @@ inline RIVUDAZU_RESULT SetPicture(const PictureSetting &setting, LONG value)
 
 RIVUDAZU_RESULT WINAPI SetKeloVideoBrightness(LONG value)
 {
-    return SetPicture(kBrightness, value);
+    return SetPicture(BRIGHTNESS, value);
 }
 
 // The board gets value / 2.
 RIVUDAZU_RESULT WINAPI SetKeloVideoContrast(LONG value)
 {
-    return SetPicture(kContrast, value);
+    return SetPicture(CONTRAST, value);
 }
 
 // The board gets value - 128, so the host's 128 is the board's neutral 0.
 RIVUDAZU_RESULT WINAPI SetKeloVideoHue(LONG value)
 {
-    return SetPicture(kHue, value);
+    return SetPicture(HUE, value);
 }
 
 // The board gets value / 2.
 RIVUDAZU_RESULT WINAPI SetKeloVideoSaturation(LONG value)
 {
-    return SetPicture(kSaturation, value);
+    return SetPicture(SATURATION, value);
 }

@@ -3,6 +3,7 @@
 #define RIVUDAZU_TV_PLUGIN_H
 
 #include "core/platform.h"
+#include "core/result_code.h"
 #include "core/video_state.h"
 
 // The first argument of SetTVParam; no other id is ever sent.
@@ -33,7 +34,7 @@ enum TVAudio : LONG {
 
 // Loads the plug-in named by "TVControlDLL" and looks up its entry points.
 // Always 0: an unusable plug-in leaves the board driver in charge.
-DWORD LoadTvControlPlugin(void);
+ResultCode LoadTvControlPlugin(void);
 // Frees the plug-in if loaded and clears its fields.
 void UnloadTvControlPlugin(void);
 // True while a plug-in is loaded: the setters then send every request to it.

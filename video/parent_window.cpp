@@ -1,5 +1,6 @@
 // parent_window.cpp - the video parent window: class, creation, palette, colour key, window procedure.
 #include "video/parent_window.h"
+#include "core/result_code.h"
 
 #include <stddef.h>
 
