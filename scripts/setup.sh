@@ -6,11 +6,11 @@
 set -eu
 
 need_install=0
-for tool in i686-w64-mingw32-g++-posix wine cmake g++ xvfb-run clang clang++ lld-link pkg-config valgrind; do
+for tool in i686-w64-mingw32-g++-posix wine cmake g++ xvfb-run clang clang++ lld-link pkg-config valgrind clang-format; do
     command -v "$tool" >/dev/null 2>&1 || need_install=1
 done
 for package in wine32:i386 libpng-dev googletest python3-pefile zip clang lld xdotool imagemagick xvfb libclang-rt-14-dev \
-               valgrind libbenchmark-dev; do
+               valgrind libbenchmark-dev clang-format; do
     dpkg -s "$package" >/dev/null 2>&1 || need_install=1
 done
 
@@ -27,5 +27,5 @@ if [ "$need_install" = 1 ]; then
         g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 \
         wine wine32:i386 xvfb xauth x11-apps imagemagick xdotool \
         libpng-dev zip python3 python3-pefile clang lld libclang-rt-14-dev \
-        valgrind libbenchmark-dev
+        valgrind libbenchmark-dev clang-format
 fi
