@@ -36,13 +36,23 @@ add_library(testdevices STATIC ${TESTDEVICE_SOURCES} ${TESTDEVICE_SIM_SOURCES})
 target_include_directories(testdevices PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 target_link_libraries(testdevices PUBLIC sim)
 
-file(GLOB TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/tests/support/*.cpp ${CMAKE_SOURCE_DIR}/tests/support/sim/*.cpp)
+# The host harness (tests/support): what the suite, the demo host and the
+# session fuzzer do as a host; its list of exports comes from the export definition.
+set(HARNESS_EXPORTS ${CMAKE_BINARY_DIR}/generated/harness_exports.h)
+add_custom_command(OUTPUT ${HARNESS_EXPORTS}
+  COMMAND ${CMAKE_COMMAND} -DDEF=${DEF_FILE} -DOUT=${HARNESS_EXPORTS} -P ${CMAKE_SOURCE_DIR}/cmake/gen_harness_exports.cmake
+  DEPENDS ${DEF_FILE} ${CMAKE_SOURCE_DIR}/cmake/gen_harness_exports.cmake)
+add_library(host_harness STATIC ${CMAKE_SOURCE_DIR}/tests/support/host_common.cpp
+  ${CMAKE_SOURCE_DIR}/tests/support/sim/host_sim.cpp ${HARNESS_EXPORTS})
+target_include_directories(host_harness PUBLIC ${CMAKE_BINARY_DIR}/generated)
+target_compile_options(host_harness PRIVATE -Wall -Wextra)
+target_link_libraries(host_harness PUBLIC testdevices sim)
+add_dependencies(host_harness Rivudazu)
+target_compile_definitions(host_harness PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_FILE:Rivudazu>")
+
 file(GLOB SIM_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/sim/*.cpp)
-add_executable(rivudazu_tests ${TEST_SOURCES} ${TEST_SUPPORT_SOURCES} ${SIM_TEST_SOURCES})
-target_link_libraries(rivudazu_tests PRIVATE testdevices sim GTest::gtest GTest::gtest_main)
-add_dependencies(rivudazu_tests Rivudazu)
-target_compile_definitions(rivudazu_tests PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_FILE:Rivudazu>")
+add_executable(rivudazu_tests ${TEST_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/fixture.cpp ${SIM_TEST_SOURCES})
+target_link_libraries(rivudazu_tests PRIVATE host_harness GTest::gtest GTest::gtest_main)
 add_test(NAME sim_suite COMMAND rivudazu_tests --gtest_color=no)
 set_tests_properties(sim_suite PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
 
@@ -51,11 +61,8 @@ file(GLOB DEMO_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/examples/demo_host/
 if(DEMO_SOURCES)
   find_package(PNG REQUIRED)
   # The demo host acts as a host the way the tests do: it shares their harness.
-  add_executable(demo_host ${DEMO_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/host_common.cpp
-    ${CMAKE_SOURCE_DIR}/tests/support/sim/host_sim.cpp)
-  target_link_libraries(demo_host PRIVATE testdevices sim PNG::PNG GTest::gtest)
-  add_dependencies(demo_host Rivudazu)
-  target_compile_definitions(demo_host PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_FILE:Rivudazu>")
+  add_executable(demo_host ${DEMO_SOURCES})
+  target_link_libraries(demo_host PRIVATE host_harness PNG::PNG)
 endif()
 
 # --- a small library file that the sim's own tests load (tests/sim)
@@ -98,12 +105,9 @@ endif()
 # the bounded run below is part of the suite
 file(GLOB SESSION_FUZZER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/session_*.cpp)
 if(SESSION_FUZZER_SOURCES)
-  add_executable(session_fuzzer ${SESSION_FUZZER_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/host_common.cpp
-    ${CMAKE_SOURCE_DIR}/tests/support/sim/host_sim.cpp)
+  add_executable(session_fuzzer ${SESSION_FUZZER_SOURCES})
   target_compile_options(session_fuzzer PRIVATE -Wall -Wextra)
-  target_link_libraries(session_fuzzer PRIVATE testdevices sim GTest::gtest)
-  add_dependencies(session_fuzzer Rivudazu)
-  target_compile_definitions(session_fuzzer PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_FILE:Rivudazu>")
+  target_link_libraries(session_fuzzer PRIVATE host_harness)
   add_test(NAME session_fuzzer_bounded COMMAND session_fuzzer --seed 1 --seeds 40 --steps 2500)
   set_tests_properties(session_fuzzer_bounded PROPERTIES
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" TIMEOUT 300)

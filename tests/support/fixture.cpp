@@ -30,6 +30,12 @@ void EmptyTheClipboard() {
     }
 }
 
+// A problem of the harness (a registry write that failed, a fault it cannot
+// inject) fails the test that ran into it.
+void FailTheTest(const std::string &problem) { ADD_FAILURE() << "host harness: " << problem; }
+
+const bool kHarnessProblemsFailTests = (host::SetProblemReporter(FailTheTest), true);
+
 }  // namespace
 
 void HostTest::SetUp() {
