@@ -241,14 +241,14 @@ TEST_F(HarnessTest, TraceCatchesTheProgramsOwnDebugOutput) {
 TEST_F(HarnessTest, LibraryCallsReachTheModels) {
     ConfigureCaptureDriver();
     LoadLibrary();
-    ASSERT_EQ(BringUp(), RIVUDAZU_OK) << "trace:\n" << Trace();
+    ASSERT_RESULT(BringUp(), RIVUDAZU_OK) << "trace:\n" << Trace();
     EXPECT_EQ(TheBoard().opens.size(), 1u) << "the library's CreateFileA did not reach the board";
     EXPECT_TRUE(TheBoard().IsOpen());
     ASSERT_EQ(TheCapture().creations.size(), 1u) << "the library's capCreateCaptureWindowA did not reach the model";
     EXPECT_EQ(TheCapture().creations[0].parent, lib.GetKeloVideoParentWindow());
     EXPECT_EQ(lib.GetKeloCaptureWindow(), TheCapture().window);
     EXPECT_EQ(TheCapture().ConnectedIndex(), 0);
-    EXPECT_EQ(lib.DeInitKeloVideo(), RIVUDAZU_OK);
+    EXPECT_RESULT(lib.DeInitKeloVideo(), RIVUDAZU_OK);
     EXPECT_FALSE(TheBoard().IsOpen()) << "the library's CloseHandle did not reach the board";
 }
 
@@ -256,12 +256,12 @@ TEST_F(HarnessTest, LibraryLoadsThePluginWhichReachesTheModel) {
     std::string name = ConfigurePlugin(PluginModel::Variant::Full);
     ConfigureCaptureDriver();
     LoadLibrary();
-    ASSERT_EQ(BringUp(), RIVUDAZU_OK) << "trace:\n" << Trace();
+    ASSERT_RESULT(BringUp(), RIVUDAZU_OK) << "trace:\n" << Trace();
     EXPECT_TRUE(ThePlugin().Loaded(name));
     ASSERT_FALSE(ThePlugin().calls.empty()) << "SetTVParam never reached the model";
     EXPECT_EQ(ThePlugin().calls[0].id, TVPARAM_AUDIO);
     EXPECT_TRUE(TheBoard().opens.empty()) << "with a plug-in the board is not opened";
-    EXPECT_EQ(lib.DeInitKeloVideo(), RIVUDAZU_OK);
+    EXPECT_RESULT(lib.DeInitKeloVideo(), RIVUDAZU_OK);
     EXPECT_FALSE(ThePlugin().Loaded(name));
 }
 

@@ -100,7 +100,7 @@ protected:
 
     // A bring-up that must succeed, with its own records dropped afterwards.
     void BringUpAndForget(DWORD source = VS_TUNER_CABLE) {
-        ASSERT_EQ(0u, BringUp(source)) << "bring-up";
+        ASSERT_RESULT(0u, BringUp(source)) << "bring-up";
         TheBoard().commands.clear();
         TheBoard().requests.clear();
         ThePlugin().calls.clear();

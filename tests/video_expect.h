@@ -166,7 +166,7 @@ protected:
     void TakeDownAndCheck(const char *when) {
         HWND parent = lib.GetKeloVideoParentWindow();
         HWND capture = lib.GetKeloCaptureWindow();
-        EXPECT_EQ(lib.DeInitKeloVideo(), 0u);
+        EXPECT_RESULT(lib.DeInitKeloVideo(), 0u);
         EXPECT_FALSE(parent && IsWindow(parent)) << when << ": video parent window left";
         EXPECT_FALSE(capture && IsWindow(capture)) << when << ": capture window left";
         EXPECT_EQ(lib.GetKeloVideoParentWindow(), nullptr) << when;
