@@ -486,6 +486,18 @@ TEST_F(SimSystem, BlocksHaveExactlyTheAskedSize) {
 }
 #endif
 
+// A name the sim has no call for (here one letter off) injects nothing and
+// is a misuse, so a test that misspells its fault cannot pass unnoticed.
+TEST_F(SimSystem, AFaultInACallTheSimDoesNotHaveIsRefused) {
+    EXPECT_TRUE(sim::CanFail("LocalAlloc"));
+    EXPECT_FALSE(sim::CanFail("LocalAloc"));
+    EXPECT_FALSE(sim::FailCall("LocalAloc"));
+    HLOCAL local = LocalAlloc(LMEM_FIXED, 12);
+    EXPECT_NE(local, nullptr) << "nothing was injected";
+    LocalFree(local);
+    ExpectOneMisuse("LocalAloc");
+}
+
 TEST_F(SimSystem, MemoryCallsFailOnDemand) {
     sim::FailCall("LocalAlloc");
     EXPECT_EQ(LocalAlloc(LMEM_FIXED, 12), nullptr);
