@@ -70,6 +70,7 @@ set(SIM_TEST_MODULE_SOURCE ${CMAKE_SOURCE_DIR}/tests/sim/module/sim_test_module.
 if(EXISTS ${SIM_TEST_MODULE_SOURCE})
   add_library(sim_test_module MODULE ${SIM_TEST_MODULE_SOURCE})
   set_target_properties(sim_test_module PROPERTIES PREFIX "" SUFFIX ".so")
+  target_include_directories(sim_test_module PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(sim_test_module PRIVATE sim)
   # Never unmapped by dlclose, so that a fresh load must come from a fresh copy.
   target_link_options(sim_test_module PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/sim_module.map -Wl,--no-undefined -Wl,-z,nodelete)

@@ -2,8 +2,8 @@
 // the walk-throughs on both back ends, the short path, the failure table and
 // the final status check, with nothing of the library left after teardown.
 #include "tests/support/fixture.h"
-#include "tests/tuner_expect.h"
-#include "tests/video_expect.h"
+#include "tests/tuner_fixture.h"
+#include "tests/video_fixture.h"
 
 #include <functional>
 #include <ostream>

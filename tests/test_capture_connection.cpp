@@ -3,8 +3,8 @@
 // picture start with its fallbacks, SetKeloVideoDriver, and a capture window
 // that the host ended.
 #include "tests/support/fixture.h"
-#include "tests/tuner_expect.h"
-#include "tests/video_expect.h"
+#include "tests/tuner_fixture.h"
+#include "tests/video_fixture.h"
 
 #include <climits>
 #include <functional>

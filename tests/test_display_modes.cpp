@@ -2,7 +2,7 @@
 // off and the frame grab, as a host sees them: what reaches the capture
 // window, what is traced, and whether the video counts as shown.
 #include "tests/support/fixture.h"
-#include "tests/video_expect.h"
+#include "tests/video_fixture.h"
 
 #include <functional>
 #include <ostream>

@@ -2,7 +2,7 @@
 // capture format that follows the size (plug-in limit, overrides, image size
 // arithmetic), its failures, and moving and re-applying the rectangle.
 #include "tests/support/fixture.h"
-#include "tests/video_expect.h"
+#include "tests/video_fixture.h"
 
 #include <cstring>
 #include <functional>

@@ -316,14 +316,6 @@ TEST_F(LoadTrace, UnloadTearsNothingDown) {
     checkAccounts = false;
 }
 
-// The colour key the parent window shows; on Windows a pixel that cannot be
-// read skips the check (the sim always has one).
-void ExpectPainted(HWND window, COLORREF expected, const char *what) {
-    COLORREF painted = host::WindowPixel(window, 2, 2);
-    if (host::IsSim()) ASSERT_NE(painted, CLR_INVALID) << what;
-    if (painted != CLR_INVALID) EXPECT_EQ(painted, expected) << what << ": got 0x" << std::hex << painted;
-}
-
 TEST_F(LoadTrace, EveryLoadStartsFromTheLoadValues) {
     ConfigureCaptureDriver();
     LoadLibrary();

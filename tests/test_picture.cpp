@@ -1,6 +1,6 @@
 // test_picture.cpp - brightness, contrast, hue and saturation: what the plug-in
 // and the board receive for the host's values, and what the host is told.
-#include "tests/tuner_expect.h"
+#include "tests/tuner_fixture.h"
 
 #include <climits>
 #include <string>

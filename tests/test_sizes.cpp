@@ -1,6 +1,6 @@
 // test_sizes.cpp - the video sizes a host may offer: from "DisplayBitMask"
 // when a plug-in is named, from the board driver narrowed by "ValidSize" when not.
-#include "tests/tuner_expect.h"
+#include "tests/tuner_fixture.h"
 
 #include <string>
 #include <vector>

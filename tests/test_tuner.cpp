@@ -1,6 +1,6 @@
 // test_tuner.cpp - input, channel, audio mute, signal lock and the channel
 // range, on the plug-in route and on the board route.
-#include "tests/tuner_expect.h"
+#include "tests/tuner_fixture.h"
 
 #include <string>
 #include <vector>

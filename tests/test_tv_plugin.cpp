@@ -1,6 +1,6 @@
 // test_tv_plugin.cpp - which back end a bring-up gets: the TV control plug-in
 // named in the registry, loaded and freed, or the board driver in its place.
-#include "tests/tuner_expect.h"
+#include "tests/tuner_fixture.h"
 
 #include <string>
 #include <vector>

@@ -109,14 +109,6 @@ bool WholeClientInvalid(HWND window) {
            update.bottom == client.bottom;
 }
 
-// The colour the parent window shows once its paints ran; Windows may not let
-// us read it, the sim always does.
-void ExpectPainted(HWND window, COLORREF expected, const char *what) {
-    COLORREF painted = host::WindowPixel(window, 3, 3);
-    if (host::IsSim()) ASSERT_NE(painted, CLR_INVALID) << what << ": nothing painted";
-    if (painted != CLR_INVALID) EXPECT_EQ(painted, expected) << what << ": got 0x" << std::hex << painted;
-}
-
 class VideoWindow : public HostTest {
 protected:
     void SetUp() override {

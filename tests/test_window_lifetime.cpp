@@ -2,7 +2,7 @@
 // them, closes them or hands them back as its own host window: the library
 // forgets an ended window at once, never addresses its handle again, and
 // every later call takes the path it takes when that window does not exist.
-#include "tests/video_expect.h"
+#include "tests/video_fixture.h"
 
 #include <functional>
 #include <ostream>

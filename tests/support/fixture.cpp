@@ -38,6 +38,12 @@ const bool kHarnessProblemsFailTests = (host::SetProblemReporter(FailTheTest), t
 
 }  // namespace
 
+void ExpectPainted(HWND window, COLORREF expected, const char *what) {
+    COLORREF painted = host::WindowPixel(window, 3, 3);
+    if (host::IsSim()) ASSERT_NE(painted, CLR_INVALID) << what << ": nothing painted";
+    if (painted != CLR_INVALID) EXPECT_EQ(painted, expected) << what << ": got 0x" << std::hex << painted;
+}
+
 void HostTest::SetUp() {
     host::ResetMachine();
     host::ResetConfig();

@@ -28,6 +28,11 @@
         if (!host::IsSim()) GTEST_SKIP() << "needs the simulated platform"; \
     } while (0)
 
+// The colour a window shows once its paints ran (a pixel near its top left
+// corner).  The sim can always read it; where Windows does not let us, the
+// check is skipped.
+void ExpectPainted(HWND window, COLORREF expected, const char *what);
+
 // The description the standard capture driver answers to (slot 0 of the
 // capture model after a reset: CaptureModel::kStandardDriverName).
 extern const char *const kTestDriverName;

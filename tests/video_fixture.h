@@ -1,8 +1,8 @@
-// video_expect.h - the video tests' fixture and their view of the capture
+// video_fixture.h - the video tests' fixture and their view of the capture
 // model's records, the trace, the windows and the accounts, in a form that
 // compares and prints as the host sees it.
-#ifndef TESTS_VIDEO_EXPECT_H
-#define TESTS_VIDEO_EXPECT_H
+#ifndef TESTS_VIDEO_FIXTURE_H
+#define TESTS_VIDEO_FIXTURE_H
 
 #include "tests/support/fixture.h"
 #include "tests/support/host.h"
@@ -198,4 +198,4 @@ protected:
     bool prepared = false;
 };
 
-#endif  // TESTS_VIDEO_EXPECT_H
+#endif  // TESTS_VIDEO_FIXTURE_H
