@@ -12,8 +12,32 @@ set_target_properties(Rivudazu PROPERTIES PREFIX "" OUTPUT_NAME Rivudazu)
 target_include_directories(Rivudazu PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 # -g: line information for our own sources, which goes to Rivudazu.dll.debug.
 target_compile_options(Rivudazu PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:${LIBRARY_FLAGS} -g>)
-target_link_options(Rivudazu PRIVATE -static -static-libgcc -static-libstdc++)
-target_link_libraries(Rivudazu PRIVATE user32 gdi32 advapi32 avicap32)
+
+# --- Rivudazu.dll: what it is compiled and linked with (speed-neutral: none of
+# these changes the code of an export, only what is around it)
+# - no unwind tables: the library throws nothing and nothing unwinds through it;
+# - no library calls the compiler would put in place of a plain loop;
+# - no C runtime start-up: DllMain is the entry point itself.  The library has
+#   no static constructors, destructors, exit handlers or thread-locals, which
+#   only that start-up would run, so nothing of it is linked or imported;
+#   check-no-startup.py fails the link if any object file wants one;
+# - unreferenced functions left out, and no compiler version text in every object;
+# - -O2 rather than the build type's -O3: the exports are short runs of platform
+#   calls, where -O3's unrolling and vectorising buy nothing but size;
+# - no padding to align functions and branch targets: side by side under Wine
+#   (bench/wine_bench) the setters measured the same with and without it.
+set(RIVUDAZU_DLL_COMPILE_FLAGS -O2
+  -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-tree-loop-distribute-patterns
+  -fno-threadsafe-statics -fno-ident -ffunction-sections -falign-jumps=1 -falign-labels=1 -falign-functions=1)
+set(RIVUDAZU_DLL_LINK_FLAGS -nostdlib -nostartfiles -Wl,--gc-sections -Wl,--disable-auto-import)
+set(RIVUDAZU_DLL_LIBRARIES kernel32 user32 gdi32 advapi32 avicap32 gcc)
+target_compile_options(Rivudazu PRIVATE "$<$<COMPILE_LANGUAGE:C,CXX>:${RIVUDAZU_DLL_COMPILE_FLAGS}>")
+target_link_options(Rivudazu PRIVATE ${RIVUDAZU_DLL_LINK_FLAGS} -Wl,--entry,_DllMain@12)
+target_link_libraries(Rivudazu PRIVATE ${RIVUDAZU_DLL_LIBRARIES})
+add_custom_command(TARGET Rivudazu PRE_LINK
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/check-no-startup.py ${CMAKE_OBJDUMP} $<TARGET_OBJECTS:Rivudazu>
+  COMMAND_EXPAND_LISTS VERBATIM)
+# --- end of the Rivudazu.dll flags
 
 # The DLL that is tested and shipped carries no symbols or debug sections: they
 # move to Rivudazu.dll.debug beside it, which the DLL names in its debug link,

@@ -1,5 +1,6 @@
 // config_store.cpp - registry conventions, number conversion and the two bring-up readers.
 #include "core/config_store.h"
+#include "core/result_code.h"
 
 #include "core/trace.h"
 #include "core/video_state.h"
@@ -9,9 +10,6 @@ const char T_FOUND_TV_CONTROL_KEY[] = "Found TV Control DLL Registry Key\n";
 
 namespace {
 
-// compressionOverride / bitCountOverride when the registry asks for nothing.
-const DWORD NO_COMPRESSION_OVERRIDE = 0xFFFFFFFFu;
-const DWORD NO_BIT_COUNT_OVERRIDE = 0;
 const DWORD ULONG_32_MAX = 0xFFFFFFFFu;
 const char BI_RGB_TEXT[] = "BI_RGB";
 enum { FOURCC_LENGTH = 4 };
@@ -19,7 +17,6 @@ enum { FOURCC_LENGTH = 4 };
 // Trace pieces.
 const char T_KEY_SUFFIX[] = " (...\\Vendalore\\Drivers)\n";
 const char T_NO_KEY_SUFFIX[] = " (...\\Vendalore\\Drivers) !\n";
-const char T_LINE_END[] = "\n";
 
 const char T_LOOK_COMPRESSION[] = "Looking for biCompression Format Registry Key";
 const char T_NO_COMPRESSION_KEY[] = "No biCompression Format Registry Key";
@@ -36,7 +33,7 @@ const char T_NO_BIT_COUNT_KEY[] = "No biBitCount Registry Key";
 const char T_FOUND_BIT_COUNT[] = "Found biBitCount Registry Key";
 const char T_NO_BIT_COUNT_ENTRY[] = "No biBitCount Entry!\n";
 const char T_BAD_BIT_COUNT_ENTRY[] = "Bad biBitCount Entry -- must be String!\n";
-const char F_BIT_COUNT[] = "Compression Bit Count: %ld\n";
+constexpr char F_BIT_COUNT[] = "Compression Bit Count: %ld\n";
 const char T_BIT_COUNT_DEFAULT_1[] = "   -- using default (no Compression Bit Count";
 const char T_BIT_COUNT_DEFAULT_2[] = " specified to capt driver)!\n";
 
@@ -160,7 +157,7 @@ void ReadBitCountOverride(char *text)
 
     g_video.bitCountOverride = ParseUnsigned(text, 10);
     // Printed signed, as the host's logs have always shown it (-8, -1).
-    TraceFormatted(F_BIT_COUNT, static_cast<LONG>(g_video.bitCountOverride));
+    TRACE_FITTING_LINE(0, F_BIT_COUNT, static_cast<LONG>(g_video.bitCountOverride));
     if (g_video.bitCountOverride == NO_BIT_COUNT_OVERRIDE) TraceBitCountDefault();
     RegCloseKey(key);
 }

@@ -39,6 +39,12 @@ enum {
     CONFIG_DISPLAY_MASK_SIZE = 4,
 };
 
+// compressionOverride / bitCountOverride when the registry asks for nothing.
+enum : DWORD {
+    NO_COMPRESSION_OVERRIDE = 0xFFFFFFFFu,
+    NO_BIT_COUNT_OVERRIDE = 0,
+};
+
 // ------------------------------------------------------------------ readers
 // Sets compressionOverride and bitCountOverride from the Drivers key.
 // Always returns 0.

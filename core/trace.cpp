@@ -1,4 +1,4 @@
-// trace.cpp - the trace channel: the "dddebug" switch, DebugTrace and bounded formatting.
+// trace.cpp - the trace channel: the "dddebug" switch, DebugTrace and the bounded line.
 #include "core/trace.h"
 
 #include "core/config_store.h"
@@ -8,21 +8,19 @@ char TraceBuffer[TRACE_LINE_SIZE];
 
 namespace {
 
-// wvsprintfA never writes more than 1024 bytes, terminator included; one byte
+// wsprintfA never writes more than 1024 bytes, terminator included; one byte
 // of slack lets us terminate even if an implementation fills all 1024.
 enum { WSPRINTF_LIMIT = 1024, SCRATCH_SIZE = WSPRINTF_LIMIT + 1 };
 
-void FormatTraceLineV(char *buffer, size_t size, const char *format, va_list args)
+// Only the lines whose text argument can outgrow the buffer come this way;
+// every other line is formatted straight into its buffer (FORMAT_FITTING_LINE).
+void FormatBoundedLine(char *buffer, size_t size, const char *format, const char *text)
 {
-    if (buffer == 0 || size == 0) return;
-    buffer[0] = '\0';
-    if (format == 0) return;
-
     char scratch[SCRATCH_SIZE];
     scratch[0] = '\0';
     // Its result is not used: on an overlong line some implementations report
     // an error although the buffer holds the first 1023 characters.
-    wvsprintfA(scratch, format, args);
+    wsprintfA(scratch, format, text);
     scratch[SCRATCH_SIZE - 1] = '\0';
 
     // Copy what fits, cutting a longer line to size - 1 characters.
@@ -48,19 +46,8 @@ void DebugTrace(const char *text)
     if (g_video.traceEnabled != 0 && text != 0) OutputDebugStringA(text);
 }
 
-void FormatTraceLine(char *buffer, size_t size, const char *format, ...)
+void TraceBoundedLine(const char *format, const char *text)
 {
-    va_list args;
-    va_start(args, format);
-    FormatTraceLineV(buffer, size, format, args);
-    va_end(args);
-}
-
-void TraceFormatted(const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    FormatTraceLineV(TraceBuffer, sizeof(TraceBuffer), format, args);
-    va_end(args);
+    FormatBoundedLine(TraceBuffer, sizeof(TraceBuffer), format, text);
     DebugTrace(TraceBuffer);
 }

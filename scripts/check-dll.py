@@ -5,14 +5,16 @@
 
 - the export table holds exactly the decorated names of the definition, each
   at its ordinal, and nothing else (no undecorated twins, no runtime symbols);
-- the import table names only DLLs that every Windows has.
+- the import table names only DLLs that every Windows has.  The C runtime
+  (msvcrt.dll) is not among them: the DLL is linked without its start-up code
+  and calls none of its functions.
 """
 import re
 import sys
 
 import pefile
 
-SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "avicap32.dll", "msvcrt.dll"}
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "avicap32.dll"}
 DEF_LINE = re.compile(r"^\s*(_\w+@\d+)\s*=\s*\S+\s*@\s*(\d+)")
 
 

@@ -1,13 +1,16 @@
 #!/bin/sh
-# Installs everything both builds and both test suites need on a fresh Debian
-# machine (run as root). Safe to run again: apt skips what is already there.
+# Installs everything both builds, both test suites and the benchmarks need on
+# a fresh Debian machine (run as root): valgrind counts the exports'
+# instructions in the test suite, Google Benchmark times them in
+# scripts/run-bench.sh.  Safe to run again: apt skips what is already there.
 set -eu
 
 need_install=0
-for tool in i686-w64-mingw32-g++-posix wine cmake g++ xvfb-run clang clang++ lld-link pkg-config; do
+for tool in i686-w64-mingw32-g++-posix wine cmake g++ xvfb-run clang clang++ lld-link pkg-config valgrind clang-format; do
     command -v "$tool" >/dev/null 2>&1 || need_install=1
 done
-for package in wine32:i386 libpng-dev googletest python3-pefile zip clang lld xdotool imagemagick xvfb libclang-rt-14-dev; do
+for package in wine32:i386 libpng-dev googletest python3-pefile zip clang lld xdotool imagemagick xvfb libclang-rt-14-dev \
+               valgrind libbenchmark-dev clang-format; do
     dpkg -s "$package" >/dev/null 2>&1 || need_install=1
 done
 
@@ -23,5 +26,6 @@ if [ "$need_install" = 1 ]; then
         googletest libgtest-dev \
         g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 \
         wine wine32:i386 xvfb xauth x11-apps imagemagick xdotool \
-        libpng-dev zip python3 python3-pefile clang lld libclang-rt-14-dev
+        libpng-dev zip python3 python3-pefile clang lld libclang-rt-14-dev \
+        valgrind libbenchmark-dev clang-format
 fi

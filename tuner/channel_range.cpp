@@ -5,9 +5,9 @@
 
 namespace {
 
-const DWORD kMaximumWithBoard = 99;
-const DWORD kMaximumWithPlugin = 125;
-const DWORD kMinimum = 1;
+const DWORD MAXIMUM_WITH_BOARD = 99;
+const DWORD MAXIMUM_WITH_PLUGIN = 125;
+const DWORD MINIMUM = 1;
 
 // The low 16 bits of a little-endian number of up to 4 bytes, whatever its
 // registry type; the default when the key or the value cannot be read.
@@ -30,11 +30,11 @@ DWORD ReadChannelLimit(const char *valueName, DWORD fallback)
 // plug-in named and 125 with one.
 DWORD WINAPI GetKeloMaxChannel(void)
 {
-    return ReadChannelLimit(CONFIG_MAXIMUM_CHANNEL, g_video.nativeBoard ? kMaximumWithBoard : kMaximumWithPlugin);
+    return ReadChannelLimit(CONFIG_MAXIMUM_CHANNEL, g_video.nativeBoard ? MAXIMUM_WITH_BOARD : MAXIMUM_WITH_PLUGIN);
 }
 
 // The lowest channel number, 0 to 65535: "MinimumChannel", else 1.
 DWORD WINAPI GetKeloMinChannel(void)
 {
-    return ReadChannelLimit(CONFIG_MINIMUM_CHANNEL, kMinimum);
+    return ReadChannelLimit(CONFIG_MINIMUM_CHANNEL, MINIMUM);
 }

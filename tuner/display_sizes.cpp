@@ -9,32 +9,32 @@
 
 namespace {
 
-const int kHexadecimal = 16;
+const int HEXADECIMAL = 16;
 // Bits 0 to 2, what the trace calls s/m/l.
-const DWORD kDefaultDisplayMask = 7;
+const DWORD DEFAULT_DISPLAY_MASK = 7;
 
-const INT kDefaultValidSize = 15;
+const INT DEFAULT_VALID_SIZE = 15;
 
-const char kTraceLooking[] = "Looking for Display Size Registry Key\n";
-const char kTraceNoKey[] = "No Display Size Registry Key -- using default s/m/l\n";
-const char kTraceFoundKey[] = "Found Display Size Registry Key\n";
-const char kTraceBitmask[] = "Display Size Bitmask: %lx\n";
-const char kTraceBadFormat[] = "Bad Display Size Entry Format -- must be String!\n";
-const char kTraceNoValidEntry[] = "No Valid Display Size Entry under Key";
-const char kTraceUsingDefault[] = " -- using default s/m/l\n";
-const char kTraceSizesCall[] = "Error on GetVidSizes Call to VxD\n";
+const char T_LOOKING[] = "Looking for Display Size Registry Key\n";
+const char T_NO_KEY[] = "No Display Size Registry Key -- using default s/m/l\n";
+const char T_FOUND_KEY[] = "Found Display Size Registry Key\n";
+constexpr char T_BITMASK[] = "Display Size Bitmask: %lx\n";
+const char T_BAD_FORMAT[] = "Bad Display Size Entry Format -- must be String!\n";
+const char T_NO_VALID_ENTRY[] = "No Valid Display Size Entry under Key";
+const char T_USING_DEFAULT[] = " -- using default s/m/l\n";
+const char T_SIZES_CALL[] = "Error on GetVidSizes Call to VxD\n";
 
 }  // namespace
 
 DWORD ReadDisplayBitMask(void)
 {
-    DebugTrace(kTraceLooking);
+    DebugTrace(T_LOOKING);
     HKEY key = 0;
     if (!OpenConfigKey(HKEY_CLASSES_ROOT, CONFIG_DISPLAY_KEY, &key)) {
-        DebugTrace(kTraceNoKey);
-        return kDefaultDisplayMask;
+        DebugTrace(T_NO_KEY);
+        return DEFAULT_DISPLAY_MASK;
     }
-    DebugTrace(kTraceFoundKey);
+    DebugTrace(T_FOUND_KEY);
 
     // Room for three hexadecimal digits and the terminator.
     char text[CONFIG_DISPLAY_MASK_SIZE];
@@ -42,16 +42,16 @@ DWORD ReadDisplayBitMask(void)
     const ConfigTextResult read =
         ReadConfigText(key, CONFIG_DISPLAY_BIT_MASK, text, sizeof text, CONFIG_TYPE_OF_PRESENT_VALUE);
     if (read == CONFIG_TEXT_READ) {
-        const DWORD mask = ParseUnsigned(text, kHexadecimal);
-        TraceFormatted(kTraceBitmask, mask);
+        const DWORD mask = ParseUnsigned(text, HEXADECIMAL);
+        TRACE_FITTING_LINE(0, T_BITMASK, mask);
         RegCloseKey(key);
         return mask;
     }
-    if (read == CONFIG_TEXT_NOT_STRING) DebugTrace(kTraceBadFormat);
-    DebugTrace(kTraceNoValidEntry);
-    DebugTrace(kTraceUsingDefault);
+    if (read == CONFIG_TEXT_NOT_STRING) DebugTrace(T_BAD_FORMAT);
+    DebugTrace(T_NO_VALID_ENTRY);
+    DebugTrace(T_USING_DEFAULT);
     RegCloseKey(key);
-    return kDefaultDisplayMask;
+    return DEFAULT_DISPLAY_MASK;
 }
 
 // Stores the size mask in *sizes.  0, VERR_BOARD_NOT_OPEN or VERR_BOARD_CALL,
@@ -69,10 +69,10 @@ RIVUDAZU_RESULT WINAPI GetKeloVideoSizesBitmap(DWORD *sizes)
         // A driver that completes the request without filling it reports no size.
         DWORD boardMask = 0;
         if (!SendBoardRequest(IOCTL_BOARD_VIDEO_SIZES, &boardMask, sizeof boardMask)) {
-            DebugTrace(kTraceSizesCall);
+            DebugTrace(T_SIZES_CALL);
             return VERR_BOARD_CALL;
         }
-        mask = boardMask & GetPrivateProfileIntA(CONFIG_SIZE_SECTION, CONFIG_VALID_SIZE, kDefaultValidSize, CONFIG_PROFILE_FILE);
+        mask = boardMask & GetPrivateProfileIntA(CONFIG_SIZE_SECTION, CONFIG_VALID_SIZE, DEFAULT_VALID_SIZE, CONFIG_PROFILE_FILE);
     }
     // A host that passes no address has nowhere to receive the mask; answer
     // it all the same instead of writing through null.

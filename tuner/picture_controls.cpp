@@ -1,43 +1,45 @@
 // picture_controls.cpp - brightness, contrast, hue and saturation, through the
 // plug-in while one is loaded and through the board driver otherwise.
 #include "core/platform.h"
+#include "core/result_code.h"
 #include "core/trace.h"
 #include "rivudazu.h"
 #include "tuner/board_driver.h"
 #include "tuner/tv_plugin.h"
 
-#include <stdint.h>
-
 namespace {
 
 // The board takes hue centred on 0 where hosts centre it on 128.
-const int64_t kHueCentre = 128;
-const int64_t kHalf = 2;
+const DWORD HUE_CENTRE = 128;
+const LONG HALF = 2;
 
-// Conversions from the host's value to the board's, in 64 bits so that no
-// host value can overflow them (value - 128 does at the bottom of the range).
-// The division truncates toward zero: -3 gives -1, 255 gives 127.
-int64_t AsIs(LONG value) { return value; }
-int64_t Halved(LONG value) { return static_cast<int64_t>(value) / kHalf; }
-int64_t HueCentred(LONG value) { return static_cast<int64_t>(value) - kHueCentre; }
+// Conversions from the host's value to the board's.  Only the low 16 bits of
+// the result reach the board, so each is done in 32 bits where no host value
+// can overflow it: value - 128 in unsigned arithmetic (whose low bits are
+// those of the exact difference), the halving as a signed division, which
+// truncates toward zero: -3 gives -1, 255 gives 127.
+DWORD AsIs(LONG value) { return static_cast<DWORD>(value); }
+DWORD Halved(LONG value) { return static_cast<DWORD>(value / HALF); }
+DWORD HueCentred(LONG value) { return static_cast<DWORD>(value) - HUE_CENTRE; }
 
 struct PictureSetting {
     TVParamId param;
     const char *trace;
     const char *errorTrace;
     PictureControl subCode;
-    int64_t (*convert)(LONG value);
+    DWORD (*convert)(LONG value);
 };
 
-const PictureSetting kBrightness = {TVPARAM_BRIGHTNESS, "Change BRIGHTNESS\n", "Error from BRIGHTNESS change\n",
+const PictureSetting BRIGHTNESS = {TVPARAM_BRIGHTNESS, "Change BRIGHTNESS\n", "Error from BRIGHTNESS change\n",
                                     PICTURE_BRIGHTNESS, AsIs};
-const PictureSetting kContrast = {TVPARAM_CONTRAST, "Change CONTRAST\n", "Error from CONTRAST change\n",
+const PictureSetting CONTRAST = {TVPARAM_CONTRAST, "Change CONTRAST\n", "Error from CONTRAST change\n",
                                   PICTURE_CONTRAST, Halved};
-const PictureSetting kHue = {TVPARAM_HUE, "Change HUE\n", "Error from HUE change\n", PICTURE_HUE, HueCentred};
-const PictureSetting kSaturation = {TVPARAM_SATURATION, "Change SATURATION\n", "Error from SATURATION change\n",
+const PictureSetting HUE = {TVPARAM_HUE, "Change HUE\n", "Error from HUE change\n", PICTURE_HUE, HueCentred};
+const PictureSetting SATURATION = {TVPARAM_SATURATION, "Change SATURATION\n", "Error from SATURATION change\n",
                                     PICTURE_SATURATION, Halved};
 
-RIVUDAZU_RESULT SetPicture(const PictureSetting &setting, LONG value)
+// Inline: each export is then its own route, with its setting folded in.
+inline ResultCode SetPicture(const PictureSetting &setting, LONG value)
 {
     if (PluginServes()) {
         DebugTrace(setting.trace);
@@ -47,7 +49,7 @@ RIVUDAZU_RESULT SetPicture(const PictureSetting &setting, LONG value)
     }
     // The board takes the converted value as a 16-bit two's-complement number
     // in the parameter's high half; its low 16 bits are all that is passed.
-    const LONG boardValue = static_cast<LONG>(static_cast<uint64_t>(setting.convert(value)) & BOARD_VALUE_MASK);
+    const LONG boardValue = static_cast<LONG>(setting.convert(value) & BOARD_VALUE_MASK);
     return BoardSetCommand(BOARD_CMD_PICTURE, setting.subCode, boardValue);
 }
 
@@ -59,23 +61,23 @@ RIVUDAZU_RESULT SetPicture(const PictureSetting &setting, LONG value)
 
 RIVUDAZU_RESULT WINAPI SetKeloVideoBrightness(LONG value)
 {
-    return SetPicture(kBrightness, value);
+    return SetPicture(BRIGHTNESS, value);
 }
 
 // The board gets value / 2.
 RIVUDAZU_RESULT WINAPI SetKeloVideoContrast(LONG value)
 {
-    return SetPicture(kContrast, value);
+    return SetPicture(CONTRAST, value);
 }
 
 // The board gets value - 128, so the host's 128 is the board's neutral 0.
 RIVUDAZU_RESULT WINAPI SetKeloVideoHue(LONG value)
 {
-    return SetPicture(kHue, value);
+    return SetPicture(HUE, value);
 }
 
 // The board gets value / 2.
 RIVUDAZU_RESULT WINAPI SetKeloVideoSaturation(LONG value)
 {
-    return SetPicture(kSaturation, value);
+    return SetPicture(SATURATION, value);
 }

@@ -1,6 +1,7 @@
 // tuner_settings.cpp - input, channel, audio mute and signal lock, through the
 // plug-in while one is loaded and through the board driver otherwise.
 #include "core/platform.h"
+#include "core/result_code.h"
 #include "core/trace.h"
 #include "core/video_state.h"
 #include "tuner/board_driver.h"
@@ -14,24 +15,22 @@ struct SourceRoute {
     TVInput input;
     const char *trace;
 };
-const SourceRoute kSourceRoutes[] = {
+const SourceRoute SOURCE_ROUTES[] = {
     /* VS_BASEBAND_COMPOSITE */ {TVINPUT_BASEBAND_COMPOSITE, "Change Source to BASEBAND COMPOSITE\n"},
     /* VS_TUNER_ANTENNA */ {TVINPUT_TUNER_ANTENNA, "Change Source to TUNER ANTENNA\n"},
     /* VS_BASEBAND_CAMERA */ {TVINPUT_BASEBAND_CAMERA, "Change Source to BASEBAND CAMERA\n"},
     /* VS_BASEBAND_SVIDEO */ {TVINPUT_BASEBAND_SVIDEO, "Change Source to BASEBAND SVIDEO\n"},
     /* VS_TUNER_CABLE */ {TVINPUT_TUNER_CABLE, "Change Source to TUNER CABLE\n"},
 };
-static_assert(sizeof kSourceRoutes / sizeof kSourceRoutes[0] == VS_TUNER_CABLE + 1, "one route per VideoSource");
+static_assert(sizeof SOURCE_ROUTES / sizeof SOURCE_ROUTES[0] == VS_TUNER_CABLE + 1, "one route per VideoSource");
 
-const char kTraceSourceError[] = "Error from VIDEO SOURCE change\n";
-const char kTraceChannel[] = "Change CHANNEL\n";
-const char kTraceChannelError[] = "Error or No Signal from CHANNEL change\n";
-const char kTraceMuteQuiet[] = "Change Mute to QUIET\n";
-const char kTraceMuteSound[] = "Change Mute to SOUND\n";
-const char kTraceMuteError[] = "Error from MUTE change\n";
+const char T_SOURCE_ERROR[] = "Error from VIDEO SOURCE change\n";
+const char T_CHANNEL[] = "Change CHANNEL\n";
+const char T_CHANNEL_ERROR[] = "Error or No Signal from CHANNEL change\n";
+const char T_MUTE_QUIET[] = "Change Mute to QUIET\n";
+const char T_MUTE_SOUND[] = "Change Mute to SOUND\n";
+const char T_MUTE_ERROR[] = "Error from MUTE change\n";
 
-const DWORD kMute = 1;
-const DWORD kUnmute = 0;
 
 bool IsTunerSource(DWORD source)
 {
@@ -47,12 +46,12 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoSource(DWORD source)
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
     if (source > VS_TUNER_CABLE) return VERR_BAD_SOURCE;
 
-    RIVUDAZU_RESULT result;
+    ResultCode result;
     if (PluginServes()) {
-        DebugTrace(kSourceRoutes[source].trace);
+        DebugTrace(SOURCE_ROUTES[source].trace);
         result = 0;
-        if (CallSetTVParam(TVPARAM_VIDEO_INPUT, kSourceRoutes[source].input) != 0) {
-            DebugTrace(kTraceSourceError);
+        if (CallSetTVParam(TVPARAM_VIDEO_INPUT, SOURCE_ROUTES[source].input) != 0) {
+            DebugTrace(T_SOURCE_ERROR);
             result = TVERR_SOURCE;
         }
     } else {
@@ -70,12 +69,12 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoChannel(LONG channel)
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
     if (!IsTunerSource(g_video.videoSource)) return VERR_NOT_TUNER_SOURCE;
 
-    RIVUDAZU_RESULT result;
+    ResultCode result;
     if (PluginServes()) {
-        DebugTrace(kTraceChannel);
+        DebugTrace(T_CHANNEL);
         result = 0;
         if (CallSetTVParam(TVPARAM_CHANNEL, channel) != 0) {
-            DebugTrace(kTraceChannelError);
+            DebugTrace(T_CHANNEL_ERROR);
             result = TVERR_CHANNEL;
         }
     } else {
@@ -83,9 +82,9 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoChannel(LONG channel)
         // muted already; the host's unmuted state comes back even after a
         // failed tune.
         const bool wasSounding = g_video.boardMuted == 0;
-        if (wasSounding) SetKeloAudioMuteOn(kMute);
+        if (wasSounding) SetKeloAudioMuteOn(AUDIO_MUTED);
         result = BoardSetCommand(BOARD_CMD_CHANNEL, channel, 0);
-        if (wasSounding) SetKeloAudioMuteOn(kUnmute);
+        if (wasSounding) SetKeloAudioMuteOn(AUDIO_SOUNDING);
     }
     if (result == 0) {
         g_video.lastChannel = channel;
@@ -102,9 +101,9 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoChannel(LONG channel)
 RIVUDAZU_RESULT WINAPI SetKeloAudioMuteOn(DWORD on)
 {
     if (PluginServes()) {
-        DebugTrace(on ? kTraceMuteQuiet : kTraceMuteSound);
+        DebugTrace(on ? T_MUTE_QUIET : T_MUTE_SOUND);
         if (CallSetTVParam(TVPARAM_AUDIO, on ? TVAUDIO_QUIET : TVAUDIO_SOUND) != 0) {
-            DebugTrace(kTraceMuteError);
+            DebugTrace(T_MUTE_ERROR);
             return TVERR_MUTE;
         }
         return 0;
@@ -112,8 +111,8 @@ RIVUDAZU_RESULT WINAPI SetKeloAudioMuteOn(DWORD on)
     if (!g_video.boardDevice) return VERR_BOARD_NOT_OPEN;
     // The board reads only the flag's low 16 bits: a flag that means mute but
     // has none set there must still reach it as mute.
-    const DWORD posted = (on != kUnmute && (on & BOARD_VALUE_MASK) == 0) ? kMute : on;
-    const RIVUDAZU_RESULT result = BoardSetCommand(BOARD_CMD_MUTE, static_cast<LONG>(posted), 0);
+    const DWORD posted = (on != AUDIO_SOUNDING && (on & BOARD_VALUE_MASK) == 0) ? AUDIO_MUTED : on;
+    const ResultCode result = BoardSetCommand(BOARD_CMD_MUTE, static_cast<LONG>(posted), 0);
     // Remembered even when refused: the tune's mute bracket follows what was
     // last asked of the board.
     g_video.boardMuted = on;
@@ -140,7 +139,7 @@ RIVUDAZU_RESULT WINAPI IsSourceSyncd(LONG *inSync)
     if (!g_video.boardDevice) return VERR_BOARD_NOT_OPEN;
 
     DWORD reply = 0;
-    const RIVUDAZU_RESULT result = BoardQueryCommand(BOARD_CMD_SIGNAL_LOCK, &reply);
+    const ResultCode result = BoardQueryCommand(BOARD_CMD_SIGNAL_LOCK, &reply);
     *flag = static_cast<LONG>(reply);
     return result;
 }

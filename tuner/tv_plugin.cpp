@@ -1,5 +1,6 @@
 // tv_plugin.cpp - loading and freeing the TV control plug-in named in the registry.
 #include "tuner/tv_plugin.h"
+#include "core/result_code.h"
 
 #include "core/config_store.h"
 #include "core/trace.h"
@@ -7,28 +8,27 @@
 
 namespace {
 
-const char kProcSetTVParam[] = "SetTVParam";
-const char kProcGetTVParam[] = "GetTVParam";
-const char kProcGetTVErrString[] = "GetTVErrString";
+const char PROC_SET_TV_PARAM[] = "SetTVParam";
+const char PROC_GET_TV_PARAM[] = "GetTVParam";
+const char PROC_GET_TV_ERR_STRING[] = "GetTVErrString";
 
-const char kTraceKeyNotFound[] = "TV Control DLL Key Not Found!!";
-const char kTraceBadFormat[] = "Bad Format for TV Control DLL Name Entry";
-const char kTraceMustBeString[] = " -- must be String!";
-const char kTraceNoValidName[] = "No Valid TV Control DLL Name Entry under Key!!";
-const char kTraceFoundName[] = "Found TV Control DLL Name ";
-const char kTraceLineEnd[] = "\n";
-const char kTraceLoadError[] = "Error loading TV Control DLL!!";
-const char kTraceLoaded[] = "Successfully loaded TV Control DLL\n";
-const char kTraceNoSetTVParam[] = "Cannot find \"SetTVParam\" func in TV DLL!!";
-const char kTraceFoundSetTVParam[] = "Found \"SetTVParam\" func in TV DLL\n";
-const char kTraceFoundGetTVParam[] = "Found \"GetTVParam\" func in TV DLL\n";
-const char kTraceNoGetTVParam[] = "Cannot find \"GetTVParam\" function in TV DLL";
-const char kTraceFoundGetTVErrString[] = "Found \"GetTVErrString\" func in TV DLL\n";
-const char kTraceNoGetTVErrString[] = "Cannot find \"GetTVErrString\" function in TV DLL";
-const char kTraceOptional[] = " -- okay, optional function\n";
-const char kTraceWillLoadBoard[] = " -- will load Kelo_VxD\n";
-const char kTraceFreeOk[] = "TV Control FreeLibrary returns OK\n";
-const char kTraceFreeError[] = "TV Control FreeLibrary returns error\n";
+const char T_KEY_NOT_FOUND[] = "TV Control DLL Key Not Found!!";
+const char T_BAD_FORMAT[] = "Bad Format for TV Control DLL Name Entry";
+const char T_MUST_BE_STRING[] = " -- must be String!";
+const char T_NO_VALID_NAME[] = "No Valid TV Control DLL Name Entry under Key!!";
+const char T_FOUND_NAME[] = "Found TV Control DLL Name ";
+const char T_LOAD_ERROR[] = "Error loading TV Control DLL!!";
+const char T_LOADED[] = "Successfully loaded TV Control DLL\n";
+const char T_NO_SET_TV_PARAM[] = "Cannot find \"SetTVParam\" func in TV DLL!!";
+const char T_FOUND_SET_TV_PARAM[] = "Found \"SetTVParam\" func in TV DLL\n";
+const char T_FOUND_GET_TV_PARAM[] = "Found \"GetTVParam\" func in TV DLL\n";
+const char T_NO_GET_TV_PARAM[] = "Cannot find \"GetTVParam\" function in TV DLL";
+const char T_FOUND_GET_TV_ERR_STRING[] = "Found \"GetTVErrString\" func in TV DLL\n";
+const char T_NO_GET_TV_ERR_STRING[] = "Cannot find \"GetTVErrString\" function in TV DLL";
+const char T_OPTIONAL[] = " -- okay, optional function\n";
+const char T_WILL_LOAD_BOARD[] = " -- will load Kelo_VxD\n";
+const char T_FREE_OK[] = "TV Control FreeLibrary returns OK\n";
+const char T_FREE_ERROR[] = "TV Control FreeLibrary returns error\n";
 
 void ClearPluginFields()
 {
@@ -39,10 +39,10 @@ void ClearPluginFields()
 }
 
 // Every give-up ends in the same words: the board driver will serve instead.
-DWORD FallBackToBoard(const char *why, HKEY key)
+ResultCode FallBackToBoard(const char *why, HKEY key)
 {
     DebugTrace(why);
-    DebugTrace(kTraceWillLoadBoard);
+    DebugTrace(T_WILL_LOAD_BOARD);
     if (key) RegCloseKey(key);
     return 0;
 }
@@ -55,14 +55,14 @@ FARPROC LookUpOptional(const char *name, const char *foundTrace, const char *mis
         DebugTrace(foundTrace);
     } else {
         DebugTrace(missingTrace);
-        DebugTrace(kTraceOptional);
+        DebugTrace(T_OPTIONAL);
     }
     return proc;
 }
 
 }  // namespace
 
-DWORD LoadTvControlPlugin(void)
+ResultCode LoadTvControlPlugin(void)
 {
     // A bring-up that failed before its capture window existed, with no
     // teardown since, still holds the plug-in it loaded: free it rather than
@@ -72,7 +72,7 @@ DWORD LoadTvControlPlugin(void)
 
     DebugTrace(T_LOOK_TV_CONTROL_KEY);
     HKEY key = 0;
-    if (!OpenConfigKey(HKEY_LOCAL_MACHINE, CONFIG_TVCONTROL_KEY, &key)) return FallBackToBoard(kTraceKeyNotFound, 0);
+    if (!OpenConfigKey(HKEY_LOCAL_MACHINE, CONFIG_TVCONTROL_KEY, &key)) return FallBackToBoard(T_KEY_NOT_FOUND, 0);
     DebugTrace(T_FOUND_TV_CONTROL_KEY);
 
     // Room for a name of 99 characters and its terminator.
@@ -82,34 +82,34 @@ DWORD LoadTvControlPlugin(void)
         ReadConfigText(key, CONFIG_TVCONTROL_DLL, name, sizeof name, CONFIG_TYPE_OF_PRESENT_VALUE);
     if (read != CONFIG_TEXT_READ || name[0] == '\0') {
         if (read == CONFIG_TEXT_NOT_STRING) {
-            DebugTrace(kTraceBadFormat);
-            DebugTrace(kTraceMustBeString);
+            DebugTrace(T_BAD_FORMAT);
+            DebugTrace(T_MUST_BE_STRING);
         }
-        return FallBackToBoard(kTraceNoValidName, key);
+        return FallBackToBoard(T_NO_VALID_NAME, key);
     }
-    DebugTrace(kTraceFoundName);
+    DebugTrace(T_FOUND_NAME);
     DebugTrace(name);
-    DebugTrace(kTraceLineEnd);
+    DebugTrace(T_LINE_END);
 
     g_video.plugin = LoadLibraryA(name);
-    if (!g_video.plugin) return FallBackToBoard(kTraceLoadError, key);
-    DebugTrace(kTraceLoaded);
+    if (!g_video.plugin) return FallBackToBoard(T_LOAD_ERROR, key);
+    DebugTrace(T_LOADED);
 
-    const FARPROC setTVParam = GetProcAddress(g_video.plugin, kProcSetTVParam);
+    const FARPROC setTVParam = GetProcAddress(g_video.plugin, PROC_SET_TV_PARAM);
     if (!setTVParam) {
         // A plug-in that cannot take requests is never kept.
         FreeLibrary(g_video.plugin);
         g_video.plugin = 0;
-        return FallBackToBoard(kTraceNoSetTVParam, key);
+        return FallBackToBoard(T_NO_SET_TV_PARAM, key);
     }
     // Through a generic function type: the entry point is cdecl with two
     // arguments, which the lookup's own type does not say.
     g_video.pfnSetTVParam = reinterpret_cast<SetTVParamProc>(reinterpret_cast<void (*)(void)>(setTVParam));
-    DebugTrace(kTraceFoundSetTVParam);
+    DebugTrace(T_FOUND_SET_TV_PARAM);
 
-    g_video.pfnGetTVParam = LookUpOptional(kProcGetTVParam, kTraceFoundGetTVParam, kTraceNoGetTVParam);
+    g_video.pfnGetTVParam = LookUpOptional(PROC_GET_TV_PARAM, T_FOUND_GET_TV_PARAM, T_NO_GET_TV_PARAM);
     g_video.pfnGetTVErrString =
-        LookUpOptional(kProcGetTVErrString, kTraceFoundGetTVErrString, kTraceNoGetTVErrString);
+        LookUpOptional(PROC_GET_TV_ERR_STRING, T_FOUND_GET_TV_ERR_STRING, T_NO_GET_TV_ERR_STRING);
 
     RegCloseKey(key);
     return 0;
@@ -117,18 +117,6 @@ DWORD LoadTvControlPlugin(void)
 
 void UnloadTvControlPlugin(void)
 {
-    if (g_video.plugin) DebugTrace(FreeLibrary(g_video.plugin) ? kTraceFreeOk : kTraceFreeError);
+    if (g_video.plugin) DebugTrace(FreeLibrary(g_video.plugin) ? T_FREE_OK : T_FREE_ERROR);
     ClearPluginFields();
-}
-
-bool PluginServes(void)
-{
-    // plugin and pfnSetTVParam are set and cleared together; the setters
-    // look at the entry point they are about to call.
-    return g_video.pfnSetTVParam != 0;
-}
-
-LONG CallSetTVParam(TVParamId id, LONG value)
-{
-    return g_video.pfnSetTVParam(id, value);
 }

@@ -3,6 +3,8 @@
 #define RIVUDAZU_TV_PLUGIN_H
 
 #include "core/platform.h"
+#include "core/result_code.h"
+#include "core/video_state.h"
 
 // The first argument of SetTVParam; no other id is ever sent.
 enum TVParamId : LONG {
@@ -32,13 +34,16 @@ enum TVAudio : LONG {
 
 // Loads the plug-in named by "TVControlDLL" and looks up its entry points.
 // Always 0: an unusable plug-in leaves the board driver in charge.
-DWORD LoadTvControlPlugin(void);
+ResultCode LoadTvControlPlugin(void);
 // Frees the plug-in if loaded and clears its fields.
 void UnloadTvControlPlugin(void);
 // True while a plug-in is loaded: the setters then send every request to it.
-bool PluginServes(void);
+// plugin and pfnSetTVParam are set and cleared together; the setters look at
+// the entry point they are about to call.  Inline, as CallSetTVParam: they are
+// on every setter's path.
+inline bool PluginServes(void) { return g_video.pfnSetTVParam != 0; }
 // Calls the loaded plug-in's SetTVParam (pfnSetTVParam must be set); 0 is
 // acceptance, anything else a refusal.
-LONG CallSetTVParam(TVParamId id, LONG value);
+inline LONG CallSetTVParam(TVParamId id, LONG value) { return g_video.pfnSetTVParam(id, value); }
 
 #endif  // RIVUDAZU_TV_PLUGIN_H

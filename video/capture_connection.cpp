@@ -2,6 +2,7 @@
 #include "video/capture_connection.h"
 
 #include "core/config_store.h"
+#include "core/result_code.h"
 #include "core/trace.h"
 #include "core/video_state.h"
 #include "tuner/board_driver.h"
@@ -12,45 +13,43 @@
 
 namespace {
 
-const char kCaptureWindowTitle[] = "Capture Window";
-const DWORD kCaptureWindowStyle = WS_CHILD | WS_VISIBLE | WS_DISABLED;
+const char CAPTURE_WINDOW_TITLE[] = "Capture Window";
+const DWORD CAPTURE_WINDOW_STYLE = WS_CHILD | WS_VISIBLE | WS_DISABLED;
 static_assert((WS_CHILD | WS_VISIBLE | WS_DISABLED) == 0x58000000UL, "capture window style");
-const int kCaptureWindowId = 1;
+const int CAPTURE_WINDOW_ID = 1;
 
-enum { DESCRIPTION_SIZE = 256 };
 // Capture drivers live in slots 0 to 9; the search never looks past the last.
-const LONG kDriverSlotEnd = 10;
+const LONG DRIVER_SLOT_END = 10;
 // Slots below 0 are always empty and never match, yet each one is asked and
 // traced: a start near the bottom of the range would walk some 2^31 of them, a
 // hang of the host's thread.  The walk starts no lower than this, far below
 // any start a host means, so that only the number of empty lines traced changes.
-const LONG kLowestSearchStart = -1000;
+const LONG LOWEST_SEARCH_START = -1000;
 
 // Preset into the board's status before a connect: still there afterwards
 // means the board driver never answered during the attempt.
-const DWORD kBoardStatusPreset = VERR_DRIVER_CONNECT;
+const DWORD BOARD_STATUS_PRESET = VERR_DRIVER_CONNECT;
 
 // Overlay is the preferred display mode; preview at this rate is the fallback.
-const DWORD kPictureOn = 1;
-const LONG kFallbackPreviewRate = 10;
+const DWORD PICTURE_ON = 1;
+const LONG FALLBACK_PREVIEW_RATE = 10;
 
 
 // The low half of TVERR_CHANNEL: the plug-in refused the tune or found no
 // signal, which is no failure of a driver switch.
-const DWORD kResultLowMask = 0xFFFFu;
-const DWORD kChannelRefusedLow = TVERR_CHANNEL & kResultLowMask;
+const DWORD CHANNEL_REFUSED_LOW = ResultLowHalf(TVERR_CHANNEL);
 
-const char kTraceNoCaptureWindow[] = "Could not create the video capture window\n";
-const char kTraceNoDescription[] = "RIVUDAZU: No valid Driver Description found in Registry -- ";
-const char kTraceNoDescriptionEnd[] = "will not load capture driver!\n";
-const char kTraceDevice[] = "Rivudazu: device'%s'\n";
-const char kTraceNotFound[] = "RIVUDAZU: Driver '%s' not found\n";
-const char kTraceOpening[] = "Rivudazu:Opening device %d\n";
-const char kTraceConnected[] = "Rivudazu: Connected: %s\n";
-const char kTraceConnectError[] = "RIVUDAZU: Error connecting to driver.\n";
-const char kTraceNoResponse[] = "Rivudazu: No response from our driver\n";
-const char kTraceOverlayFailed[] = "RIVUDAZU InitKeloWindow:: Set Overlay Mode Failed, trying preview\n";
-const char kTracePreviewFailed[] = "RIVUDAZU InitKeloWindow:: PREVIEW MODE SET FAILED\n";
+const char T_NO_CAPTURE_WINDOW[] = "Could not create the video capture window\n";
+const char T_NO_DESCRIPTION[] = "RIVUDAZU: No valid Driver Description found in Registry -- ";
+const char T_NO_DESCRIPTION_END[] = "will not load capture driver!\n";
+constexpr char T_DEVICE[] = "Rivudazu: device'%s'\n";
+const char T_NOT_FOUND[] = "RIVUDAZU: Driver '%s' not found\n";
+constexpr char T_OPENING[] = "Rivudazu:Opening device %d\n";
+const char T_CONNECTED[] = "Rivudazu: Connected: %s\n";
+const char T_CONNECT_ERROR[] = "RIVUDAZU: Error connecting to driver.\n";
+const char T_NO_RESPONSE[] = "Rivudazu: No response from our driver\n";
+const char T_OVERLAY_FAILED[] = "RIVUDAZU InitKeloWindow:: Set Overlay Mode Failed, trying preview\n";
+const char T_PREVIEW_FAILED[] = "RIVUDAZU InitKeloWindow:: PREVIEW MODE SET FAILED\n";
 
 // Driver names compare ignoring the case of the letters A to Z only.
 char FoldAsciiCase(char c)
@@ -80,51 +79,51 @@ void AskDriverDescription(LONG index)
 
 }  // namespace
 
-DWORD ConnectCaptureDriver(LONG startIndex)
+ResultCode ConnectCaptureDriver(LONG startIndex)
 {
-    g_video.captureWindow = capCreateCaptureWindowA(kCaptureWindowTitle, kCaptureWindowStyle, 0, 0, g_video.videoWidth,
-                                                    g_video.videoHeight, g_video.parentWindow, kCaptureWindowId);
+    g_video.captureWindow = capCreateCaptureWindowA(CAPTURE_WINDOW_TITLE, CAPTURE_WINDOW_STYLE, 0, 0, g_video.videoWidth,
+                                                    g_video.videoHeight, g_video.parentWindow, CAPTURE_WINDOW_ID);
     if (!g_video.captureWindow) {
-        DebugTrace(kTraceNoCaptureWindow);
+        DebugTrace(T_NO_CAPTURE_WINDOW);
         return VERR_CAPTURE_WINDOW;
     }
 
-    char description[DESCRIPTION_SIZE];
+    char description[CONFIG_DESCRIPTION_SIZE];
     memset(description, 0, sizeof description);
     ReadCaptureDescription(description, sizeof description);
     if (description[0] == '\0') {
-        DebugTrace(kTraceNoDescription);
-        DebugTrace(kTraceNoDescriptionEnd);
+        DebugTrace(T_NO_DESCRIPTION);
+        DebugTrace(T_NO_DESCRIPTION_END);
         return VERR_DRIVER_CONNECT;
     }
 
-    LONG index = startIndex < kLowestSearchStart ? kLowestSearchStart : startIndex;
+    LONG index = startIndex < LOWEST_SEARCH_START ? LOWEST_SEARCH_START : startIndex;
     bool found = false;
-    for (; index < kDriverSlotEnd; ++index) {
+    for (; index < DRIVER_SLOT_END; ++index) {
         AskDriverDescription(index);
-        TraceFormatted(kTraceDevice, g_video.driverName);
+        TRACE_FITTING_LINE(DRIVER_TEXT_SIZE - 1, T_DEVICE, g_video.driverName);
         if (EqualIgnoringCase(description, g_video.driverName)) {
             found = true;
             break;
         }
     }
     if (!found) {
-        TraceFormatted(kTraceNotFound, description);
+        TraceBoundedLine(T_NOT_FOUND, description);
         return VERR_DRIVER_CONNECT;
     }
-    TraceFormatted(kTraceOpening, static_cast<int>(index));
+    TRACE_FITTING_LINE(0, T_OPENING, static_cast<int>(index));
 
-    if (!g_video.plugin) PresetBoardStatus(kBoardStatusPreset);
+    if (!g_video.plugin) PresetBoardStatus(BOARD_STATUS_PRESET);
 
     if (SendCaptureMessage(WM_CAP_DRIVER_CONNECT, static_cast<WPARAM>(index), 0)) {
-        TraceFormatted(kTraceConnected, description);
+        TraceBoundedLine(T_CONNECTED, description);
     } else if (g_video.plugin) {
-        DebugTrace(kTraceConnectError);
+        DebugTrace(T_CONNECT_ERROR);
         SendCaptureMessage(WM_CAP_DRIVER_DISCONNECT, 0, 0);
         return VERR_DRIVER_CONNECT;
     } else {
-        if (BoardLastStatus() == kBoardStatusPreset) {
-            DebugTrace(kTraceNoResponse);
+        if (BoardLastStatus() == BOARD_STATUS_PRESET) {
+            DebugTrace(T_NO_RESPONSE);
             SendCaptureMessage(WM_CAP_DRIVER_DISCONNECT, 0, 0);
             return VERR_NO_DRIVER_RESPONSE;
         }
@@ -132,15 +131,15 @@ DWORD ConnectCaptureDriver(LONG startIndex)
         return VERR_DRIVER_CONNECT;
     }
 
-    const RIVUDAZU_RESULT formatResult = SetKeloWindowSize(g_video.videoWidth, g_video.videoHeight);
+    const ResultCode formatResult = SetKeloWindowSize(g_video.videoWidth, g_video.videoHeight);
     if (formatResult) return formatResult;
 
     // Preview first, so that a device without overlay still shows a picture.
-    SetKeloPreviewModeOn(kPictureOn, kFallbackPreviewRate);
-    if (SetKeloOverlayModeOn(kPictureOn)) {
-        DebugTrace(kTraceOverlayFailed);
-        if (SetKeloPreviewModeOn(kPictureOn, kFallbackPreviewRate)) {
-            DebugTrace(kTracePreviewFailed);
+    SetKeloPreviewModeOn(PICTURE_ON, FALLBACK_PREVIEW_RATE);
+    if (SetKeloOverlayModeOn(PICTURE_ON)) {
+        DebugTrace(T_OVERLAY_FAILED);
+        if (SetKeloPreviewModeOn(PICTURE_ON, FALLBACK_PREVIEW_RATE)) {
+            DebugTrace(T_PREVIEW_FAILED);
             return VERR_PREVIEW_AT_INIT;
         }
     }
@@ -165,11 +164,11 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoDriver(LONG startIndex)
         DestroyWindow(dropped);
     }
 
-    RIVUDAZU_RESULT result = ConnectCaptureDriver(startIndex);
+    ResultCode result = ConnectCaptureDriver(startIndex);
     if (result) return result;
     result = SetKeloVideoSource(g_video.videoSource);
     if (result) return result;
     result = SetKeloVideoChannel(g_video.lastChannel);
-    if ((result & kResultLowMask) == kChannelRefusedLow) return 0;
+    if (ResultLowHalf(result) == CHANNEL_REFUSED_LOW) return 0;
     return result;
 }

@@ -3,9 +3,10 @@
 #define RIVUDAZU_CAPTURE_CONNECTION_H
 
 #include "core/platform.h"
+#include "core/result_code.h"
 
 // Creates the capture window, finds the configured driver at or after
 // startIndex, connects it, sets the format and starts the picture.
-DWORD ConnectCaptureDriver(LONG startIndex);
+ResultCode ConnectCaptureDriver(LONG startIndex);
 
 #endif  // RIVUDAZU_CAPTURE_CONNECTION_H

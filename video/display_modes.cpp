@@ -1,5 +1,6 @@
 // display_modes.cpp - overlay, preview, preview rate, video off and the frame grab.
 #include "core/platform.h"
+#include "core/result_code.h"
 #include "core/trace.h"
 #include "core/video_state.h"
 #include "video/capture_messages.h"
@@ -11,37 +12,37 @@ namespace {
 
 // The capture window is asked for the published 44-byte record; only
 // fHasOverlay, its second field, is read.
-const WPARAM kCapsRecordSize = 44;
-static_assert(sizeof(CAPDRIVERCAPS) >= kCapsRecordSize, "capabilities record layout");
+const WPARAM CAPS_RECORD_SIZE = 44;
+static_assert(sizeof(CAPDRIVERCAPS) >= CAPS_RECORD_SIZE, "capabilities record layout");
 static_assert(offsetof(CAPDRIVERCAPS, fHasOverlay) == 4, "capabilities record layout");
 
-const LONG kMillisecondsPerSecond = 1000;
+const LONG MILLISECONDS_PER_SECOND = 1000;
 // Only a plain "on" carries a rate; any other flag value goes to the driver as it is.
-const DWORD kPreviewOnWithRate = 1;
+const DWORD PREVIEW_ON_WITH_RATE = 1;
 
-const char kTraceNoCaps[] = "Failure on Driver GetCaps call\n";
-const char kTraceNoOverlay[] = "Video capture device does not support Overlay\n";
-const char kTraceOverlaySwitch[] = "Video capture device Overlay On/Off call failed\n";
-const char kTracePreviewRate[] = "Could not set the video capture Preview rate\n";
-const char kTracePreviewMode[] = "Could not set video capture device into Preview mode\n";
-const char kTraceGrab[] = "Could not grab a video frame\n";
-const char kTraceClipboard[] = "Could not copy video frame to clipboard\n";
+const char T_NO_CAPS[] = "Failure on Driver GetCaps call\n";
+const char T_NO_OVERLAY[] = "Video capture device does not support Overlay\n";
+const char T_OVERLAY_SWITCH[] = "Video capture device Overlay On/Off call failed\n";
+const char T_PREVIEW_RATE[] = "Could not set the video capture Preview rate\n";
+const char T_PREVIEW_MODE[] = "Could not set video capture device into Preview mode\n";
+const char T_GRAB[] = "Could not grab a video frame\n";
+const char T_CLIPBOARD[] = "Could not copy video frame to clipboard\n";
 
 // The capture window takes the interval between frames; rate must be above 0.
-RIVUDAZU_RESULT SendPreviewRate(LONG framesPerSecond)
+ResultCode SendPreviewRate(LONG framesPerSecond)
 {
-    const WPARAM interval = static_cast<WPARAM>(kMillisecondsPerSecond / framesPerSecond);
+    const WPARAM interval = static_cast<WPARAM>(MILLISECONDS_PER_SECOND / framesPerSecond);
     if (!SendCaptureMessage(WM_CAP_SET_PREVIEWRATE, interval, 0)) {
-        DebugTrace(kTracePreviewRate);
+        DebugTrace(T_PREVIEW_RATE);
         return VERR_PREVIEW_RATE;
     }
     return 0;
 }
 
-RIVUDAZU_RESULT SendPreview(DWORD on)
+ResultCode SendPreview(DWORD on)
 {
     if (!SendCaptureMessage(WM_CAP_SET_PREVIEW, on, 0)) {
-        DebugTrace(kTracePreviewMode);
+        DebugTrace(T_PREVIEW_MODE);
         return VERR_PREVIEW_MODE;
     }
     return 0;
@@ -57,16 +58,16 @@ RIVUDAZU_RESULT WINAPI SetKeloOverlayModeOn(DWORD on)
 
     CAPDRIVERCAPS caps;
     memset(&caps, 0, sizeof caps);
-    if (!SendCaptureMessage(WM_CAP_DRIVER_GET_CAPS, kCapsRecordSize, reinterpret_cast<LPARAM>(&caps))) {
-        DebugTrace(kTraceNoCaps);
+    if (!SendCaptureMessage(WM_CAP_DRIVER_GET_CAPS, CAPS_RECORD_SIZE, reinterpret_cast<LPARAM>(&caps))) {
+        DebugTrace(T_NO_CAPS);
         return VERR_GET_CAPS;
     }
     if (!caps.fHasOverlay) {
-        DebugTrace(kTraceNoOverlay);
+        DebugTrace(T_NO_OVERLAY);
         return VERR_NO_OVERLAY;
     }
     if (!SendCaptureMessage(WM_CAP_SET_OVERLAY, on, 0)) {
-        DebugTrace(kTraceOverlaySwitch);
+        DebugTrace(T_OVERLAY_SWITCH);
         return VERR_OVERLAY_SWITCH;
     }
     g_video.videoShown = 1;
@@ -79,11 +80,11 @@ RIVUDAZU_RESULT WINAPI SetKeloPreviewModeOn(DWORD on, LONG framesPerSecond)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
 
-    if (on == kPreviewOnWithRate && framesPerSecond > 0) {
-        const RIVUDAZU_RESULT result = SendPreviewRate(framesPerSecond);
+    if (on == PREVIEW_ON_WITH_RATE && framesPerSecond > 0) {
+        const ResultCode result = SendPreviewRate(framesPerSecond);
         if (result) return result;
     }
-    const RIVUDAZU_RESULT result = SendPreview(on);
+    const ResultCode result = SendPreview(on);
     if (result) return result;
     g_video.videoShown = 1;
     return 0;
@@ -98,12 +99,12 @@ RIVUDAZU_RESULT WINAPI SetKeloPreviewRate(LONG framesPerSecond)
     // A rate of 0 or below has no interval (and would divide by zero): report
     // it as a rate that cannot be set, and send nothing.
     if (framesPerSecond <= 0) {
-        DebugTrace(kTracePreviewRate);
+        DebugTrace(T_PREVIEW_RATE);
         return VERR_PREVIEW_RATE;
     }
-    RIVUDAZU_RESULT result = SendPreviewRate(framesPerSecond);
+    ResultCode result = SendPreviewRate(framesPerSecond);
     if (result) return result;
-    result = SendPreview(kPreviewOnWithRate);
+    result = SendPreview(PREVIEW_ON_WITH_RATE);
     if (result) return result;
     return 0;
 }
@@ -115,7 +116,7 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoDisable(void)
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
     if (g_video.videoShown != 1) return 0;
 
-    const RIVUDAZU_RESULT result = SetKeloPreviewModeOn(0, 0);
+    const ResultCode result = SetKeloPreviewModeOn(0, 0);
     if (result == 0) g_video.videoShown = 0;
     return result;
 }
@@ -127,11 +128,11 @@ RIVUDAZU_RESULT WINAPI StartKeloFrameGrab(void)
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
 
     if (!SendCaptureMessage(WM_CAP_GRAB_FRAME, 0, 0)) {
-        DebugTrace(kTraceGrab);
+        DebugTrace(T_GRAB);
         return VERR_GRAB_FRAME;
     }
     if (!SendCaptureMessage(WM_CAP_EDIT_COPY, 0, 0)) {
-        DebugTrace(kTraceClipboard);
+        DebugTrace(T_CLIPBOARD);
         return VERR_CLIPBOARD_COPY;
     }
     // Overlay only: preview is never restarted here, and a device without

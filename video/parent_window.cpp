@@ -1,5 +1,6 @@
 // parent_window.cpp - the video parent window: class, creation, palette, colour key, window procedure.
 #include "video/parent_window.h"
+#include "core/result_code.h"
 
 #include <stddef.h>
 
@@ -234,15 +235,15 @@ BOOL WINAPI SetKeloVideoColorKey(DWORD colorKey)
     }
 
     HBRUSH brush = CreateSolidBrush(colorKey);
-    const HBRUSH old = ClassBrush(parent);
     const HBRUSH previous = reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(
         SetClassLongA(parent, GCL_HBRBACKGROUND, static_cast<LONG>(reinterpret_cast<LONG_PTR>(brush)))));
     // The answer is the brush replaced, so 0 cannot tell a refusal from a
-    // class that had none: then the class is read back.
+    // class that had none: only then is the class read back.  (A class that
+    // had a brush answers with it when the replacement succeeds, so the class
+    // is not read beforehand: there would be nothing to learn from it.)
     const bool installed = previous || ClassBrush(parent) == brush;
     if (installed) {
-        const HBRUSH replaced = previous ? previous : old;
-        if (replaced && replaced != brush) DeleteObject(replaced);
+        if (previous && previous != brush) DeleteObject(previous);
     } else if (brush) {
         // The class kept its brush and still paints with it; the brush that
         // was not installed is not kept either.

@@ -1,6 +1,7 @@
 // video_bringup.cpp - InitKeloVideo and DeInitKeloVideo.
 #include "core/config_store.h"
 #include "core/platform.h"
+#include "core/result_code.h"
 #include "core/video_state.h"
 #include "tuner/board_driver.h"
 #include "tuner/tv_plugin.h"
@@ -11,13 +12,9 @@
 
 namespace {
 
-const DWORD kMute = 1;
 // The middle of the host's hue range: reaches the board as 0, no shift.
-const LONG kInitialHue = 128;
-const LONG kNoChannel = 0;
-
-// The board counts a status whose low 16 bits are 0 as no error.
-const DWORD kStatusErrorMask = 0xFFFFu;
+const LONG INITIAL_HUE = 128;
+const LONG NO_CHANNEL = 0;
 
 }  // namespace
 
@@ -44,7 +41,7 @@ RIVUDAZU_RESULT WINAPI InitKeloVideo(HWND hostWindow, LONG left, LONG top, LONG 
         if (!IsWindow(hostWindow)) return RefuseHost();
     }
 
-    RIVUDAZU_RESULT result = PrepareParentWindow(hostWindow, left, top, width, height);
+    ResultCode result = PrepareParentWindow(hostWindow, left, top, width, height);
     if (result) return result;
 
     if (!g_video.captureWindow) {
@@ -63,19 +60,20 @@ RIVUDAZU_RESULT WINAPI InitKeloVideo(HWND hostWindow, LONG left, LONG top, LONG 
 
         // Muted before the capture driver connects and again after it, as a
         // connect may reset the board's audio; the host unmutes when it wants sound.
-        SetKeloAudioMuteOn(kMute);
+        SetKeloAudioMuteOn(AUDIO_MUTED);
         result = ConnectCaptureDriver(driverIndex);
         if (result) return result;
-        SetKeloAudioMuteOn(kMute);
+        SetKeloAudioMuteOn(AUDIO_MUTED);
 
         result = SetKeloVideoSource(source);
         if (result) return result;
-        if (channel != kNoChannel) SetKeloVideoChannel(channel);
-        SetKeloVideoHue(kInitialHue);
+        if (channel != NO_CHANNEL) SetKeloVideoChannel(channel);
+        SetKeloVideoHue(INITIAL_HUE);
     }
 
     const DWORD status = BoardLastStatus();
-    if (status & kStatusErrorMask) {
+    // The board counts a status whose low 16 bits are 0 as no error.
+    if (!RivudazuBoardStatusOk(status)) {
         DeInitKeloVideo();
         return status;
     }

@@ -1,5 +1,7 @@
 // video_geometry.cpp - video size and position, and the capture format that follows the size.
+#include "core/config_store.h"
 #include "core/platform.h"
+#include "core/result_code.h"
 #include "core/trace.h"
 #include "core/video_state.h"
 #include "video/capture_messages.h"
@@ -10,17 +12,15 @@
 namespace {
 
 // A loaded plug-in drives a board whose capture path cannot deliver more.
-const LONG kPluginFormatMaxWidth = 640;
-const LONG kPluginFormatMaxHeight = 480;
+const LONG PLUGIN_FORMAT_MAX_WIDTH = 640;
+const LONG PLUGIN_FORMAT_MAX_HEIGHT = 480;
 
-const DWORD kNoCompressionOverride = 0xFFFFFFFFu;
-const DWORD kNoBitCountOverride = 0;
 
 // The format block is handed to the driver, which may move it between calls.
-const UINT kFormatBlockFlags = GMEM_MOVEABLE | GMEM_ZEROINIT;
+const UINT FORMAT_BLOCK_FLAGS = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
 // Everything we touch lies in the header; the driver's bytes after it go back as they came.
-const DWORD kFormatHeaderSize = sizeof(BITMAPINFOHEADER);
+const DWORD FORMAT_HEADER_SIZE = sizeof(BITMAPINFOHEADER);
 static_assert(sizeof(BITMAPINFOHEADER) == 40, "capture format header layout");
 static_assert(offsetof(BITMAPINFOHEADER, biWidth) == 4, "capture format header layout");
 static_assert(offsetof(BITMAPINFOHEADER, biHeight) == 8, "capture format header layout");
@@ -28,31 +28,16 @@ static_assert(offsetof(BITMAPINFOHEADER, biBitCount) == 14, "capture format head
 static_assert(offsetof(BITMAPINFOHEADER, biCompression) == 16, "capture format header layout");
 static_assert(offsetof(BITMAPINFOHEADER, biSizeImage) == 20, "capture format header layout");
 
-const UINT kApplyRectangleFlags = SWP_SHOWWINDOW;
-const UINT kShowAtBottomFlags = SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE;
+const UINT APPLY_RECTANGLE_FLAGS = SWP_SHOWWINDOW;
+const UINT SHOW_AT_BOTTOM_FLAGS = SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE;
 
-const char kTraceFormatBlock[] = "rivudazu: lpFormatCap = 0x%lX  dwSize = %ld\n";
-const char kTraceNoFormat[] = "Could not get video capture device format\n";
-const char kTraceOldFormat[] = "old biCompression = 0x%lX, old biBitCount = %ld\n";
-const char kTraceOldSizeImage[] = "old biSizeImage = %ld\n";
-const char kTraceNewFormat[] = "new biCompression = 0x%lX, new biBitCount = %ld\n";
-const char kTraceNewSizeImage[] = "new biSizeImage = %ld\n";
-const char kTraceFormatRefused[] = "Could not set video capture device format\n";
-
-// The lines of this operation use a buffer of their own, not TraceBuffer.
-void TraceFormatLine(const char *format, DWORD first, LONG second)
-{
-    char line[TRACE_LINE_SIZE];
-    FormatTraceLine(line, sizeof line, format, first, second);
-    DebugTrace(line);
-}
-
-void TraceFormatValue(const char *format, LONG value)
-{
-    char line[TRACE_LINE_SIZE];
-    FormatTraceLine(line, sizeof line, format, value);
-    DebugTrace(line);
-}
+constexpr char T_FORMAT_BLOCK[] = "rivudazu: lpFormatCap = 0x%lX  dwSize = %ld\n";
+const char T_NO_FORMAT[] = "Could not get video capture device format\n";
+constexpr char T_OLD_FORMAT[] = "old biCompression = 0x%lX, old biBitCount = %ld\n";
+constexpr char T_OLD_SIZE_IMAGE[] = "old biSizeImage = %ld\n";
+constexpr char T_NEW_FORMAT[] = "new biCompression = 0x%lX, new biBitCount = %ld\n";
+constexpr char T_NEW_SIZE_IMAGE[] = "new biSizeImage = %ld\n";
+const char T_FORMAT_REFUSED[] = "Could not set video capture device format\n";
 
 // height x width x bits / 8, truncated toward zero, rows not padded.  Done on
 // magnitudes in unsigned 64-bit arithmetic so that no size can overflow: the
@@ -79,19 +64,21 @@ void ApplyVideoRectangle()
     // No parent window (before bring-up or after teardown): nothing to place.
     if (!g_video.parentWindow) return;
     SetWindowPos(g_video.parentWindow, HWND_BOTTOM, g_video.videoX, g_video.videoY, g_video.videoWidth,
-                 g_video.videoHeight, kApplyRectangleFlags);
+                 g_video.videoHeight, APPLY_RECTANGLE_FLAGS);
     InvalidateRect(g_video.parentWindow, 0, TRUE);
     UpdateWindow(g_video.parentWindow);
 }
 
 // The read-failure outcome; also taken when no usable block could be had.
-RIVUDAZU_RESULT FailFormatRead(HGLOBAL block, void *locked, DWORD size)
+ResultCode FailFormatRead(HGLOBAL block, void *locked, DWORD size)
 {
-    TraceFormatLine(kTraceFormatBlock, static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(locked)),
-                    static_cast<LONG>(size));
+    char line[TRACE_LINE_SIZE];
+    FORMAT_FITTING_LINE(line, 0, T_FORMAT_BLOCK, static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(locked)),
+                        static_cast<LONG>(size));
+    DebugTrace(line);
     if (locked) GlobalUnlock(block);
     if (block) GlobalFree(block);
-    DebugTrace(kTraceNoFormat);
+    DebugTrace(T_NO_FORMAT);
     return VERR_GET_FORMAT;
 }
 
@@ -99,7 +86,7 @@ RIVUDAZU_RESULT FailFormatRead(HGLOBAL block, void *locked, DWORD size)
 
 void ShowAtBottomOfZOrder(HWND window)
 {
-    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, kShowAtBottomFlags);
+    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SHOW_AT_BOTTOM_FLAGS);
 }
 
 // Stores the size and gives the capture driver a format of that size (held to
@@ -116,14 +103,14 @@ RIVUDAZU_RESULT WINAPI SetKeloWindowSize(LONG width, LONG height)
     LONG formatWidth = width;
     LONG formatHeight = height;
     if (g_video.plugin) {
-        if (formatWidth > kPluginFormatMaxWidth) formatWidth = kPluginFormatMaxWidth;
-        if (formatHeight > kPluginFormatMaxHeight) formatHeight = kPluginFormatMaxHeight;
+        if (formatWidth > PLUGIN_FORMAT_MAX_WIDTH) formatWidth = PLUGIN_FORMAT_MAX_WIDTH;
+        if (formatHeight > PLUGIN_FORMAT_MAX_HEIGHT) formatHeight = PLUGIN_FORMAT_MAX_HEIGHT;
     }
 
     const DWORD size = static_cast<DWORD>(SendCaptureMessage(WM_CAP_GET_VIDEOFORMAT, 0, 0));
     // A block that cannot hold the header would be read and written past its end.
-    if (size < kFormatHeaderSize) return FailFormatRead(0, 0, size);
-    HGLOBAL block = GlobalAlloc(kFormatBlockFlags, size);
+    if (size < FORMAT_HEADER_SIZE) return FailFormatRead(0, 0, size);
+    HGLOBAL block = GlobalAlloc(FORMAT_BLOCK_FLAGS, size);
     if (!block) return FailFormatRead(0, 0, size);
     void *locked = GlobalLock(block);
     if (!locked) return FailFormatRead(block, 0, size);
@@ -131,25 +118,32 @@ RIVUDAZU_RESULT WINAPI SetKeloWindowSize(LONG width, LONG height)
     if (!SendCaptureMessage(WM_CAP_GET_VIDEOFORMAT, size, reinterpret_cast<LPARAM>(locked)))
         return FailFormatRead(block, locked, size);
 
+    // The lines of this operation use a buffer of their own, not TraceBuffer,
+    // and are formatted whether tracing is on or not.
+    char line[TRACE_LINE_SIZE];
     BITMAPINFOHEADER *header = static_cast<BITMAPINFOHEADER *>(locked);
-    TraceFormatLine(kTraceOldFormat, header->biCompression, static_cast<LONG>(header->biBitCount));
-    TraceFormatValue(kTraceOldSizeImage, static_cast<LONG>(header->biSizeImage));
+    FORMAT_FITTING_LINE(line, 0, T_OLD_FORMAT, header->biCompression, static_cast<LONG>(header->biBitCount));
+    DebugTrace(line);
+    FORMAT_FITTING_LINE(line, 0, T_OLD_SIZE_IMAGE, static_cast<LONG>(header->biSizeImage));
+    DebugTrace(line);
 
     header->biHeight = formatHeight;
     header->biWidth = formatWidth;
-    if (g_video.compressionOverride != kNoCompressionOverride) header->biCompression = g_video.compressionOverride;
-    if (g_video.bitCountOverride != kNoBitCountOverride)
+    if (g_video.compressionOverride != NO_COMPRESSION_OVERRIDE) header->biCompression = g_video.compressionOverride;
+    if (g_video.bitCountOverride != NO_BIT_COUNT_OVERRIDE)
         header->biBitCount = static_cast<WORD>(g_video.bitCountOverride & 0xFFFFu);
     header->biSizeImage = FormatImageSize(formatWidth, formatHeight, header->biBitCount);
 
-    TraceFormatLine(kTraceNewFormat, header->biCompression, static_cast<LONG>(header->biBitCount));
-    TraceFormatValue(kTraceNewSizeImage, static_cast<LONG>(header->biSizeImage));
+    FORMAT_FITTING_LINE(line, 0, T_NEW_FORMAT, header->biCompression, static_cast<LONG>(header->biBitCount));
+    DebugTrace(line);
+    FORMAT_FITTING_LINE(line, 0, T_NEW_SIZE_IMAGE, static_cast<LONG>(header->biSizeImage));
+    DebugTrace(line);
 
     const LRESULT accepted = SendCaptureMessage(WM_CAP_SET_VIDEOFORMAT, size, reinterpret_cast<LPARAM>(locked));
     GlobalUnlock(block);
     GlobalFree(block);
     if (!accepted) {
-        DebugTrace(kTraceFormatRefused);
+        DebugTrace(T_FORMAT_REFUSED);
         return VERR_SET_FORMAT;
     }
     return 0;
@@ -162,7 +156,7 @@ RIVUDAZU_RESULT WINAPI SetKeloWindowPos(LONG x, LONG y, LONG width, LONG height)
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
     g_video.videoX = x;
     g_video.videoY = y;
-    const RIVUDAZU_RESULT result = SetKeloWindowSize(width, height);
+    const ResultCode result = SetKeloWindowSize(width, height);
     if (result) return result;
     ApplyVideoRectangle();
     return 0;

@@ -1,0 +1,398 @@
+// export_cases.cpp - the exports and their floors, in three set-ups: the board
+// driver route with tracing off and on, and the plug-in route with tracing on.
+#include "bench/export_cases.h"
+
+#include "testdevices/board_model.h"
+#include "testdevices/capture_model.h"
+#include "testdevices/plugin_model.h"
+#include "testdevices/proc_cast.h"
+#include "tests/support/host.h"
+#include "tuner/board_driver.h"
+#include "tuner/tv_plugin.h"
+
+#include <cstring>
+
+namespace bench {
+namespace {
+
+// What the floors address: the library's windows, a board handle of our own
+// on the same control block, the plug-in's entry point.
+struct Machine {
+    host::Library lib;
+    HWND hostWindow = nullptr;
+    HWND captureWindow = nullptr;
+    HWND parentWindow = nullptr;
+    HANDLE board = nullptr;
+    BoardControlBlock *block = nullptr;
+    HMODULE plugin = nullptr;
+    LONG(__cdecl *setTVParam)(LONG, LONG) = nullptr;
+    bool trace = false;
+};
+Machine g;
+
+const LONG kWidth = 320;
+const LONG kHeight = 240;
+const LONG kChannel = 8;
+const LONG kPreviewRate = 30;
+const LONG kPictureValue = 100;
+const DWORD kColorKey = 0x00102030;
+const WPARAM kCapsRecordSize = 44;
+
+// ------------------------------------------------------------- set-ups
+
+bool BringUp(bool trace, bool plugin) {
+    host::ResetMachine();
+    host::ResetConfig();
+    host::SetIniValue("ReruZuv", "dddebug", trace ? "1" : "0");
+    host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kDriversKey, "CaptureDescription",
+                            CaptureModel::kStandardDriverName);
+    std::string pluginName;
+    if (plugin) {
+        pluginName = ThePlugin().Install(PluginModel::Variant::Full);
+        host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kTvControlKey, "TVControlDLL", pluginName);
+    }
+    g = Machine();
+    g.trace = trace;
+    g.hostWindow = host::CreateHostWindow();
+    if (!g.hostWindow || !host::Load(g.lib)) return false;
+    if (g.lib.InitKeloVideo(g.hostWindow, 0, 0, kWidth, kHeight, VS_TUNER_CABLE, 0, 0, kChannel) != 0) return false;
+    g.lib.SetKeloAudioMuteOn(0);
+    g.captureWindow = g.lib.GetKeloCaptureWindow();
+    g.parentWindow = g.lib.GetKeloVideoParentWindow();
+    if (plugin) {
+        g.plugin = LoadLibraryA(pluginName.c_str());
+        g.setTVParam = ProcCast<LONG(__cdecl *)(LONG, LONG)>(GetProcAddress(g.plugin, "SetTVParam"));
+        return g.setTVParam != nullptr;
+    }
+    g.board = CreateFileA(BOARD_DEVICE_NAME, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (g.board == INVALID_HANDLE_VALUE) return false;
+    DWORD returned = 0;
+    DeviceIoControl(g.board, IOCTL_BOARD_GET_BLOCK, nullptr, 0, &g.block, sizeof g.block, &returned, nullptr);
+    return g.block != nullptr;
+}
+
+bool BoardTraceOff() { return BringUp(false, false); }
+bool BoardTraceOn() { return BringUp(true, false); }
+bool PluginTraceOn() { return BringUp(true, true); }
+
+void TearDown() {
+    if (g.board && g.board != INVALID_HANDLE_VALUE) CloseHandle(g.board);
+    if (g.plugin) FreeLibrary(g.plugin);
+    if (g.lib.DeInitKeloVideo) g.lib.DeInitKeloVideo();
+    host::DestroyHostWindow(g.hostWindow);
+    host::Unload(g.lib);
+    ForgetRecords();
+    g = Machine();
+}
+
+// ------------------------------------------------------------- floors' pieces
+
+// The runners call each case through a pointer, and an export's case function
+// then calls into the library: the export's work is one call down.  A floor's
+// work is put one call down as well, so that both pay the same calls.
+#define FLOOR_BODY __attribute__((noinline))
+template <void (*Body)()> void OneCallDown() {
+    Body();
+    asm volatile("");  // a real call, not a jump: the host's call returns too
+}
+
+// What an export answers, kept so that the floor reads it as well.
+volatile DWORD g_answer = 0;
+
+// The trace: one piece to the debugger output while tracing is on.
+void Trace(const char *text) {
+    if (g.trace) OutputDebugStringA(text);
+}
+
+// A capture message as the library's contract has it sent: only to a window.
+LRESULT Capture(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+    if (!IsWindow(g.captureWindow)) return 0;
+    return SendMessageA(g.captureWindow, message, wParam, lParam);
+}
+
+// One posted board command and its request.
+DWORD Board(BYTE command, DWORD parameter) {
+    g.block->parameter = parameter;
+    g.block->commandWord = BOARD_COMMAND_WORD;
+    g.block->commandId = command;
+    DWORD returned = 0;
+    if (!DeviceIoControl(g.board, IOCTL_BOARD_COMMAND, nullptr, 0, nullptr, 0, &returned, nullptr)) return 1;
+    g_answer = g.block->status;
+    return g_answer;
+}
+
+// The format round: read, traced, changed, traced, written.
+FLOOR_BODY void FormatRound() {
+    const DWORD size = static_cast<DWORD>(Capture(WM_CAP_GET_VIDEOFORMAT));
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    BITMAPINFOHEADER *header = static_cast<BITMAPINFOHEADER *>(GlobalLock(block));
+    Capture(WM_CAP_GET_VIDEOFORMAT, size, reinterpret_cast<LPARAM>(header));
+    char line[256];
+    wsprintfA(line, "old biCompression = 0x%lX, old biBitCount = %ld\n", header->biCompression,
+              static_cast<LONG>(header->biBitCount));
+    Trace(line);
+    wsprintfA(line, "old biSizeImage = %ld\n", static_cast<LONG>(header->biSizeImage));
+    Trace(line);
+    header->biWidth = kWidth;
+    header->biHeight = kHeight;
+    header->biSizeImage = static_cast<DWORD>(kWidth * kHeight * header->biBitCount / 8);
+    wsprintfA(line, "new biCompression = 0x%lX, new biBitCount = %ld\n", header->biCompression,
+              static_cast<LONG>(header->biBitCount));
+    Trace(line);
+    wsprintfA(line, "new biSizeImage = %ld\n", static_cast<LONG>(header->biSizeImage));
+    Trace(line);
+    Capture(WM_CAP_SET_VIDEOFORMAT, size, reinterpret_cast<LPARAM>(header));
+    GlobalUnlock(block);
+    GlobalFree(block);
+}
+
+FLOOR_BODY void PlaceParentWindow() {
+    SetWindowPos(g.parentWindow, HWND_BOTTOM, 0, 0, kWidth, kHeight, SWP_SHOWWINDOW);
+    InvalidateRect(g.parentWindow, nullptr, TRUE);
+    UpdateWindow(g.parentWindow);
+}
+
+DWORD ChannelLimit(const char *name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Orvak\\Vendalore\\Drivers", 0, KEY_QUERY_VALUE, &key) !=
+        ERROR_SUCCESS)
+        return 0;
+    BYTE data[4] = {0, 0, 0, 0};
+    DWORD size = sizeof data;
+    RegQueryValueExA(key, name, nullptr, nullptr, data, &size);
+    RegCloseKey(key);
+    return data[0];
+}
+
+// ------------------------------------------------------------- exports and floors
+
+// The board setters' floors as a host reaches an export: a stdcall function
+// called through a pointer with the host's value, posting the one command
+// and answering the driver's status.
+DWORD WINAPI PictureFloor(PictureControl control, LONG boardValue) {
+    return Board(BOARD_CMD_PICTURE, (static_cast<DWORD>(boardValue & 0xFFFF) << 16) | control);
+}
+DWORD WINAPI BrightnessFloor(LONG value) { return PictureFloor(PICTURE_BRIGHTNESS, value); }
+DWORD WINAPI ContrastFloor(LONG value) { return PictureFloor(PICTURE_CONTRAST, value / 2); }
+DWORD WINAPI HueFloor(LONG value) { return PictureFloor(PICTURE_HUE, value - 128); }
+DWORD WINAPI SaturationFloor(LONG value) { return PictureFloor(PICTURE_SATURATION, value / 2); }
+DWORD WINAPI SourceFloor(LONG source) { return Board(BOARD_CMD_SOURCE, static_cast<DWORD>(source) & 0xFFFF); }
+DWORD WINAPI MuteFloor(LONG on) { return Board(BOARD_CMD_MUTE, static_cast<DWORD>(on) & 0xFFFF); }
+DWORD WINAPI SyncdFloor(LONG *flag) {
+    g.block->commandWord = BOARD_COMMAND_WORD;
+    g.block->commandId = BOARD_CMD_SIGNAL_LOCK;
+    DWORD returned = 0;
+    if (!DeviceIoControl(g.board, IOCTL_BOARD_COMMAND, nullptr, 0, nullptr, 0, &returned, nullptr)) return 1;
+    *flag = static_cast<LONG>(g.block->parameter);
+    return g.block->status;
+}
+typedef DWORD(WINAPI *ValueFloor)(LONG);
+ValueFloor volatile g_brightnessFloor = BrightnessFloor;
+ValueFloor volatile g_contrastFloor = ContrastFloor;
+ValueFloor volatile g_hueFloor = HueFloor;
+ValueFloor volatile g_saturationFloor = SaturationFloor;
+ValueFloor volatile g_sourceFloor = SourceFloor;
+ValueFloor volatile g_muteFloor = MuteFloor;
+DWORD(WINAPI *volatile g_syncdFloor)(LONG *) = SyncdFloor;
+
+void ExportBrightness() { g.lib.SetKeloVideoBrightness(kPictureValue); }
+void FloorBrightness() { g_brightnessFloor(kPictureValue); }
+void ExportContrast() { g.lib.SetKeloVideoContrast(kPictureValue); }
+void FloorContrast() { g_contrastFloor(kPictureValue); }
+void ExportHue() { g.lib.SetKeloVideoHue(kPictureValue); }
+void FloorHue() { g_hueFloor(kPictureValue); }
+void ExportSaturation() { g.lib.SetKeloVideoSaturation(kPictureValue); }
+void FloorSaturation() { g_saturationFloor(kPictureValue); }
+void ExportSource() { g.lib.SetKeloVideoSource(VS_TUNER_CABLE); }
+void FloorSource() { g_sourceFloor(VS_TUNER_CABLE); }
+void ExportMute() { g.lib.SetKeloAudioMuteOn(0); }
+void FloorMute() { g_muteFloor(0); }
+void ExportSyncd() {
+    LONG flag = 0;
+    g.lib.IsSourceSyncd(&flag);
+}
+void FloorSyncd() {
+    LONG flag = 0;
+    g_syncdFloor(&flag);
+}
+void ExportChannel() { g.lib.SetKeloVideoChannel(kChannel); }
+FLOOR_BODY void FloorChannel() {
+    // Silenced while it retunes, the host's sound back after.
+    Board(BOARD_CMD_MUTE, 1);
+    Board(BOARD_CMD_CHANNEL, kChannel);
+    Board(BOARD_CMD_MUTE, 0);
+    Capture(WM_CAP_SET_OVERLAY, 1);
+}
+void ExportSizesBitmap() {
+    DWORD sizes = 0;
+    g.lib.GetKeloVideoSizesBitmap(&sizes);
+}
+FLOOR_BODY void FloorSizesBitmap() {
+    DWORD mask = 0;
+    DWORD returned = 0;
+    DeviceIoControl(g.board, IOCTL_BOARD_VIDEO_SIZES, nullptr, 0, &mask, sizeof mask, &returned, nullptr);
+    volatile DWORD sizes = mask & GetPrivateProfileIntA("Reruzuv", "ValidSize", 15, "SYSTEM.INI");
+    (void)sizes;
+}
+
+void ExportOverlay() { g.lib.SetKeloOverlayModeOn(1); }
+FLOOR_BODY void FloorOverlay() {
+    CAPDRIVERCAPS caps;
+    std::memset(&caps, 0, sizeof caps);
+    Capture(WM_CAP_DRIVER_GET_CAPS, kCapsRecordSize, reinterpret_cast<LPARAM>(&caps));
+    Capture(WM_CAP_SET_OVERLAY, 1);
+}
+void ExportPreview() { g.lib.SetKeloPreviewModeOn(1, kPreviewRate); }
+FLOOR_BODY void FloorPreview() {
+    Capture(WM_CAP_SET_PREVIEWRATE, 1000 / kPreviewRate);
+    Capture(WM_CAP_SET_PREVIEW, 1);
+}
+void ExportPreviewRate() { g.lib.SetKeloPreviewRate(kPreviewRate); }
+void ExportDisable() { g.lib.SetKeloVideoDisable(); }
+FLOOR_BODY void FloorDisable() { Capture(WM_CAP_SET_PREVIEW, 0); }
+void ShowVideo() { g.lib.SetKeloOverlayModeOn(1); }
+void ExportGrab() { g.lib.StartKeloFrameGrab(); }
+FLOOR_BODY void FloorGrab() {
+    Capture(WM_CAP_GRAB_FRAME);
+    Capture(WM_CAP_EDIT_COPY);
+    FloorOverlay();
+}
+void ExportWindowSize() { g.lib.SetKeloWindowSize(kWidth, kHeight); }
+void ExportWindowPos() { g.lib.SetKeloWindowPos(0, 0, kWidth, kHeight); }
+FLOOR_BODY void FloorWindowPos() {
+    FormatRound();
+    PlaceParentWindow();
+}
+void ExportResizeNow() { g.lib.SetKeloToResizeNow(); }
+void ExportColorKey() { g.lib.SetKeloVideoColorKey(kColorKey); }
+FLOOR_BODY void FloorColorKey() {
+    // A plain colour key: a new class brush, the old one deleted, a repaint asked for.
+    HBRUSH brush = CreateSolidBrush(kColorKey);
+    HBRUSH previous = reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(
+        SetClassLongA(g.parentWindow, GCL_HBRBACKGROUND, static_cast<LONG>(reinterpret_cast<LONG_PTR>(brush)))));
+    if (previous && previous != brush) DeleteObject(previous);
+    InvalidateRect(g.parentWindow, nullptr, TRUE);
+}
+void ExportMaxChannel() { g.lib.GetKeloMaxChannel(); }
+FLOOR_BODY void FloorMaxChannel() { ChannelLimit("MaximumChannel"); }
+void ExportMinChannel() { g.lib.GetKeloMinChannel(); }
+FLOOR_BODY void FloorMinChannel() { ChannelLimit("MinimumChannel"); }
+void ExportCaptureWindow() { g.lib.GetKeloCaptureWindow(); }
+void ExportParentWindow() { g.lib.GetKeloVideoParentWindow(); }
+void ExportDriver() {
+    g.lib.SetKeloVideoDriver(0);
+    g.captureWindow = g.lib.GetKeloCaptureWindow();  // a new capture window
+}
+void ExportTeardownBringUp() {
+    g.lib.DeInitKeloVideo();
+    g.lib.InitKeloVideo(g.hostWindow, 0, 0, kWidth, kHeight, VS_TUNER_CABLE, 0, 0, kChannel);
+    g.captureWindow = g.lib.GetKeloCaptureWindow();
+    g.parentWindow = g.lib.GetKeloVideoParentWindow();
+}
+
+// The guard's own cost: a capture message with and without the window test.
+FLOOR_BODY void GuardedMessage() { Capture(WM_CAP_SET_OVERLAY, 1); }
+FLOOR_BODY void UnguardedMessage() { SendMessageA(g.captureWindow, WM_CAP_SET_OVERLAY, 1, 0); }
+
+// Plug-in route: the trace piece and the plug-in call.
+void ExportPluginSource() { g.lib.SetKeloVideoSource(VS_TUNER_CABLE); }
+FLOOR_BODY void FloorPluginSource() {
+    Trace("Change Source to TUNER CABLE\n");
+    g.setTVParam(TVPARAM_VIDEO_INPUT, TVINPUT_TUNER_CABLE);
+}
+void ExportPluginChannel() { g.lib.SetKeloVideoChannel(kChannel); }
+FLOOR_BODY void FloorPluginChannel() {
+    Trace("Change CHANNEL\n");
+    g.setTVParam(TVPARAM_CHANNEL, kChannel);
+    Capture(WM_CAP_SET_OVERLAY, 1);
+}
+void ExportPluginMute() { g.lib.SetKeloAudioMuteOn(0); }
+FLOOR_BODY void FloorPluginMute() {
+    Trace("Change Mute to SOUND\n");
+    g.setTVParam(TVPARAM_AUDIO, TVAUDIO_SOUND);
+}
+void ExportPluginHue() { g.lib.SetKeloVideoHue(kPictureValue); }
+FLOOR_BODY void FloorPluginHue() {
+    Trace("Change HUE\n");
+    g.setTVParam(TVPARAM_HUE, kPictureValue);
+}
+
+std::vector<ExportCase> BoardCases() {
+    return {
+        {"SetKeloVideoBrightness", ExportBrightness, FloorBrightness, nullptr},
+        {"SetKeloVideoContrast", ExportContrast, FloorContrast, nullptr},
+        {"SetKeloVideoHue", ExportHue, FloorHue, nullptr},
+        {"SetKeloVideoSaturation", ExportSaturation, FloorSaturation, nullptr},
+        {"SetKeloVideoSource", ExportSource, FloorSource, nullptr},
+        {"SetKeloAudioMuteOn", ExportMute, FloorMute, nullptr},
+        {"IsSourceSyncd", ExportSyncd, FloorSyncd, nullptr},
+        {"SetKeloVideoChannel", ExportChannel, OneCallDown<FloorChannel>, nullptr},
+        {"GetKeloVideoSizesBitmap", ExportSizesBitmap, OneCallDown<FloorSizesBitmap>, nullptr},
+        {"SetKeloOverlayModeOn", ExportOverlay, OneCallDown<FloorOverlay>, nullptr},
+        {"SetKeloPreviewModeOn", ExportPreview, OneCallDown<FloorPreview>, nullptr},
+        {"SetKeloPreviewRate", ExportPreviewRate, OneCallDown<FloorPreview>, nullptr},
+        {"SetKeloVideoDisable", ExportDisable, OneCallDown<FloorDisable>, ShowVideo},
+        {"StartKeloFrameGrab", ExportGrab, OneCallDown<FloorGrab>, nullptr},
+        {"SetKeloWindowSize", ExportWindowSize, OneCallDown<FormatRound>, nullptr},
+        {"SetKeloWindowPos", ExportWindowPos, OneCallDown<FloorWindowPos>, nullptr},
+        {"SetKeloToResizeNow", ExportResizeNow, OneCallDown<PlaceParentWindow>, nullptr},
+        {"SetKeloVideoColorKey", ExportColorKey, OneCallDown<FloorColorKey>, nullptr},
+        {"GetKeloMaxChannel", ExportMaxChannel, OneCallDown<FloorMaxChannel>, nullptr},
+        {"GetKeloMinChannel", ExportMinChannel, OneCallDown<FloorMinChannel>, nullptr},
+        {"GetKeloCaptureWindow", ExportCaptureWindow, nullptr, nullptr},
+        {"GetKeloVideoParentWindow", ExportParentWindow, nullptr, nullptr},
+        {"SetKeloVideoDriver", ExportDriver, nullptr, nullptr},
+        {"DeInitKeloVideo + InitKeloVideo", ExportTeardownBringUp, nullptr, nullptr},
+        {"capture message guard (IsWindow)", OneCallDown<GuardedMessage>, OneCallDown<UnguardedMessage>, nullptr},
+    };
+}
+
+std::vector<ExportCase> PluginCases() {
+    return {
+        {"SetKeloVideoSource", ExportPluginSource, OneCallDown<FloorPluginSource>, nullptr},
+        {"SetKeloVideoChannel", ExportPluginChannel, OneCallDown<FloorPluginChannel>, nullptr},
+        {"SetKeloAudioMuteOn", ExportPluginMute, OneCallDown<FloorPluginMute>, nullptr},
+        {"SetKeloVideoHue", ExportPluginHue, OneCallDown<FloorPluginHue>, nullptr},
+        {"IsSourceSyncd", ExportSyncd, nullptr, nullptr},
+    };
+}
+
+}  // namespace
+
+const std::vector<CaseGroup> &Groups() {
+    static const std::vector<CaseGroup> groups = {
+        {"board, trace off", BoardTraceOff, TearDown, BoardCases()},
+        {"board, trace on", BoardTraceOn, TearDown, BoardCases()},
+        {"plugin, trace on", PluginTraceOn, TearDown, PluginCases()},
+    };
+    return groups;
+}
+
+std::string RowName(const CaseGroup &group, const ExportCase &exportCase) {
+    return exportCase.name + " [" + group.name + "]";
+}
+
+void ForgetRecords() {
+    BoardModel &board = TheBoard();
+    board.requests.clear();
+    board.commands.clear();
+    CaptureModel &capture = TheCapture();
+    capture.messages.clear();
+    capture.formatsReceived.clear();
+    capture.formatBlocksReceived.clear();
+    capture.otherMessages.clear();
+    capture.previewIntervals.clear();
+    capture.creations.clear();
+    capture.descriptionQueries.clear();
+    // Every capture window ever made is kept, and each message looks its
+    // window up among them: only the one in use now stays.
+    if (capture.windows.size() > 1) capture.windows.erase(capture.windows.begin(), capture.windows.end() - 1);
+    ThePlugin().calls.clear();
+    host::ClearTrace();
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+}
+
+}  // namespace bench

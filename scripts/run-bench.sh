@@ -1,0 +1,49 @@
+#!/bin/sh
+# Installs what is needed, builds both builds and prints the three benchmark
+# tables, each export beside its floor (the platform calls it must make):
+#   1. exact instruction counts on the simulated platform (callgrind; the
+#      same table is the instruction_budget test of the suite);
+#   2. times on the simulated platform (Google Benchmark) and under Wine
+#      against the real Rivudazu.dll, both through the test devices;
+#   3. the stripped DLL's size per section, its imports, and the cost of
+#      loading and freeing it.
+# Ends by naming every row over its budget.  Not part of the test command:
+# timings on a shared machine are noisy (the instruction counts are not).
+#   scripts/run-bench.sh [--quick]     (--quick: shorter timed runs)
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+min_time=0.1
+rounds=9
+[ "${1:-}" = "--quick" ] && { min_time=0.02; rounds=3; }
+"$root/scripts/setup.sh"
+"$root/scripts/build.sh"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+echo "=== 1. instructions per call, simulated platform (exact)"
+/usr/bin/python3 "$root/scripts/instruction-budget.py" "$root/build/sim/bench/instruction_counts" \
+    "$root/bench/instruction_budgets.txt" | tee -a "$log" || true
+
+echo
+echo "=== 2a. time per call, simulated platform (Google Benchmark)"
+"$root/build/sim/bench/sim_bench" --benchmark_min_time="$min_time" 2>/dev/null \
+    | sed -n '/^Simulated platform/,$p' | tee -a "$log" || true
+
+echo
+echo "=== 2b. time per call under Wine, the real DLL; 3b. loading it"
+RIVUDAZU_WINEPREFIX="$root/build/win/wineprefix" \
+    "$root/scripts/wine-run.sh" "$root/build/win/bin/wine_bench.exe" --rounds "$rounds" | tee -a "$log" || true
+
+echo
+echo "=== 3a. the DLL's size"
+/usr/bin/python3 "$root/scripts/dll-size-table.py" "$root/build/win/bin/Rivudazu.dll" i686-w64-mingw32-strip \
+    | tee -a "$log" || true
+
+echo
+over=$(grep -c '^over budget:' "$log" || true)
+if [ "$over" -gt 0 ]; then
+    echo "run-bench: $over row(s) over budget:"
+    grep '^over budget:' "$log" | sed 's/^over budget: /  /'
+else
+    echo "run-bench: every row within its budget"
+fi
