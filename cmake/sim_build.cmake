@@ -42,6 +42,7 @@ set(HARNESS_EXPORTS ${CMAKE_BINARY_DIR}/generated/harness_exports.h)
 add_custom_command(OUTPUT ${HARNESS_EXPORTS}
   COMMAND ${CMAKE_COMMAND} -DDEF=${DEF_FILE} -DOUT=${HARNESS_EXPORTS} -P ${CMAKE_SOURCE_DIR}/cmake/gen_harness_exports.cmake
   DEPENDS ${DEF_FILE} ${CMAKE_SOURCE_DIR}/cmake/gen_harness_exports.cmake)
+add_custom_target(harness_exports DEPENDS ${HARNESS_EXPORTS})
 add_library(host_harness STATIC ${CMAKE_SOURCE_DIR}/tests/support/host_common.cpp
   ${CMAKE_SOURCE_DIR}/tests/support/sim/host_sim.cpp ${HARNESS_EXPORTS})
 target_include_directories(host_harness PUBLIC ${CMAKE_BINARY_DIR}/generated)
