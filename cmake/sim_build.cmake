@@ -34,14 +34,25 @@ add_library(testdevices STATIC ${TESTDEVICE_SOURCES} ${TESTDEVICE_SIM_SOURCES})
 target_include_directories(testdevices PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 target_link_libraries(testdevices PUBLIC sim)
 
+# The host harness (tests/support): what the suite, the demo host and the
+# session fuzzer do as a host; its list of exports comes from the export definition.
+set(HARNESS_EXPORTS ${CMAKE_BINARY_DIR}/generated/harness_exports.h)
+add_custom_command(OUTPUT ${HARNESS_EXPORTS}
+  COMMAND ${CMAKE_COMMAND} -DDEF=${DEF_FILE} -DOUT=${HARNESS_EXPORTS} -P ${CMAKE_SOURCE_DIR}/cmake/gen_harness_exports.cmake
+  DEPENDS ${DEF_FILE} ${CMAKE_SOURCE_DIR}/cmake/gen_harness_exports.cmake)
+add_custom_target(harness_exports DEPENDS ${HARNESS_EXPORTS})
+add_library(host_harness STATIC ${HOST_HARNESS_SIM_SOURCES} ${HARNESS_EXPORTS})
+target_include_directories(host_harness PUBLIC ${CMAKE_BINARY_DIR}/generated)
+target_link_libraries(host_harness PUBLIC testdevices sim)
+add_dependencies(host_harness Rivudazu)
+target_compile_definitions(host_harness PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_FILE:Rivudazu>")
+
 # The sim's own tests run in the same suite.
 set(SIM_TEST_SOURCES
   ${CMAKE_SOURCE_DIR}/tests/sim/test_sim_system.cpp
   ${CMAKE_SOURCE_DIR}/tests/sim/test_sim_windows.cpp)
-add_executable(rivudazu_tests ${TEST_SOURCES} ${HOST_HARNESS_SIM_SOURCES} ${SIM_TEST_SOURCES})
-target_link_libraries(rivudazu_tests PRIVATE testdevices sim GTest::gtest GTest::gtest_main)
-add_dependencies(rivudazu_tests Rivudazu)
-target_compile_definitions(rivudazu_tests PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_FILE:Rivudazu>")
+add_executable(rivudazu_tests ${TEST_SOURCES} ${SIM_TEST_SOURCES})
+target_link_libraries(rivudazu_tests PRIVATE host_harness GTest::gtest GTest::gtest_main)
 add_test(NAME sim_suite COMMAND rivudazu_tests --gtest_color=no)
 set_tests_properties(sim_suite PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
 
@@ -54,14 +65,13 @@ set(DEMO_SOURCES
   ${DEMO_HOST_DIR}/png_file.cpp
   ${DEMO_HOST_DIR}/session_script.cpp)
 # The demo host acts as a host the way the tests do: it shares their harness.
-add_executable(demo_host ${DEMO_SOURCES} ${OVERLAY_PATTERN_SOURCES} ${HOST_HARNESS_SIM_SOURCES})
-target_link_libraries(demo_host PRIVATE testdevices sim PNG::PNG GTest::gtest)
-add_dependencies(demo_host Rivudazu)
-target_compile_definitions(demo_host PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_FILE:Rivudazu>")
+add_executable(demo_host ${DEMO_SOURCES} ${OVERLAY_PATTERN_SOURCES})
+target_link_libraries(demo_host PRIVATE host_harness PNG::PNG)
 
 # --- a small library file that the sim's own tests load (tests/sim)
 add_library(sim_test_module MODULE ${CMAKE_SOURCE_DIR}/tests/sim/module/sim_test_module.cpp)
 set_target_properties(sim_test_module PROPERTIES PREFIX "" SUFFIX ".so")
+target_include_directories(sim_test_module PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(sim_test_module PRIVATE sim)
 # Never unmapped by dlclose, so that a fresh load must come from a fresh copy.
 target_link_options(sim_test_module PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/sim_module.map -Wl,--no-undefined -Wl,-z,nodelete)
@@ -98,10 +108,8 @@ set(SESSION_FUZZER_SOURCES
   ${SESSION_FUZZER_DIR}/session_results.cpp
   ${SESSION_FUZZER_DIR}/session_runner.cpp
   ${SESSION_FUZZER_DIR}/session_steps.cpp)
-add_executable(session_fuzzer ${SESSION_FUZZER_SOURCES} ${HOST_HARNESS_SIM_SOURCES})
-target_link_libraries(session_fuzzer PRIVATE testdevices sim GTest::gtest)
-add_dependencies(session_fuzzer Rivudazu)
-target_compile_definitions(session_fuzzer PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_FILE:Rivudazu>")
+add_executable(session_fuzzer ${SESSION_FUZZER_SOURCES})
+target_link_libraries(session_fuzzer PRIVATE host_harness)
 add_test(NAME session_fuzzer_bounded COMMAND session_fuzzer --seed 1 --seeds 40 --steps 2500)
 set_tests_properties(session_fuzzer_bounded PROPERTIES
   ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" TIMEOUT 300)

@@ -30,6 +30,7 @@ set(SIM_SOURCES
   ${SOURCE_ROOT}/sim/src/default_window_proc.cpp
   ${SOURCE_ROOT}/sim/src/device_contexts.cpp
   ${SOURCE_ROOT}/sim/src/device_files.cpp
+  ${SOURCE_ROOT}/sim/src/failable_calls.cpp
   ${SOURCE_ROOT}/sim/src/formatted_text.cpp
   ${SOURCE_ROOT}/sim/src/gdi_objects.cpp
   ${SOURCE_ROOT}/sim/src/memory.cpp

@@ -72,9 +72,20 @@ endforeach()
 add_library(testdevices STATIC ${TESTDEVICE_SOURCES} ${TESTDEVICE_WIN_SOURCES})
 target_include_directories(testdevices PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 
-add_executable(rivudazu_tests ${TEST_SOURCES} ${HOST_HARNESS_WIN_SOURCES})
+# The host harness (tests/support): what the suite does as a host; its list
+# of exports comes from the export definition.
+set(HARNESS_EXPORTS ${CMAKE_BINARY_DIR}/generated/harness_exports.h)
+add_custom_command(OUTPUT ${HARNESS_EXPORTS}
+  COMMAND ${CMAKE_COMMAND} -DDEF=${DEF_FILE} -DOUT=${HARNESS_EXPORTS} -P ${CMAKE_SOURCE_DIR}/cmake/gen_harness_exports.cmake
+  DEPENDS ${DEF_FILE} ${CMAKE_SOURCE_DIR}/cmake/gen_harness_exports.cmake)
+add_custom_target(harness_exports DEPENDS ${HARNESS_EXPORTS})
+add_library(host_harness STATIC ${HOST_HARNESS_WIN_SOURCES} ${HARNESS_EXPORTS})
+target_include_directories(host_harness PUBLIC ${CMAKE_BINARY_DIR}/generated)
+target_link_libraries(host_harness PUBLIC testdevices)
+
+add_executable(rivudazu_tests ${TEST_SOURCES})
 # avicap32: the tests call the capture library too (redirected to the model).
-target_link_libraries(rivudazu_tests PRIVATE testdevices gtest gtest_main user32 gdi32 advapi32 avicap32)
+target_link_libraries(rivudazu_tests PRIVATE host_harness gtest gtest_main user32 gdi32 advapi32 avicap32)
 target_link_options(rivudazu_tests PRIVATE -static)
 add_dependencies(rivudazu_tests Rivudazu)
 add_dependencies(rivudazu_tests testplugin_full testplugin_setonly testplugin_noset)

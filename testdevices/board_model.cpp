@@ -32,33 +32,9 @@ BoardModel &TheBoard() {
     return model;
 }
 
-void BoardModel::Reset() {
-    refuseOpen = false;
-    failGetBlock = false;
-    nullBlock = false;
-    badHeadMagic = false;
-    badTailMagic = false;
-    failCommand.clear();
-    commandStatus.clear();
-    keepStatus.clear();
-    commandReply.clear();
-    commandReply[BOARD_CMD_SIGNAL_LOCK] = 1;
-    lastStatusMode = LastStatus::ReportBlockStatus;
-    lastStatusAnswer = 0;
-    failVideoSizes = false;
-    videoSizesNoWrite = false;
-    videoSizes = 0x1F;
-    writeStatusOnCaptureConnect = false;
-    statusOnCaptureConnect = 0;
+BoardModel::BoardModel() { FillBlock(); }
 
-    opens.clear();
-    closes = 0;
-    requests.clear();
-    commands.clear();
-    blockHandedOut = 0;
-    openHandles_ = 0;
-    FillBlock();
-}
+void BoardModel::Reset() { *this = BoardModel(); }
 
 void BoardModel::FillBlock() {
     std::memset(block_, DRIVER_FILL, sizeof(block_));

@@ -57,7 +57,7 @@ public:
     std::set<int> keepStatus;             // command ids after which `status` is left as it was
     // command id -> value written into `parameter` after the command; by
     // default BOARD_CMD_SIGNAL_LOCK answers 1 (in sync).
-    std::map<int, DWORD> commandReply;
+    std::map<int, DWORD> commandReply = {{BOARD_CMD_SIGNAL_LOCK, 1}};
     enum class LastStatus {
         ReportBlockStatus,  // writes what `status` holds (the default)
         Answer,             // writes lastStatusAnswer
@@ -81,6 +81,8 @@ public:
     std::vector<BoardCommandRecord> commands;   // every IOCTL_BOARD_COMMAND, in order
     int blockHandedOut = 0;                     // successful IOCTL_BOARD_GET_BLOCK requests
 
+    BoardModel();
+    // Back to a model as constructed: the defaults above, nothing recorded.
     void Reset();
 
     // --- reading back

@@ -40,24 +40,12 @@ CaptureModel &TheCapture() {
     return model;
 }
 
+CaptureModel::CaptureModel() { AddDriver(0, kStandardDriverName); }
+
 void CaptureModel::Reset() {
-    for (CaptureDriverSlot &slot : slots) slot = CaptureDriverSlot();
-    AddDriver(0, kStandardDriverName);
-    failCreateWindow = false;
-    paletteAnswer = TRUE;
-    onMessage = nullptr;
-
-    creations.clear();
-    messages.clear();
-    formatsReceived.clear();
-    formatBlocksReceived.clear();
-    otherMessages.clear();
-    descriptionQueries.clear();
-    previewIntervals.clear();
-    framesCopied = 0;
-
-    window = nullptr;
-    windows.clear();
+    const bool classRegistered = classRegistered_;
+    *this = CaptureModel();
+    classRegistered_ = classRegistered;
 }
 
 std::vector<BYTE> CaptureModel::MakeFormat(LONG width, LONG height, WORD bits, size_t extraBytes) {

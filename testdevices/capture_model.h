@@ -99,8 +99,9 @@ public:
     HWND window = nullptr;  // last capture window created
     std::vector<CaptureWindowState> windows;  // every capture window created, live or not
 
-    // Restores the script and clears records and state.  The window class
-    // is left as it is.
+    CaptureModel();
+    // Back to a model as constructed: the script's defaults, nothing
+    // recorded, no state.  The window class is left as it is.
     void Reset();
     // A present driver slot: name, version "1.0" and a format of a 40-byte
     // header (width x height at bits, BI_RGB, biSizeImage filled) followed by

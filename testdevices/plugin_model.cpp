@@ -6,13 +6,7 @@ PluginModel &ThePlugin() {
     return model;
 }
 
-void PluginModel::Reset() {
-    answers.clear();
-    queuedAnswers.clear();
-    freeFails = false;
-    calls.clear();
-    otherCalls = 0;
-}
+void PluginModel::Reset() { *this = PluginModel(); }
 
 const char *PluginModel::FileName(Variant variant) {
     switch (variant) {

@@ -41,6 +41,7 @@ public:
     std::vector<PluginCall> calls;  // every SetTVParam, in order
     int otherCalls = 0;             // calls of GetTVParam and GetTVErrString
 
+    // Back to a model as constructed: the defaults above, nothing recorded.
     void Reset();
     // Makes a plug-in of that variant loadable and returns the library name to
     // put into "TVControlDLL" (sim: a module name; Windows: the DLL's full

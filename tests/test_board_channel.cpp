@@ -1,7 +1,7 @@
 // test_board_channel.cpp - what reaches the board driver behind "\\.\KELO_VXD":
 // the open and its checks, the control block, command and status requests.
 #include "tests/support/fixture.h"
-#include "tests/tuner_expect.h"
+#include "tests/tuner_fixture.h"
 
 #include <cstring>
 #include <string>
@@ -16,7 +16,7 @@ class BoardChannelTest : public TunerTest {};
 
 TEST_F(BoardChannelTest, OpensTheDeviceAndTakesTheBlockByAddress) {
     LoadLibrary();
-    ASSERT_EQ(0u, BringUp());
+    ASSERT_RESULT(0u, BringUp());
 
     const BoardModel &board = TheBoard();
     ASSERT_EQ(1u, board.opens.size());
@@ -67,7 +67,7 @@ TEST_F(BoardChannelTest, AFailedOpenStopsTheBringUpAndLeavesTheChannelClosed) {
         Reload();
         fault.script(TheBoard());
 
-        EXPECT_EQ(VERR_BOARD_NOT_OPEN, BringUp());
+        EXPECT_RESULT(VERR_BOARD_NOT_OPEN, BringUp());
         EXPECT_EQ(nullptr, lib.GetKeloCaptureWindow()) << "bring-up stops before the capture driver";
         EXPECT_EQ((std::vector<std::string>{kKeyNotFound, kWillLoadBoard, fault.trace}),
                   PiecesFrom(Pieces(), kKeyNotFound, 4));
@@ -77,10 +77,10 @@ TEST_F(BoardChannelTest, AFailedOpenStopsTheBringUpAndLeavesTheChannelClosed) {
 
         // Closed: commands touch nothing, and teardown has nothing to close.
         TheBoard().requests.clear();
-        EXPECT_EQ(VERR_BOARD_NOT_OPEN, lib.SetKeloAudioMuteOn(1));
-        EXPECT_EQ(VERR_BOARD_NOT_OPEN, lib.SetKeloVideoHue(128));
+        EXPECT_RESULT(VERR_BOARD_NOT_OPEN, lib.SetKeloAudioMuteOn(1));
+        EXPECT_RESULT(VERR_BOARD_NOT_OPEN, lib.SetKeloVideoHue(128));
         EXPECT_TRUE(TheBoard().requests.empty());
-        EXPECT_EQ(0u, lib.DeInitKeloVideo());
+        EXPECT_RESULT(0u, lib.DeInitKeloVideo());
         EXPECT_EQ(fault.closes, TheBoard().closes) << "nothing left to close";
     }
 }
@@ -105,17 +105,17 @@ TEST_F(BoardChannelTest, CommandsHandOnTheDriversStatusUnchanged) {
         TheBoard().commandStatus.clear();
         TheBoard().failCommand.clear();
         TheBoard().commandStatus[c.id] = kDriverStatus;
-        EXPECT_EQ(kDriverStatus, c.call(lib));
+        EXPECT_RESULT(kDriverStatus, c.call(lib));
 
         // A request that fails is VERR_BOARD_CALL, traced nowhere.
         TheBoard().commandStatus.clear();
         TheBoard().failCommand.insert(c.id);
         host::ClearTrace();
-        EXPECT_EQ(VERR_BOARD_CALL, c.call(lib));
+        EXPECT_RESULT(VERR_BOARD_CALL, c.call(lib));
         EXPECT_TRUE(Pieces().empty()) << Trace();
     }
     TheBoard().failCommand.clear();
-    EXPECT_EQ(0u, lib.SetKeloVideoSource(VS_TUNER_CABLE));
+    EXPECT_RESULT(0u, lib.SetKeloVideoSource(VS_TUNER_CABLE));
 }
 
 TEST_F(BoardChannelTest, AFailedCommandLeavesWhatWasWrittenInTheBlock) {
@@ -123,7 +123,7 @@ TEST_F(BoardChannelTest, AFailedCommandLeavesWhatWasWrittenInTheBlock) {
     TheBoard().failCommand.insert(BOARD_CMD_PICTURE);
     TheBoard().Block()->status = 0x12345678;
 
-    EXPECT_EQ(VERR_BOARD_CALL, lib.SetKeloVideoContrast(-3));
+    EXPECT_RESULT(VERR_BOARD_CALL, lib.SetKeloVideoContrast(-3));
     const BoardControlBlock *block = TheBoard().Block();
     EXPECT_EQ(0xFFFF0004u, DWORD{block->parameter});
     EXPECT_EQ(DWORD{BOARD_COMMAND_WORD}, DWORD{block->commandWord});
@@ -134,10 +134,10 @@ TEST_F(BoardChannelTest, AFailedCommandLeavesWhatWasWrittenInTheBlock) {
 
 TEST_F(BoardChannelTest, TheSignalQueryLeavesTheParameterToTheDriver) {
     BringUpOnBoard();
-    ASSERT_EQ(0u, lib.SetKeloVideoBrightness(5));
+    ASSERT_RESULT(0u, lib.SetKeloVideoBrightness(5));
     TheBoard().commandReply[BOARD_CMD_SIGNAL_LOCK] = 1;
     LONG inSync = 0;
-    ASSERT_EQ(0u, lib.IsSourceSyncd(&inSync));
+    ASSERT_RESULT(0u, lib.IsSourceSyncd(&inSync));
 
     ASSERT_EQ(2u, TheBoard().commands.size());
     const BoardCommandRecord &query = TheBoard().commands[1];
@@ -171,7 +171,7 @@ TEST_F(BoardChannelTest, TheLastStatusDecidesTheEndOfBringUp) {
         TheBoard().lastStatusMode = c.mode;
         TheBoard().lastStatusAnswer = c.answer;
 
-        EXPECT_EQ(c.result, BringUp());
+        EXPECT_RESULT(c.result, BringUp());
         EXPECT_EQ(1, RequestsOf(IOCTL_BOARD_LAST_STATUS));
         for (const BoardRequestRecord &request : TheBoard().requests)
             if (request.code == IOCTL_BOARD_LAST_STATUS) {
@@ -191,7 +191,7 @@ TEST_F(BoardChannelTest, WithAPluginTheBoardIsNeitherOpenedNorAsked) {
     LoadLibrary();
     TheBoard().lastStatusMode = BoardModel::LastStatus::Fail;
 
-    EXPECT_EQ(0u, BringUp());
+    EXPECT_RESULT(0u, BringUp());
     EXPECT_TRUE(TheBoard().opens.empty());
     EXPECT_TRUE(TheBoard().requests.empty());
 }
@@ -202,16 +202,16 @@ TEST_F(BoardChannelTest, ASecondOpenClosesTheEarlierHandle) {
     LoadLibrary();
     TheCapture().failCreateWindow = true;
 
-    EXPECT_EQ(VERR_CAPTURE_WINDOW, BringUp());
+    EXPECT_RESULT(VERR_CAPTURE_WINDOW, BringUp());
     EXPECT_EQ(1, TheBoard().OpenHandles());
-    EXPECT_EQ(VERR_CAPTURE_WINDOW, BringUp());
+    EXPECT_RESULT(VERR_CAPTURE_WINDOW, BringUp());
     EXPECT_EQ(2u, TheBoard().opens.size());
     EXPECT_EQ(1, TheBoard().closes);
     EXPECT_EQ(1, TheBoard().OpenHandles());
 
     // The device opened last still works.
-    EXPECT_EQ(0u, lib.SetKeloAudioMuteOn(0));
-    EXPECT_EQ(0u, lib.DeInitKeloVideo());
+    EXPECT_RESULT(0u, lib.SetKeloAudioMuteOn(0));
+    EXPECT_RESULT(0u, lib.DeInitKeloVideo());
     EXPECT_EQ(0, TheBoard().OpenHandles());
     EXPECT_EQ(2, TheBoard().closes);
     EXPECT_EQ(0, host::CountLiveObjects().deviceHandles);

@@ -2,8 +2,8 @@
 // the walk-throughs on both back ends, the short path, the failure table and
 // the final status check, with nothing of the library left after teardown.
 #include "tests/support/fixture.h"
-#include "tests/tuner_expect.h"
-#include "tests/video_expect.h"
+#include "tests/tuner_fixture.h"
+#include "tests/video_fixture.h"
 
 #include <functional>
 #include <ostream>
@@ -78,7 +78,7 @@ protected:
         AddSibling();
         host::ClearTrace();
 
-        ASSERT_EQ(lib.InitKeloVideo(hostWindow, 0, 0, kWidth, kHeight, VS_TUNER_CABLE, 0, 0, 7), 0u);
+        ASSERT_RESULT(lib.InitKeloVideo(hostWindow, 0, 0, kWidth, kHeight, VS_TUNER_CABLE, 0, 0, 7), 0u);
 
         HWND parent = lib.GetKeloVideoParentWindow();
         HWND capture = lib.GetKeloCaptureWindow();
@@ -143,7 +143,7 @@ TEST_F(WalkThroughTest, BoardRoute) {
     // connect, which left the preset standing.
     ASSERT_EQ(TheBoard().commands.size(), 5u);
     EXPECT_EQ(TheBoard().commands[0].statusBefore, 0u);
-    EXPECT_EQ(TheBoard().commands[1].statusBefore, VERR_DRIVER_CONNECT)
+    EXPECT_RESULT(TheBoard().commands[1].statusBefore, VERR_DRIVER_CONNECT)
         << std::hex << "got 0x" << TheBoard().commands[1].statusBefore;
     EXPECT_TRUE(TheBoard().DriverBytesUntouched());
     ExpectConnected();
@@ -192,7 +192,7 @@ class BringUpSourceChannelTest : public BringUpTest, public ::testing::WithParam
 TEST_P(BringUpSourceChannelTest, BoardSeesSourceAndOptionalChannel) {
     const SourceChannelCase &c = GetParam();
     Prepare(false);
-    ASSERT_EQ(lib.InitKeloVideo(hostWindow, 0, 0, kWidth, kHeight, c.source, 0, c.ignored, c.channel), 0u);
+    ASSERT_RESULT(lib.InitKeloVideo(hostWindow, 0, 0, kWidth, kHeight, c.source, 0, c.ignored, c.channel), 0u);
     EXPECT_EQ(TheBoard().CommandIds(), c.boardCommands);
     EXPECT_EQ(TheCapture().CountOf(WM_CAP_SET_OVERLAY), 1 + c.overlayMessages);
     TakeDownAndCheck(c.name);
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BringUpTest, ShortPathOnlyChecksStatusAndShows) {
     Prepare(false);
-    ASSERT_EQ(BringUp(VS_TUNER_CABLE, 0), 0u);
+    ASSERT_RESULT(BringUp(VS_TUNER_CABLE, 0), 0u);
     HWND parent = lib.GetKeloVideoParentWindow();
     HWND capture = lib.GetKeloCaptureWindow();
     AddSibling();
@@ -223,7 +223,7 @@ TEST_F(BringUpTest, ShortPathOnlyChecksStatusAndShows) {
     const size_t messages = TheCapture().messages.size();
     const size_t requests = TheBoard().requests.size();
 
-    EXPECT_EQ(lib.InitKeloVideo(hostWindow, 50, 60, 100, 90, VS_BASEBAND_SVIDEO, 3, 0, 9), 0u);
+    EXPECT_RESULT(lib.InitKeloVideo(hostWindow, 50, 60, 100, 90, VS_BASEBAND_SVIDEO, 3, 0, 9), 0u);
 
     EXPECT_EQ(lib.GetKeloVideoParentWindow(), parent);
     EXPECT_EQ(lib.GetKeloCaptureWindow(), capture);
@@ -235,21 +235,21 @@ TEST_F(BringUpTest, ShortPathOnlyChecksStatusAndShows) {
         << "the rectangle of a short path moved the video";
     ExpectVideoShown(hostWindow, sibling, parent, capture);
     // Nor was the rectangle stored: re-applying the stored one leaves the video where it was.
-    EXPECT_EQ(lib.SetKeloToResizeNow(), 0u);
+    EXPECT_RESULT(lib.SetKeloToResizeNow(), 0u);
     EXPECT_EQ(PlacementIn(hostWindow, parent), (Placement{0, 0, kWidth, kHeight}))
         << "the short path stored its rectangle";
     // The source stayed a tuner input: a channel can still be tuned.
-    EXPECT_EQ(lib.SetKeloVideoChannel(5), 0u);
+    EXPECT_RESULT(lib.SetKeloVideoChannel(5), 0u);
     TakeDownAndCheck("after the short path");
 }
 
 TEST_F(BringUpTest, ShortPathWithBadStatusTakesEverythingDown) {
     Prepare(false);
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     TheBoard().lastStatusMode = BoardModel::LastStatus::Answer;
     TheBoard().lastStatusAnswer = 0x70044014u;
 
-    EXPECT_EQ(lib.InitKeloVideo(hostWindow, 0, 0, kWidth, kHeight, VS_TUNER_CABLE, 0, 0, 0), 0x70044014u);
+    EXPECT_RESULT(lib.InitKeloVideo(hostWindow, 0, 0, kWidth, kHeight, VS_TUNER_CABLE, 0, 0, 0), 0x70044014u);
     EXPECT_EQ(lib.GetKeloCaptureWindow(), nullptr);
     EXPECT_EQ(lib.GetKeloVideoParentWindow(), nullptr);
     TakeDownAndCheck("after the bad status of a short path");
@@ -272,11 +272,11 @@ TEST_P(FailedConnectThenInitTest, TakesShortPath) {
     Prepare(c.plugin);
     TheCapture().slots[0].connects = false;
 
-    EXPECT_EQ(BringUp(), c.first);
+    EXPECT_RESULT(BringUp(), c.first);
     HWND capture = lib.GetKeloCaptureWindow();
     ASSERT_TRUE(capture != nullptr) << "the unconnected capture window was not kept";
     RIVUDAZU_RESULT got = lib.InitKeloVideo(hostWindow, 0, 0, kWidth, kHeight, VS_TUNER_CABLE, 0, 0, 0);
-    EXPECT_EQ(got, c.second) << std::hex << "got 0x" << got;
+    EXPECT_RESULT(got, c.second) << std::hex << "got 0x" << got;
     EXPECT_EQ(TheCapture().creations.size(), 1u) << "the short path made a new capture window";
     EXPECT_EQ(TheCapture().CountOf(WM_CAP_DRIVER_CONNECT), 1);
     if (c.second == 0) {
@@ -299,12 +299,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BringUpTest, SecondBringUpAfterTeardownIsFull) {
     Prepare(false);
-    ASSERT_EQ(BringUp(VS_TUNER_CABLE, 0), 0u);
+    ASSERT_RESULT(BringUp(VS_TUNER_CABLE, 0), 0u);
     TakeDownAndCheck("first teardown");
     const size_t commands = TheBoard().commands.size();
     const size_t messages = TheCapture().messages.size();
 
-    ASSERT_EQ(lib.InitKeloVideo(hostWindow, 10, 20, 200, 150, VS_TUNER_ANTENNA, 0, 0, 3), 0u);
+    ASSERT_RESULT(lib.InitKeloVideo(hostWindow, 10, 20, 200, 150, VS_TUNER_ANTENNA, 0, 0, 3), 0u);
 
     ASSERT_EQ(TheCapture().creations.size(), 2u);
     ExpectCaptureWindowCreation(TheCapture().creations[1], lib.GetKeloVideoParentWindow(), 200, 150);
@@ -322,7 +322,7 @@ TEST_F(BringUpTest, SecondBringUpAfterTeardownIsFull) {
     EXPECT_EQ(TheCapture().formatsReceived.back().biWidth, 200);
     EXPECT_EQ(TheCapture().formatsReceived.back().biHeight, 150);
     // The full bring-up stored its rectangle: re-applying it keeps the video there.
-    EXPECT_EQ(lib.SetKeloToResizeNow(), 0u);
+    EXPECT_RESULT(lib.SetKeloToResizeNow(), 0u);
     EXPECT_EQ(PlacementIn(hostWindow, lib.GetKeloVideoParentWindow()), (Placement{10, 20, 200, 150}));
     TakeDownAndCheck("second teardown");
 }
@@ -331,12 +331,12 @@ TEST_F(BringUpTest, SecondBringUpAfterTeardownIsFull) {
 // channel of the one before, which a driver switch tunes again.
 TEST_F(BringUpTest, LastChannelSurvivesTeardown) {
     Prepare(false);
-    ASSERT_EQ(BringUp(VS_TUNER_CABLE, 9), 0u);
+    ASSERT_RESULT(BringUp(VS_TUNER_CABLE, 9), 0u);
     TakeDownAndCheck("first teardown");
-    ASSERT_EQ(BringUp(VS_TUNER_CABLE, 0), 0u);
+    ASSERT_RESULT(BringUp(VS_TUNER_CABLE, 0), 0u);
     const size_t commands = TheBoard().commands.size();
 
-    EXPECT_EQ(lib.SetKeloVideoDriver(0), 0u);
+    EXPECT_RESULT(lib.SetKeloVideoDriver(0), 0u);
     std::vector<Posted> posted = PostedCommands();
     EXPECT_EQ(std::vector<Posted>(posted.begin() + commands, posted.end()),
               (std::vector<Posted>{{BOARD_CMD_SOURCE, VS_TUNER_CABLE}, {BOARD_CMD_CHANNEL, 9}}));
@@ -347,14 +347,14 @@ TEST_F(BringUpTest, LastChannelSurvivesTeardown) {
 // switched on since, turning video off sends nothing.
 TEST_F(BringUpTest, TeardownClearsShown) {
     Prepare(false);
-    ASSERT_EQ(BringUp(), 0u);  // overlay on: shown
+    ASSERT_RESULT(BringUp(), 0u);  // overlay on: shown
     TakeDownAndCheck("first teardown");
     TheCapture().slots[0].connects = false;
-    ASSERT_EQ(BringUp(), VERR_NO_DRIVER_RESPONSE);
+    ASSERT_RESULT(BringUp(), VERR_NO_DRIVER_RESPONSE);
     ASSERT_TRUE(lib.GetKeloCaptureWindow() != nullptr);
     const size_t messages = TheCapture().messages.size();
 
-    EXPECT_EQ(lib.SetKeloVideoDisable(), 0u);
+    EXPECT_RESULT(lib.SetKeloVideoDisable(), 0u);
     EXPECT_EQ(CapMessages(messages), std::vector<CapMsg>{}) << "video counted as shown after a teardown";
     TakeDownAndCheck("second teardown");
 }
@@ -377,12 +377,12 @@ TEST_P(RetryAfterEarlyFailureTest, IsFullAndLeavesNothing) {
     Prepare(c.plugin);
     c.fail();
     RIVUDAZU_RESULT got = BringUp();
-    ASSERT_EQ(got, c.first) << std::hex << "got 0x" << got;
+    ASSERT_RESULT(got, c.first) << std::hex << "got 0x" << got;
     ASSERT_EQ(lib.GetKeloCaptureWindow(), nullptr);
     c.heal();
 
     got = BringUp();
-    EXPECT_EQ(got, 0u) << std::hex << "got 0x" << got;
+    EXPECT_RESULT(got, 0u) << std::hex << "got 0x" << got;
     EXPECT_EQ(TheCapture().ConnectedIndex(), 0);
     EXPECT_EQ(TheBoard().IsOpen(), !c.plugin);
     if (c.plugin) {
@@ -405,17 +405,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BringUpTest, TeardownWithoutBringUpDoesNothing) {
     Prepare(false);
     host::ClearTrace();
-    EXPECT_EQ(lib.DeInitKeloVideo(), 0u);
-    EXPECT_EQ(lib.DeInitKeloVideo(), 0u);
+    EXPECT_RESULT(lib.DeInitKeloVideo(), 0u);
+    EXPECT_RESULT(lib.DeInitKeloVideo(), 0u);
     EXPECT_TRUE(Pieces().empty()) << ShowPieces(Pieces());
     EXPECT_TRUE(TheCapture().messages.empty());
     EXPECT_EQ(TheBoard().closes, 0);
     ExpectSameAccounts(baseline, "teardown without bring-up");
 
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     TakeDownAndCheck("first teardown");
     host::ClearTrace();
-    EXPECT_EQ(lib.DeInitKeloVideo(), 0u);
+    EXPECT_RESULT(lib.DeInitKeloVideo(), 0u);
     EXPECT_TRUE(Pieces().empty()) << ShowPieces(Pieces());
     EXPECT_EQ(TheBoard().closes, 1) << "a second teardown closed the board again";
     ExpectSameAccounts(baseline, "second teardown");
@@ -423,7 +423,7 @@ TEST_F(BringUpTest, TeardownWithoutBringUpDoesNothing) {
 
 TEST_F(BringUpTest, VideoExportsRefuseAfterTeardown) {
     Prepare(false);
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     TakeDownAndCheck("teardown");
     const size_t messages = TheCapture().messages.size();
     LONG inSync = 7;
@@ -445,11 +445,11 @@ TEST_F(BringUpTest, VideoExportsRefuseAfterTeardown) {
     };
     for (const Call &c : calls) {
         RIVUDAZU_RESULT got = c.call();
-        EXPECT_EQ(got, VERR_NOT_INITIALIZED) << c.name << " gave 0x" << std::hex << got;
+        EXPECT_RESULT(got, VERR_NOT_INITIALIZED) << c.name << " gave 0x" << std::hex << got;
     }
     EXPECT_EQ(inSync, 0);
     EXPECT_EQ(CapMessages(messages), std::vector<CapMsg>{});
-    EXPECT_EQ(lib.SetKeloToResizeNow(), 0u);
+    EXPECT_RESULT(lib.SetKeloToResizeNow(), 0u);
 }
 
 // ------------------------------------------------------------ failures
@@ -481,7 +481,7 @@ TEST_P(InitFailureTest, ReturnsCodeAndUndoesNothing) {
 
     RIVUDAZU_RESULT got = lib.InitKeloVideo(c.nullHost ? nullptr : hostWindow, 0, 0, kWidth, kHeight, c.source, 0, 0, 0);
     host::ClearFaults();
-    EXPECT_EQ(got, c.expected) << std::hex << "got 0x" << got;
+    EXPECT_RESULT(got, c.expected) << std::hex << "got 0x" << got;
 
     HWND parent = lib.GetKeloVideoParentWindow();
     EXPECT_EQ(parent != nullptr, c.parentLeft);
@@ -542,7 +542,7 @@ INSTANTIATE_TEST_SUITE_P(
 // A source refused after the connect leaves the picture on.
 TEST_F(BringUpTest, BadSourceLeavesPictureOn) {
     Prepare(false);
-    EXPECT_EQ(BringUp(5), VERR_BAD_SOURCE);
+    EXPECT_RESULT(BringUp(5), VERR_BAD_SOURCE);
     EXPECT_EQ(TheCapture().ConnectedIndex(), 0);
     EXPECT_TRUE(TheCapture().OverlayOn());
     EXPECT_EQ(TheCapture().formatsReceived.size(), 1u);
@@ -568,7 +568,7 @@ TEST_P(FinalStatusTest, LowHalfDecides) {
     TheBoard().lastStatusAnswer = c.answer;
 
     RIVUDAZU_RESULT got = BringUp();
-    EXPECT_EQ(got, c.expected) << std::hex << "got 0x" << got;
+    EXPECT_RESULT(got, c.expected) << std::hex << "got 0x" << got;
     if (c.expected == 0) {
         EXPECT_TRUE(lib.GetKeloCaptureWindow() != nullptr);
         EXPECT_TRUE(TheBoard().IsOpen());

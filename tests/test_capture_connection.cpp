@@ -3,8 +3,8 @@
 // picture start with its fallbacks, SetKeloVideoDriver, and a capture window
 // that the host ended.
 #include "tests/support/fixture.h"
-#include "tests/tuner_expect.h"
-#include "tests/video_expect.h"
+#include "tests/tuner_fixture.h"
+#include "tests/video_fixture.h"
 
 #include <climits>
 #include <functional>
@@ -79,12 +79,12 @@ TEST_P(DriverSearchTest, FindsFirstMatchAtOrAfterStart) {
     EXPECT_TRUE(HasRun(pieces, expected)) << ShowPieces(pieces);
 
     if (c.connected < 0) {
-        EXPECT_EQ(got, VERR_DRIVER_CONNECT) << std::hex << "got 0x" << got;
+        EXPECT_RESULT(got, VERR_DRIVER_CONNECT) << std::hex << "got 0x" << got;
         EXPECT_EQ(TheCapture().CountOf(WM_CAP_DRIVER_CONNECT), 0);
         EXPECT_EQ(pieces.back(), expected.back()) << ShowPieces(pieces);
         EXPECT_TRUE(lib.GetKeloCaptureWindow() != nullptr) << "the unconnected capture window was not kept";
     } else {
-        EXPECT_EQ(got, 0u) << std::hex << "got 0x" << got;
+        EXPECT_RESULT(got, 0u) << std::hex << "got 0x" << got;
         EXPECT_EQ(TheCapture().ConnectedIndex(), c.connected);
         EXPECT_EQ(TheCapture().MessagesOf(WM_CAP_DRIVER_CONNECT).size(), 1u);
     }
@@ -126,7 +126,7 @@ TEST_F(ConnectionTest, ConnectedLineCarriesTheDescription) {
     Prepare(false);
     SetDescription("TEST capture driver");
     host::ClearTrace();
-    ASSERT_EQ(InitAt(0), 0u);
+    ASSERT_RESULT(InitAt(0), 0u);
     EXPECT_TRUE(HasPiece(Pieces(), "Rivudazu: Connected: TEST capture driver\n")) << ShowPieces(Pieces());
     TakeDownAndCheck("after a case-folded match");
 }
@@ -149,7 +149,7 @@ TEST_P(NoDescriptionTest, WillNotLoadCaptureDriver) {
     if (c.present) SetDescription(c.text, c.type);
     host::ClearTrace();
 
-    EXPECT_EQ(InitAt(0), VERR_DRIVER_CONNECT);
+    EXPECT_RESULT(InitAt(0), VERR_DRIVER_CONNECT);
     std::vector<std::string> pieces = Pieces();
     ASSERT_GE(pieces.size(), 2u) << ShowPieces(pieces);
     EXPECT_EQ(std::vector<std::string>(pieces.end() - 2, pieces.end()),
@@ -192,7 +192,7 @@ TEST_P(ConnectFailureTest, ReportsByWhoAnswered) {
     host::ClearTrace();
 
     RIVUDAZU_RESULT got = InitAt(0);
-    EXPECT_EQ(got, c.expected) << std::hex << "got 0x" << got;
+    EXPECT_RESULT(got, c.expected) << std::hex << "got 0x" << got;
     std::vector<CapMsg> expected{{WM_CAP_DRIVER_CONNECT, 0}};
     if (c.disconnectSent) expected.push_back({WM_CAP_DRIVER_DISCONNECT, 0});
     EXPECT_EQ(CapMessages(), expected);
@@ -235,8 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConnectionTest, StatusPresetStandsWhenBoardIsSilent) {
     Prepare(false);
     TheCapture().slots[0].connects = false;
-    EXPECT_EQ(InitAt(0), VERR_NO_DRIVER_RESPONSE);
-    EXPECT_EQ(TheBoard().Block()->status, VERR_DRIVER_CONNECT) << std::hex << "got 0x" << TheBoard().Block()->status;
+    EXPECT_RESULT(InitAt(0), VERR_NO_DRIVER_RESPONSE);
+    EXPECT_RESULT(TheBoard().Block()->status, VERR_DRIVER_CONNECT) << std::hex << "got 0x" << TheBoard().Block()->status;
     EXPECT_TRUE(TheBoard().DriverBytesUntouched());
     TakeDownAndCheck("after the silent board");
 }
@@ -261,7 +261,7 @@ TEST_P(PictureStartTest, OverlayElsePreview) {
     host::ClearTrace();
 
     RIVUDAZU_RESULT got = InitAt(0);
-    EXPECT_EQ(got, c.expected) << std::hex << "got 0x" << got;
+    EXPECT_RESULT(got, c.expected) << std::hex << "got 0x" << got;
     std::vector<CapMsg> expected{{WM_CAP_DRIVER_CONNECT, 0}};
     expected.insert(expected.end(), c.afterConnect.begin(), c.afterConnect.end());
     EXPECT_EQ(CapMessages(), expected);
@@ -326,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ConnectionTest, PreviewFallbackShowsVideo) {
     Prepare(false);
     TheCapture().slots[0].hasOverlay = false;
-    ASSERT_EQ(InitAt(0), 0u);
+    ASSERT_RESULT(InitAt(0), 0u);
     EXPECT_TRUE(TheCapture().PreviewOn());
     EXPECT_FALSE(TheCapture().OverlayOn());
     EXPECT_TRUE(IsWindowVisible(lib.GetKeloVideoParentWindow()));
@@ -339,15 +339,15 @@ TEST_F(ConnectionTest, PreviewFallbackShowsVideo) {
 TEST_F(ConnectionTest, DriverSwitchDropsOldWindowAndRestoresSourceAndChannel) {
     Prepare(false);
     TheCapture().AddDriver(4, kTestDriverName);
-    ASSERT_EQ(InitAt(0), 0u);
-    ASSERT_EQ(lib.SetKeloVideoChannel(42), 0u);
+    ASSERT_RESULT(InitAt(0), 0u);
+    ASSERT_RESULT(lib.SetKeloVideoChannel(42), 0u);
     HWND parent = lib.GetKeloVideoParentWindow();
     HWND old = lib.GetKeloCaptureWindow();
     const size_t messages = TheCapture().messages.size();
     const size_t creations = TheCapture().creations.size();
     const size_t posted = TheBoard().commands.size();
 
-    EXPECT_EQ(lib.SetKeloVideoDriver(1), 0u);
+    EXPECT_RESULT(lib.SetKeloVideoDriver(1), 0u);
 
     HWND now = lib.GetKeloCaptureWindow();
     ASSERT_TRUE(now != nullptr && now != old);
@@ -377,10 +377,10 @@ TEST_F(ConnectionTest, DriverSwitchDropsOldWindowAndRestoresSourceAndChannel) {
 
 TEST_F(ConnectionTest, DriverSwitchOnPluginTunesInitialChannel) {
     Prepare(true);
-    ASSERT_EQ(InitAt(0), 0u);
+    ASSERT_RESULT(InitAt(0), 0u);
     const size_t calls = ThePlugin().calls.size();
 
-    EXPECT_EQ(lib.SetKeloVideoDriver(0), 0u);
+    EXPECT_RESULT(lib.SetKeloVideoDriver(0), 0u);
 
     std::vector<Sent> all = SentToPlugin();
     EXPECT_EQ(std::vector<Sent>(all.begin() + calls, all.end()),
@@ -403,10 +403,10 @@ class DriverSwitchResultTest : public ConnectionTest, public ::testing::WithPara
 TEST_P(DriverSwitchResultTest, ChannelRefusalOfThePluginIsNoFailure) {
     const SwitchResultCase &c = GetParam();
     Prepare(c.plugin);
-    ASSERT_EQ(InitAt(0, c.source), 0u);
+    ASSERT_RESULT(InitAt(0, c.source), 0u);
     if (c.script) c.script();
     RIVUDAZU_RESULT got = lib.SetKeloVideoDriver(0);
-    EXPECT_EQ(got, c.expected) << std::hex << "got 0x" << got;
+    EXPECT_RESULT(got, c.expected) << std::hex << "got 0x" << got;
     EXPECT_EQ(TheCapture().ConnectedIndex(), 0) << "the new driver is connected whatever the channel gave";
     TakeDownAndCheck(c.name);
 }
@@ -429,11 +429,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ConnectionTest, DriverSwitchConnectFailureStopsBeforeSource) {
     Prepare(false);
-    ASSERT_EQ(InitAt(0), 0u);
+    ASSERT_RESULT(InitAt(0), 0u);
     TheCapture().slots[0].connects = false;
     const size_t posted = TheBoard().commands.size();
 
-    EXPECT_EQ(lib.SetKeloVideoDriver(0), VERR_NO_DRIVER_RESPONSE);
+    EXPECT_RESULT(lib.SetKeloVideoDriver(0), VERR_NO_DRIVER_RESPONSE);
     EXPECT_EQ(TheBoard().commands.size(), posted) << "source or channel sent after a failed connect";
     EXPECT_TRUE(lib.GetKeloCaptureWindow() != nullptr);
     EXPECT_EQ(host::ChildrenTopFirst(lib.GetKeloVideoParentWindow()).size(), 1u);
@@ -443,11 +443,11 @@ TEST_F(ConnectionTest, DriverSwitchConnectFailureStopsBeforeSource) {
 TEST_F(ConnectionTest, DriverSwitchWithoutParentWindowCannotMakeCaptureWindow) {
     Prepare(false);
     host::ClearTrace();
-    EXPECT_EQ(lib.SetKeloVideoDriver(0), VERR_CAPTURE_WINDOW);
+    EXPECT_RESULT(lib.SetKeloVideoDriver(0), VERR_CAPTURE_WINDOW);
     EXPECT_EQ(Pieces(), std::vector<std::string>{"Could not create the video capture window\n"});
-    ASSERT_EQ(InitAt(0), 0u);
-    EXPECT_EQ(lib.DeInitKeloVideo(), 0u);
-    EXPECT_EQ(lib.SetKeloVideoDriver(0), VERR_CAPTURE_WINDOW);
+    ASSERT_RESULT(InitAt(0), 0u);
+    EXPECT_RESULT(lib.DeInitKeloVideo(), 0u);
+    EXPECT_RESULT(lib.SetKeloVideoDriver(0), VERR_CAPTURE_WINDOW);
     TakeDownAndCheck("after switches without video");
 }
 
@@ -456,11 +456,11 @@ TEST_F(ConnectionTest, DriverSwitchWithoutParentWindowCannotMakeCaptureWindow) {
 TEST_F(ConnectionTest, DriverSwitchWithoutControlBlockWritesNoPreset) {
     Prepare(false);
     TheBoard().refuseOpen = true;
-    ASSERT_EQ(InitAt(0), VERR_BOARD_NOT_OPEN);
+    ASSERT_RESULT(InitAt(0), VERR_BOARD_NOT_OPEN);
     TheCapture().slots[0].connects = false;
     host::ClearTrace();
 
-    EXPECT_EQ(lib.SetKeloVideoDriver(0), VERR_DRIVER_CONNECT);
+    EXPECT_RESULT(lib.SetKeloVideoDriver(0), VERR_DRIVER_CONNECT);
     EXPECT_EQ(TheBoard().Block()->status, 0u) << "a preset was written without a control block";
     EXPECT_FALSE(HasPiece(Pieces(), "Rivudazu: No response from our driver\n")) << ShowPieces(Pieces());
     EXPECT_EQ(CapMessages(), (std::vector<CapMsg>{{WM_CAP_DRIVER_CONNECT, 0}}));
@@ -484,7 +484,7 @@ TEST_F(ConnectionTest, EndedCaptureWindowLeavesVideoWithoutOne) {
     Prepare(false);
     for (const Ending &ending : endings) {
         SCOPED_TRACE(ending.how);
-        ASSERT_EQ(InitAt(0), 0u);
+        ASSERT_RESULT(InitAt(0), 0u);
         HWND parent = lib.GetKeloVideoParentWindow();
         ending.end(lib.GetKeloCaptureWindow());
         EXPECT_EQ(lib.GetKeloCaptureWindow(), nullptr);
@@ -507,17 +507,17 @@ TEST_F(ConnectionTest, EndedCaptureWindowLeavesVideoWithoutOne) {
         };
         for (const Call &c : calls) {
             RIVUDAZU_RESULT got = c.call();
-            EXPECT_EQ(got, VERR_NOT_INITIALIZED) << c.name << " gave 0x" << std::hex << got;
+            EXPECT_RESULT(got, VERR_NOT_INITIALIZED) << c.name << " gave 0x" << std::hex << got;
         }
-        EXPECT_EQ(lib.SetKeloToResizeNow(), 0u);
+        EXPECT_RESULT(lib.SetKeloToResizeNow(), 0u);
         host::PumpMessages();
         EXPECT_EQ(CapMessages(messages), std::vector<CapMsg>{}) << "a message reached the ended capture window";
 
-        ASSERT_EQ(lib.SetKeloVideoDriver(0), 0u);
+        ASSERT_RESULT(lib.SetKeloVideoDriver(0), 0u);
         HWND fresh = lib.GetKeloCaptureWindow();
         ASSERT_NE(fresh, nullptr);
         EXPECT_EQ(GetParent(fresh), parent);
-        EXPECT_EQ(lib.SetKeloOverlayModeOn(1), 0u);
+        EXPECT_RESULT(lib.SetKeloOverlayModeOn(1), 0u);
         TakeDownAndCheck(ending.how);
     }
 }

@@ -84,7 +84,7 @@ protected:
         std::memset(&none, 0, sizeof(none));
         LoadLibrary();
         host::ClearTrace();
-        EXPECT_EQ(BringUp(), 0u);
+        EXPECT_RESULT(BringUp(), 0u);
         EXPECT_FALSE(TheCapture().formatsReceived.empty()) << "no capture format was set";
         return TheCapture().formatsReceived.empty() ? none : TheCapture().formatsReceived.back();
     }
@@ -249,7 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Configuration, DriversKeyAbsent) {
     LoadLibrary();
     host::ClearTrace();
-    EXPECT_EQ(BringUp(), VERR_DRIVER_CONNECT) << "no description configured";
+    EXPECT_RESULT(BringUp(), VERR_DRIVER_CONNECT) << "no description configured";
     EXPECT_EQ(OverridePieces(),
               Concat({kLookCompression, Pieces_t{"No biCompression Format Registry Key", kNoKeySuffix},
                       kCompressionDefault, kLookBitCount, Pieces_t{"No biBitCount Registry Key", kNoKeySuffix},
@@ -281,7 +281,7 @@ TEST_F(Configuration, ValuesOfOtherKeysAreNotRead) {
     host::CreateRegistryKey(HKEY_LOCAL_MACHINE, host::kDriversKey);
     LoadLibrary();
     host::ClearTrace();
-    EXPECT_EQ(BringUp(), VERR_DRIVER_CONNECT);
+    EXPECT_RESULT(BringUp(), VERR_DRIVER_CONNECT);
     EXPECT_EQ(OverridePieces(), Concat({kLookCompression, kFoundCompression, kCompressionUnreadable,
                                         kLookBitCount, kFoundBitCount, kBitCountUnreadable}));
     EXPECT_EQ(DescriptionPieces(),
@@ -298,15 +298,15 @@ TEST_F(Configuration, OverridesAreReadAgainAtEveryFullBringUpOnly) {
     // A second bring-up with the capture window present reads nothing.
     SetDrivers("biCompression", REG_SZ, Terminated("BI_RGB"));
     host::ClearTrace();
-    EXPECT_EQ(BringUp(), 0u);
+    EXPECT_RESULT(BringUp(), 0u);
     EXPECT_EQ(OverridePieces(), Pieces_t{}) << "read on the short path";
-    EXPECT_EQ(lib.SetKeloWindowSize(320, 240), 0u);
+    EXPECT_RESULT(lib.SetKeloWindowSize(320, 240), 0u);
     EXPECT_EQ(TheCapture().formatsReceived.back().biCompression, 0x32595559u);
 
     // After teardown the next full bring-up takes the new value.
     lib.DeInitKeloVideo();
     host::ClearTrace();
-    EXPECT_EQ(BringUp(), 0u);
+    EXPECT_RESULT(BringUp(), 0u);
     EXPECT_EQ(TheCapture().formatsReceived.back().biCompression, static_cast<DWORD>(BI_RGB));
     EXPECT_EQ(OverridePieces(), Concat({kLookCompression, kFoundCompression, EchoCompression("BI_RGB"),
                                         kLookBitCount, kFoundBitCount, kBitCountUnreadable}));
@@ -338,7 +338,7 @@ TEST_F(Configuration, FailedReadsCountAsAbsentAndCloseTheKey) {
     for (const Row &row : rows) {
         host::ClearTrace();
         host::FailCall(row.call, row.skip);
-        EXPECT_EQ(BringUp(), 0u) << row.call << " skip " << row.skip;
+        EXPECT_RESULT(BringUp(), 0u) << row.call << " skip " << row.skip;
         host::ClearFaults();
         EXPECT_EQ(OverridePieces(), row.expected) << row.call << " skip " << row.skip;
         if (host::IsSim()) {
@@ -364,11 +364,11 @@ TEST_F(Configuration, IsReadNeverWritten) {
     for (const char *call : writes) before.push_back(host::CallCount(call));
 
     LoadLibrary();
-    EXPECT_EQ(BringUp(), 0u);
+    EXPECT_RESULT(BringUp(), 0u);
     EXPECT_EQ(lib.GetKeloMaxChannel(), 80u);
     EXPECT_EQ(lib.GetKeloMinChannel(), 2u);
     DWORD sizes = 0;
-    EXPECT_EQ(lib.GetKeloVideoSizesBitmap(&sizes), 0u);
+    EXPECT_RESULT(lib.GetKeloVideoSizesBitmap(&sizes), 0u);
     EXPECT_EQ(sizes, 0x1Fu);
     lib.DeInitKeloVideo();
 
@@ -411,7 +411,7 @@ TEST_P(ConfigurationDescription, IsReadForTheConnection) {
     LoadLibrary();
     host::ClearTrace();
     const RIVUDAZU_RESULT result = BringUp();
-    EXPECT_EQ(result, c.result) << "got 0x" << std::hex << result;
+    EXPECT_RESULT(result, c.result) << "got 0x" << std::hex << result;
     EXPECT_EQ(DescriptionPieces(), Concat({kLookDescription, kFoundDescription, c.middle}));
     const std::string next = AfterDescription();
     if (c.searched) EXPECT_TRUE(StartsWith(next, kSearchStart)) << "next piece: " << next;
@@ -461,7 +461,7 @@ TEST_P(ConfigurationHex, DisplayBitMaskIsHexadecimal) {
     host::SetRegistryString(HKEY_CLASSES_ROOT, host::kDisplayKey, "DisplayBitMask", GetParam().text);
     LoadLibrary();
     DWORD sizes = 0xDEADBEEFu;
-    EXPECT_EQ(lib.GetKeloVideoSizesBitmap(&sizes), 0u);
+    EXPECT_RESULT(lib.GetKeloVideoSizesBitmap(&sizes), 0u);
     EXPECT_EQ(sizes, GetParam().expected) << "\"" << GetParam().text << "\" gave 0x" << std::hex << sizes;
 }
 

@@ -2,7 +2,7 @@
 // off and the frame grab, as a host sees them: what reaches the capture
 // window, what is traced, and whether the video counts as shown.
 #include "tests/support/fixture.h"
-#include "tests/video_expect.h"
+#include "tests/video_fixture.h"
 
 #include <functional>
 #include <ostream>
@@ -29,8 +29,8 @@ protected:
     // count as shown.
     void BringUpNotShown() {
         Prepare(false);
-        ASSERT_EQ(BringUp(), 0u);
-        ASSERT_EQ(lib.SetKeloVideoDisable(), 0u);
+        ASSERT_RESULT(BringUp(), 0u);
+        ASSERT_RESULT(lib.SetKeloVideoDisable(), 0u);
         mark = TheCapture().messages.size();
         host::ClearTrace();
     }
@@ -39,7 +39,7 @@ protected:
     // preview-off only then (and leaves it not shown).
     bool Shown() {
         const size_t before = TheCapture().messages.size();
-        EXPECT_EQ(lib.SetKeloVideoDisable(), 0u);
+        EXPECT_RESULT(lib.SetKeloVideoDisable(), 0u);
         return CapMessages(before) == std::vector<CapMsg>{Preview(0)};
     }
 
@@ -68,7 +68,7 @@ TEST_P(DisplayCallTest, SendsTracesAndMarksShown) {
 
     RIVUDAZU_RESULT got = c.call(lib);
 
-    EXPECT_EQ(got, c.expected) << std::hex << "got 0x" << got;
+    EXPECT_RESULT(got, c.expected) << std::hex << "got 0x" << got;
     EXPECT_EQ(CapMessages(mark), c.messages);
     EXPECT_EQ(Pieces(), c.pieces) << ShowPieces(Pieces());
     TheCapture().slots[0] = CaptureDriverSlot();
@@ -127,13 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
 // a preview rate that was set.
 TEST_F(DisplayModeTest, FailureAndRateKeepShown) {
     BringUpNotShown();
-    ASSERT_EQ(lib.SetKeloOverlayModeOn(1), 0u);
-    ASSERT_EQ(lib.SetKeloPreviewRate(15), 0u);
+    ASSERT_RESULT(lib.SetKeloOverlayModeOn(1), 0u);
+    ASSERT_RESULT(lib.SetKeloPreviewRate(15), 0u);
     TheCapture().slots[0].overlayRefused = true;
-    EXPECT_EQ(lib.SetKeloOverlayModeOn(1), VERR_OVERLAY_SWITCH);
-    EXPECT_EQ(lib.SetKeloPreviewRate(0), VERR_PREVIEW_RATE);
+    EXPECT_RESULT(lib.SetKeloOverlayModeOn(1), VERR_OVERLAY_SWITCH);
+    EXPECT_RESULT(lib.SetKeloPreviewRate(0), VERR_PREVIEW_RATE);
     TheCapture().slots[0].previewRefused = true;
-    EXPECT_EQ(lib.SetKeloPreviewModeOn(1, 10), VERR_PREVIEW_MODE);
+    EXPECT_RESULT(lib.SetKeloPreviewModeOn(1, 10), VERR_PREVIEW_MODE);
     TheCapture().slots[0].previewRefused = false;
     EXPECT_TRUE(Shown());
 }
@@ -142,27 +142,27 @@ TEST_F(DisplayModeTest, FailureAndRateKeepShown) {
 
 TEST_F(DisplayModeTest, DisableSendsNothingUnlessShown) {
     BringUpNotShown();
-    ASSERT_EQ(lib.SetKeloPreviewRate(10), 0u);
+    ASSERT_RESULT(lib.SetKeloPreviewRate(10), 0u);
     ASSERT_TRUE(TheCapture().PreviewOn());
     const size_t before = TheCapture().messages.size();
-    EXPECT_EQ(lib.SetKeloVideoDisable(), 0u);
+    EXPECT_RESULT(lib.SetKeloVideoDisable(), 0u);
     EXPECT_EQ(CapMessages(before), std::vector<CapMsg>{}) << "video off although not shown";
     EXPECT_TRUE(TheCapture().PreviewOn());
 }
 
 TEST_F(DisplayModeTest, DisableTurnsShownVideoOffOnce) {
     BringUpNotShown();
-    ASSERT_EQ(lib.SetKeloOverlayModeOn(1), 0u);
-    EXPECT_EQ(lib.SetKeloVideoDisable(), 0u);
+    ASSERT_RESULT(lib.SetKeloOverlayModeOn(1), 0u);
+    EXPECT_RESULT(lib.SetKeloVideoDisable(), 0u);
     EXPECT_EQ(CapMessages(mark), (std::vector<CapMsg>{kCaps, Overlay(1), Preview(0)})) << "no overlay message";
     EXPECT_FALSE(Shown()) << "a second disable sent preview-off again";
 }
 
 TEST_F(DisplayModeTest, DisableRefusedStaysShown) {
     BringUpNotShown();
-    ASSERT_EQ(lib.SetKeloPreviewModeOn(1, 0), 0u);
+    ASSERT_RESULT(lib.SetKeloPreviewModeOn(1, 0), 0u);
     TheCapture().slots[0].previewRefused = true;
-    EXPECT_EQ(lib.SetKeloVideoDisable(), VERR_PREVIEW_MODE);
+    EXPECT_RESULT(lib.SetKeloVideoDisable(), VERR_PREVIEW_MODE);
     EXPECT_EQ(Pieces(), std::vector<std::string>{kPreviewRefused}) << ShowPieces(Pieces());
     TheCapture().slots[0].previewRefused = false;
     EXPECT_TRUE(Shown()) << "a refused disable cleared shown";
@@ -188,14 +188,14 @@ TEST_P(FrameGrabTest, GrabsCopiesAndSwitchesOverlayBack) {
     const GrabCase &c = GetParam();
     BringUpNotShown();
     if (c.previewFirst) {
-        ASSERT_EQ(lib.SetKeloPreviewModeOn(1, 0), 0u);
+        ASSERT_RESULT(lib.SetKeloPreviewModeOn(1, 0), 0u);
         mark = TheCapture().messages.size();
     }
     if (c.script) c.script(TheCapture().slots[0]);
 
     RIVUDAZU_RESULT got = lib.StartKeloFrameGrab();
 
-    EXPECT_EQ(got, c.expected) << std::hex << "got 0x" << got;
+    EXPECT_RESULT(got, c.expected) << std::hex << "got 0x" << got;
     EXPECT_EQ(CapMessages(mark), c.messages);
     EXPECT_EQ(Pieces(), c.pieces) << ShowPieces(Pieces());
     EXPECT_EQ(TheCapture().framesCopied, c.framesCopied);
@@ -225,11 +225,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DisplayModeTest, NeedVideo) {
     Prepare(false);
     host::ClearTrace();
-    EXPECT_EQ(lib.SetKeloOverlayModeOn(1), VERR_NOT_INITIALIZED);
-    EXPECT_EQ(lib.SetKeloPreviewModeOn(1, 10), VERR_NOT_INITIALIZED);
-    EXPECT_EQ(lib.SetKeloPreviewRate(0), VERR_NOT_INITIALIZED);
-    EXPECT_EQ(lib.SetKeloVideoDisable(), VERR_NOT_INITIALIZED);
-    EXPECT_EQ(lib.StartKeloFrameGrab(), VERR_NOT_INITIALIZED);
+    EXPECT_RESULT(lib.SetKeloOverlayModeOn(1), VERR_NOT_INITIALIZED);
+    EXPECT_RESULT(lib.SetKeloPreviewModeOn(1, 10), VERR_NOT_INITIALIZED);
+    EXPECT_RESULT(lib.SetKeloPreviewRate(0), VERR_NOT_INITIALIZED);
+    EXPECT_RESULT(lib.SetKeloVideoDisable(), VERR_NOT_INITIALIZED);
+    EXPECT_RESULT(lib.StartKeloFrameGrab(), VERR_NOT_INITIALIZED);
     EXPECT_TRUE(Pieces().empty()) << ShowPieces(Pieces());
     EXPECT_TRUE(TheCapture().messages.empty());
 }

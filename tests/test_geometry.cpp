@@ -2,7 +2,7 @@
 // capture format that follows the size (plug-in limit, overrides, image size
 // arithmetic), its failures, and moving and re-applying the rectangle.
 #include "tests/support/fixture.h"
-#include "tests/video_expect.h"
+#include "tests/video_fixture.h"
 
 #include <cstring>
 #include <functional>
@@ -58,10 +58,10 @@ TEST_P(CaptureFormatTest, FollowsSizeWithLimitAndOverrides) {
     SetOverride("biBitCount", c.bitCountOverride);
     Prepare(c.plugin);
     ScriptDriverFormat(c.driverBits, c.driverCompression);
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     const std::vector<BYTE> before = TheCapture().slots[0].format;
 
-    ASSERT_EQ(lib.SetKeloWindowSize(c.width, c.height), 0u);
+    ASSERT_RESULT(lib.SetKeloWindowSize(c.width, c.height), 0u);
 
     ASSERT_FALSE(TheCapture().formatsReceived.empty());
     const BITMAPINFOHEADER &got = TheCapture().formatsReceived.back();
@@ -117,10 +117,10 @@ TEST_F(GeometryTest, FormatTraceShowsOldAndNew) {
     SetOverride("biCompression", "UYVY");
     Prepare(false);
     ScriptDriverFormat(24, kYuy2);
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     host::ClearTrace();
 
-    ASSERT_EQ(lib.SetKeloWindowSize(321, 240), 0u);
+    ASSERT_RESULT(lib.SetKeloWindowSize(321, 240), 0u);
     EXPECT_EQ(Pieces(), (std::vector<std::string>{
                             "old biCompression = 0x59565955, old biBitCount = 24\n",
                             "old biSizeImage = 230400\n",
@@ -132,11 +132,11 @@ TEST_F(GeometryTest, FormatTraceShowsOldAndNew) {
 
 TEST_F(GeometryTest, FormatOfHeaderOnly) {
     Prepare(false);
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     TheCapture().slots[0].formatSizeOverride = 40;
     const size_t messages = TheCapture().messages.size();
 
-    ASSERT_EQ(lib.SetKeloWindowSize(160, 120), 0u);
+    ASSERT_RESULT(lib.SetKeloWindowSize(160, 120), 0u);
     EXPECT_EQ(CapMessages(messages), (std::vector<CapMsg>{{WM_CAP_GET_VIDEOFORMAT, 0},
                                                           {WM_CAP_GET_VIDEOFORMAT, 40},
                                                           {WM_CAP_SET_VIDEOFORMAT, 40}}));
@@ -174,7 +174,7 @@ class FormatFailureTest : public GeometryTest, public ::testing::WithParamInterf
 TEST_P(FormatFailureTest, ReportsStoresSizeAndFreesBlock) {
     const FormatFailureCase &c = GetParam();
     Prepare(false);
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     const std::vector<BYTE> before = TheCapture().slots[0].format;
     const size_t messages = TheCapture().messages.size();
     const host::LiveObjects live = host::CountLiveObjects();
@@ -184,7 +184,7 @@ TEST_P(FormatFailureTest, ReportsStoresSizeAndFreesBlock) {
     RIVUDAZU_RESULT got = lib.SetKeloWindowSize(200, 150);
     host::ClearFaults();
 
-    EXPECT_EQ(got, c.expected) << std::hex << "got 0x" << got;
+    EXPECT_RESULT(got, c.expected) << std::hex << "got 0x" << got;
     EXPECT_EQ(CapMessages(messages), c.messages);
     std::vector<std::string> pieces = Pieces();
     ASSERT_EQ(pieces.size(), c.pieces.size()) << ShowPieces(pieces);
@@ -200,7 +200,7 @@ TEST_P(FormatFailureTest, ReportsStoresSizeAndFreesBlock) {
     }
 
     // The new size was stored all the same: re-applying the rectangle uses it.
-    EXPECT_EQ(lib.SetKeloToResizeNow(), 0u);
+    EXPECT_RESULT(lib.SetKeloToResizeNow(), 0u);
     HWND parent = lib.GetKeloVideoParentWindow();
     EXPECT_EQ(PlacementIn(hostWindow, parent), (Placement{0, 0, 200, 150}));
 }
@@ -232,16 +232,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GeometryTest, NothingWithoutCaptureWindow) {
     Prepare(false);
     host::ClearTrace();
-    EXPECT_EQ(lib.SetKeloWindowSize(200, 150), VERR_NOT_INITIALIZED);
-    EXPECT_EQ(lib.SetKeloWindowPos(10, 10, 200, 150), VERR_NOT_INITIALIZED);
+    EXPECT_RESULT(lib.SetKeloWindowSize(200, 150), VERR_NOT_INITIALIZED);
+    EXPECT_RESULT(lib.SetKeloWindowPos(10, 10, 200, 150), VERR_NOT_INITIALIZED);
     EXPECT_TRUE(Pieces().empty()) << ShowPieces(Pieces());
     // Before bring-up and after teardown there is no window to re-apply to.
-    EXPECT_EQ(lib.SetKeloToResizeNow(), 0u);
-    ASSERT_EQ(BringUp(), 0u);
-    EXPECT_EQ(lib.DeInitKeloVideo(), 0u);
+    EXPECT_RESULT(lib.SetKeloToResizeNow(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
+    EXPECT_RESULT(lib.DeInitKeloVideo(), 0u);
     host::ClearTrace();
-    EXPECT_EQ(lib.SetKeloToResizeNow(), 0u);
-    EXPECT_EQ(lib.SetKeloWindowSize(200, 150), VERR_NOT_INITIALIZED);
+    EXPECT_RESULT(lib.SetKeloToResizeNow(), 0u);
+    EXPECT_RESULT(lib.SetKeloWindowSize(200, 150), VERR_NOT_INITIALIZED);
     EXPECT_TRUE(Pieces().empty()) << ShowPieces(Pieces());
     ExpectSameAccounts(baseline, "after resizing without video");
 }
@@ -251,13 +251,13 @@ TEST_F(GeometryTest, NothingWithoutCaptureWindow) {
 TEST_F(GeometryTest, RefusedWithoutCaptureWindowStoresNothing) {
     Prepare(false);
     TheCapture().failCreateWindow = true;
-    ASSERT_EQ(BringUp(), VERR_CAPTURE_WINDOW);
+    ASSERT_RESULT(BringUp(), VERR_CAPTURE_WINDOW);
     HWND parent = lib.GetKeloVideoParentWindow();
     ASSERT_TRUE(parent != nullptr);
 
-    EXPECT_EQ(lib.SetKeloWindowPos(30, 40, 160, 120), VERR_NOT_INITIALIZED);
-    EXPECT_EQ(lib.SetKeloWindowSize(100, 90), VERR_NOT_INITIALIZED);
-    EXPECT_EQ(lib.SetKeloToResizeNow(), 0u);
+    EXPECT_RESULT(lib.SetKeloWindowPos(30, 40, 160, 120), VERR_NOT_INITIALIZED);
+    EXPECT_RESULT(lib.SetKeloWindowSize(100, 90), VERR_NOT_INITIALIZED);
+    EXPECT_RESULT(lib.SetKeloToResizeNow(), 0u);
     EXPECT_EQ(PlacementIn(hostWindow, parent), (Placement{0, 0, 320, 240})) << "a refused call stored its rectangle";
 }
 
@@ -265,13 +265,13 @@ TEST_F(GeometryTest, RefusedWithoutCaptureWindowStoresNothing) {
 
 TEST_F(GeometryTest, WindowPosMovesSizesShowsAtBottom) {
     Prepare(false);
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     HWND parent = lib.GetKeloVideoParentWindow();
     HWND capture = lib.GetKeloCaptureWindow();
     AddSibling(500, 400);
     HideAndRaise(parent);
 
-    EXPECT_EQ(lib.SetKeloWindowPos(10, 20, 200, 150), 0u);
+    EXPECT_RESULT(lib.SetKeloWindowPos(10, 20, 200, 150), 0u);
 
     EXPECT_EQ(PlacementIn(hostWindow, parent), (Placement{10, 20, 200, 150}));
     // The forced paint put the capture window at the parent's corner, sized.
@@ -284,8 +284,8 @@ TEST_F(GeometryTest, WindowPosMovesSizesShowsAtBottom) {
 
 TEST_F(GeometryTest, PluginLimitsFormatNotWindow) {
     Prepare(true);
-    ASSERT_EQ(BringUp(), 0u);
-    EXPECT_EQ(lib.SetKeloWindowPos(0, 0, 800, 600), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
+    EXPECT_RESULT(lib.SetKeloWindowPos(0, 0, 800, 600), 0u);
     EXPECT_EQ(PlacementIn(hostWindow, lib.GetKeloVideoParentWindow()), (Placement{0, 0, 800, 600}));
     EXPECT_EQ(PlacementIn(hostWindow, lib.GetKeloCaptureWindow()), (Placement{0, 0, 800, 600}));
     EXPECT_EQ(TheCapture().formatsReceived.back().biWidth, 640);
@@ -294,17 +294,17 @@ TEST_F(GeometryTest, PluginLimitsFormatNotWindow) {
 
 TEST_F(GeometryTest, FailedFormatLeavesWindowUntilResizeNow) {
     Prepare(false);
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     HWND parent = lib.GetKeloVideoParentWindow();
     TheCapture().slots[0].setFormatRefused = true;
 
-    EXPECT_EQ(lib.SetKeloWindowPos(30, 40, 160, 120), VERR_SET_FORMAT);
+    EXPECT_RESULT(lib.SetKeloWindowPos(30, 40, 160, 120), VERR_SET_FORMAT);
     EXPECT_EQ(PlacementIn(hostWindow, parent), (Placement{0, 0, 320, 240})) << "moved although the format failed";
 
     // Re-applying shows the video at the bottom again, at the stored rectangle.
     AddSibling(500, 400);
     HideAndRaise(parent);
-    EXPECT_EQ(lib.SetKeloToResizeNow(), 0u);
+    EXPECT_RESULT(lib.SetKeloToResizeNow(), 0u);
     EXPECT_EQ(PlacementIn(hostWindow, parent), (Placement{30, 40, 160, 120}));
     EXPECT_EQ(PlacementIn(hostWindow, lib.GetKeloCaptureWindow()), (Placement{30, 40, 160, 120}));
     EXPECT_TRUE(IsWindowVisible(parent));

@@ -6,6 +6,8 @@
 #include "common/proc_cast.h"
 #include "tuner/tv_plugin.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <cstring>
 
 namespace {
@@ -20,31 +22,9 @@ TEST_F(HarnessTest, LibraryLoadsWithAllDecoratedExportsAndTracesFromLoad) {
         const char *name;
         bool found;
     } exports[] = {
-        {"_InitKeloVideo@36", lib.InitKeloVideo != nullptr},
-        {"_DeInitKeloVideo@0", lib.DeInitKeloVideo != nullptr},
-        {"_GetKeloCaptureWindow@0", lib.GetKeloCaptureWindow != nullptr},
-        {"_GetKeloVideoParentWindow@0", lib.GetKeloVideoParentWindow != nullptr},
-        {"_SetKeloVideoColorKey@4", lib.SetKeloVideoColorKey != nullptr},
-        {"_SetKeloWindowSize@8", lib.SetKeloWindowSize != nullptr},
-        {"_SetKeloWindowPos@16", lib.SetKeloWindowPos != nullptr},
-        {"_SetKeloToResizeNow@0", lib.SetKeloToResizeNow != nullptr},
-        {"_SetKeloOverlayModeOn@4", lib.SetKeloOverlayModeOn != nullptr},
-        {"_SetKeloPreviewModeOn@8", lib.SetKeloPreviewModeOn != nullptr},
-        {"_SetKeloPreviewRate@4", lib.SetKeloPreviewRate != nullptr},
-        {"_SetKeloVideoDisable@0", lib.SetKeloVideoDisable != nullptr},
-        {"_StartKeloFrameGrab@0", lib.StartKeloFrameGrab != nullptr},
-        {"_SetKeloVideoDriver@4", lib.SetKeloVideoDriver != nullptr},
-        {"_SetKeloVideoSource@4", lib.SetKeloVideoSource != nullptr},
-        {"_SetKeloVideoChannel@4", lib.SetKeloVideoChannel != nullptr},
-        {"_SetKeloAudioMuteOn@4", lib.SetKeloAudioMuteOn != nullptr},
-        {"_SetKeloVideoBrightness@4", lib.SetKeloVideoBrightness != nullptr},
-        {"_SetKeloVideoContrast@4", lib.SetKeloVideoContrast != nullptr},
-        {"_SetKeloVideoHue@4", lib.SetKeloVideoHue != nullptr},
-        {"_SetKeloVideoSaturation@4", lib.SetKeloVideoSaturation != nullptr},
-        {"_IsSourceSyncd@4", lib.IsSourceSyncd != nullptr},
-        {"_GetKeloMaxChannel@0", lib.GetKeloMaxChannel != nullptr},
-        {"_GetKeloMinChannel@0", lib.GetKeloMinChannel != nullptr},
-        {"_GetKeloVideoSizesBitmap@4", lib.GetKeloVideoSizesBitmap != nullptr},
+#define RIVUDAZU_FOUND(name, decorated, argumentBytes) {decorated, lib.name != nullptr},
+        RIVUDAZU_FOR_EACH_EXPORT(RIVUDAZU_FOUND)
+#undef RIVUDAZU_FOUND
     };
     for (const auto &entry : exports) EXPECT_TRUE(entry.found) << entry.name << " not found";
 
@@ -241,14 +221,14 @@ TEST_F(HarnessTest, TraceCatchesTheProgramsOwnDebugOutput) {
 TEST_F(HarnessTest, LibraryCallsReachTheModels) {
     ConfigureCaptureDriver();
     LoadLibrary();
-    ASSERT_EQ(BringUp(), RIVUDAZU_OK) << "trace:\n" << Trace();
+    ASSERT_RESULT(BringUp(), RIVUDAZU_OK) << "trace:\n" << Trace();
     EXPECT_EQ(TheBoard().opens.size(), 1u) << "the library's CreateFileA did not reach the board";
     EXPECT_TRUE(TheBoard().IsOpen());
     ASSERT_EQ(TheCapture().creations.size(), 1u) << "the library's capCreateCaptureWindowA did not reach the model";
     EXPECT_EQ(TheCapture().creations[0].parent, lib.GetKeloVideoParentWindow());
     EXPECT_EQ(lib.GetKeloCaptureWindow(), TheCapture().window);
     EXPECT_EQ(TheCapture().ConnectedIndex(), 0);
-    EXPECT_EQ(lib.DeInitKeloVideo(), RIVUDAZU_OK);
+    EXPECT_RESULT(lib.DeInitKeloVideo(), RIVUDAZU_OK);
     EXPECT_FALSE(TheBoard().IsOpen()) << "the library's CloseHandle did not reach the board";
 }
 
@@ -256,12 +236,12 @@ TEST_F(HarnessTest, LibraryLoadsThePluginWhichReachesTheModel) {
     std::string name = ConfigurePlugin(PluginModel::Variant::Full);
     ConfigureCaptureDriver();
     LoadLibrary();
-    ASSERT_EQ(BringUp(), RIVUDAZU_OK) << "trace:\n" << Trace();
+    ASSERT_RESULT(BringUp(), RIVUDAZU_OK) << "trace:\n" << Trace();
     EXPECT_TRUE(ThePlugin().Loaded(name));
     ASSERT_FALSE(ThePlugin().calls.empty()) << "SetTVParam never reached the model";
     EXPECT_EQ(ThePlugin().calls[0].id, TVPARAM_AUDIO);
     EXPECT_TRUE(TheBoard().opens.empty()) << "with a plug-in the board is not opened";
-    EXPECT_EQ(lib.DeInitKeloVideo(), RIVUDAZU_OK);
+    EXPECT_RESULT(lib.DeInitKeloVideo(), RIVUDAZU_OK);
     EXPECT_FALSE(ThePlugin().Loaded(name));
 }
 
@@ -272,6 +252,16 @@ TEST_F(HarnessTest, FaultsReachTheProgramsCalls) {
               INVALID_HANDLE_VALUE);
     EXPECT_EQ(host::CallCount("CreateFileA"), before + 1);
     EXPECT_FALSE(TheBoard().IsOpen());
+}
+
+// A call neither platform has (one letter off) is refused where it is named,
+// so the test that misspells it fails instead of passing with no fault.
+TEST_F(HarnessTest, AFaultInACallThePlatformDoesNotHaveFailsTheTest) {
+    EXPECT_NONFATAL_FAILURE(host::FailCall("CreatFileA"), "CreatFileA cannot be made to fail");
+    EXPECT_NONFATAL_FAILURE(host::CallCount("CreatFileA"), "CreatFileA is not counted");
+    HANDLE device = CreateFileA(BOARD_DEVICE_NAME, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(device, INVALID_HANDLE_VALUE) << "nothing was injected";
+    if (device != INVALID_HANDLE_VALUE) CloseHandle(device);
 }
 
 // Both platforms count skip and times alike: `skip` calls succeed, then

@@ -55,7 +55,7 @@ TEST(ResultCodes, ValuesAndNamesAreTheDocumentedOnes) {
         {TVERR_MUTE, 0x70033006u, "TVERR_MUTE"},
     };
     for (const CodeRow &row : rows) {
-        EXPECT_EQ(row.code, row.expected) << row.name;
+        EXPECT_RESULT(row.code, row.expected) << row.name;
         const char *name = RivudazuResultName(row.code);
         ASSERT_NE(name, nullptr) << "no name for 0x" << std::hex << row.code;
         EXPECT_STREQ(name, row.name);
@@ -95,7 +95,7 @@ TEST_P(LoadTraceSwitch, DecidesWhetherAnythingIsWritten) {
     host::ClearTrace();
     LoadLibrary();
     Pieces_t atLoad = Pieces();
-    EXPECT_EQ(TraceSomething(), VERR_PARENT_WINDOW);
+    EXPECT_RESULT(TraceSomething(), VERR_PARENT_WINDOW);
     Pieces_t all = Pieces();
     if (GetParam().tracing) {
         EXPECT_EQ(atLoad, (Pieces_t{kLookTvKey}));
@@ -118,14 +118,14 @@ TEST_F(LoadTrace, WithoutItsSystemIniSectionTheDefaultsHold) {
     host::SetIniValue("ReruZuv", nullptr, nullptr);
     host::ClearTrace();
     LoadLibrary();
-    EXPECT_EQ(TraceSomething(), VERR_PARENT_WINDOW);
+    EXPECT_RESULT(TraceSomething(), VERR_PARENT_WINDOW);
     EXPECT_EQ(Pieces(), Pieces_t{}) << "tracing is off by default";
 
     ConfigureCaptureDriver();
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     TheBoard().videoSizes = 0x1F;
     DWORD sizes = 0;
-    EXPECT_EQ(lib.GetKeloVideoSizesBitmap(&sizes), 0u);
+    EXPECT_RESULT(lib.GetKeloVideoSizesBitmap(&sizes), 0u);
     EXPECT_EQ(sizes, 0x0Fu);
     EXPECT_EQ(Pieces(), Pieces_t{});
 }
@@ -301,7 +301,7 @@ TEST_F(LoadTrace, RefusedClassRegistrationFailsTheLoad) {
 TEST_F(LoadTrace, UnloadTearsNothingDown) {
     ConfigureCaptureDriver();
     LoadLibrary();
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     ASSERT_TRUE(TheBoard().IsOpen());
     host::DestroyHostWindow(hostWindow);
     hostWindow = nullptr;
@@ -318,31 +318,19 @@ TEST_F(LoadTrace, UnloadTearsNothingDown) {
     checkAccounts = false;
 }
 
-// The colour key the parent window shows; on Windows a pixel that cannot be
-// read skips the check (the sim always has one).
-void ExpectPainted(HWND window, COLORREF expected, const char *what) {
-    COLORREF painted = host::WindowPixel(window, 2, 2);
-    if (host::IsSim()) {
-        ASSERT_NE(painted, CLR_INVALID) << what;
-    }
-    if (painted != CLR_INVALID) {
-        EXPECT_EQ(painted, expected) << what << ": got 0x" << std::hex << painted;
-    }
-}
-
 TEST_F(LoadTrace, EveryLoadStartsFromTheLoadValues) {
     ConfigureCaptureDriver();
     LoadLibrary();
     const DWORD green = RGB(0, 255, 0);
     ASSERT_EQ(lib.SetKeloVideoColorKey(green), TRUE);
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     ExpectPainted(lib.GetKeloVideoParentWindow(), green, "key set in this load");
     lib.DeInitKeloVideo();
 
     Reload();
     EXPECT_EQ(lib.GetKeloVideoParentWindow(), nullptr);
     EXPECT_EQ(lib.GetKeloCaptureWindow(), nullptr);
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     ExpectPainted(lib.GetKeloVideoParentWindow(), RGB(0, 0, 0), "after a new load");
 }
 
@@ -362,7 +350,7 @@ TEST_P(LoadTraceBoundedLine, DriverNotFoundLineIsCutAt255) {
     host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kDriversKey, "CaptureDescription", description);
     LoadLibrary();
     host::ClearTrace();
-    EXPECT_EQ(BringUp(), VERR_DRIVER_CONNECT);
+    EXPECT_RESULT(BringUp(), VERR_DRIVER_CONNECT);
 
     const std::string full = "RIVUDAZU: Driver '" + description + "' not found\n";
     const std::string expected = GetParam().cut ? full.substr(0, 255) : full;

@@ -1,6 +1,6 @@
 // test_picture.cpp - brightness, contrast, hue and saturation: what the plug-in
 // and the board receive for the host's values, and what the host is told.
-#include "tests/tuner_expect.h"
+#include "tests/tuner_fixture.h"
 
 #include <climits>
 #include <string>
@@ -89,7 +89,7 @@ TEST_F(PictureTest, TheBoardReceivesTheConvertedValueAsSixteenBits) {
     for (const BoardCase &c : kBoardCases) {
         SCOPED_TRACE(std::string(NameOf(c.control)) + " " + std::to_string(c.value));
         TheBoard().commands.clear();
-        EXPECT_EQ(0u, Set(lib, c.control, c.value));
+        EXPECT_RESULT(0u, Set(lib, c.control, c.value));
         EXPECT_EQ((std::vector<Posted>{{BOARD_CMD_PICTURE, c.parameter}}), PostedCommands());
     }
     EXPECT_TRUE(Pieces().empty()) << "the board route traces nothing: " << Trace();
@@ -103,7 +103,7 @@ TEST_F(PictureTest, OnTheBoardTheHostIsToldTheDriversAnswer) {
         EXPECT_EQ(0x00000050u, Set(lib, info.control, 10));
         TheBoard().commandStatus.clear();
         TheBoard().failCommand.insert(BOARD_CMD_PICTURE);
-        EXPECT_EQ(VERR_BOARD_CALL, Set(lib, info.control, 10));
+        EXPECT_RESULT(VERR_BOARD_CALL, Set(lib, info.control, 10));
         TheBoard().failCommand.clear();
     }
 }
@@ -112,13 +112,13 @@ TEST_F(PictureTest, OnTheBoardTheHostIsToldTheDriversAnswer) {
 // with one they work even where no capture window exists.
 TEST_F(PictureTest, PictureControlsNeedTheBoardButNoCaptureWindow) {
     LoadLibrary();
-    for (const ControlInfo &info : kControls) EXPECT_EQ(VERR_BOARD_NOT_OPEN, Set(lib, info.control, 128)) << info.name;
+    for (const ControlInfo &info : kControls) EXPECT_RESULT(VERR_BOARD_NOT_OPEN, Set(lib, info.control, 128)) << info.name;
     EXPECT_TRUE(TheBoard().requests.empty());
 
     TheCapture().failCreateWindow = true;
-    ASSERT_EQ(VERR_CAPTURE_WINDOW, BringUp());
+    ASSERT_RESULT(VERR_CAPTURE_WINDOW, BringUp());
     TheBoard().commands.clear();
-    for (const ControlInfo &info : kControls) EXPECT_EQ(0u, Set(lib, info.control, 128)) << info.name;
+    for (const ControlInfo &info : kControls) EXPECT_RESULT(0u, Set(lib, info.control, 128)) << info.name;
     EXPECT_EQ((std::vector<Posted>{{BOARD_CMD_PICTURE, 0x00800000},
                                    {BOARD_CMD_PICTURE, 0x00400004},
                                    {BOARD_CMD_PICTURE, 0x00000002},
@@ -133,7 +133,7 @@ TEST_F(PictureTest, ThePluginReceivesTheHostsValueUnchanged) {
             SCOPED_TRACE(std::string(info.name) + " " + std::to_string(value));
             ThePlugin().calls.clear();
             host::ClearTrace();
-            EXPECT_EQ(0u, Set(lib, info.control, value));
+            EXPECT_RESULT(0u, Set(lib, info.control, value));
             EXPECT_EQ((std::vector<Sent>{{info.pluginParam, value}}), SentToPlugin());
             EXPECT_EQ((std::vector<std::string>{info.trace}), Pieces());
         }
@@ -147,7 +147,7 @@ TEST_F(PictureTest, APluginRefusalIsTracedButTheHostIsToldZero) {
         SCOPED_TRACE(info.name);
         ThePlugin().answers[info.pluginParam] = 1;
         host::ClearTrace();
-        EXPECT_EQ(0u, Set(lib, info.control, 77));
+        EXPECT_RESULT(0u, Set(lib, info.control, 77));
         EXPECT_EQ((std::vector<std::string>{info.trace, info.errorTrace}), Pieces());
     }
 }

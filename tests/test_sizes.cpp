@@ -1,6 +1,6 @@
 // test_sizes.cpp - the video sizes a host may offer: from "DisplayBitMask"
 // when a plug-in is named, from the board driver narrowed by "ValidSize" when not.
-#include "tests/tuner_expect.h"
+#include "tests/tuner_fixture.h"
 
 #include <string>
 #include <vector>
@@ -58,7 +58,7 @@ TEST_F(SizesTest, WithAPluginNamedTheMaskComesFromDisplayBitMask) {
         host::ClearTrace();
 
         DWORD sizes = kUnwritten;
-        EXPECT_EQ(0u, lib.GetKeloVideoSizesBitmap(&sizes));
+        EXPECT_RESULT(0u, lib.GetKeloVideoSizesBitmap(&sizes));
         EXPECT_EQ(c.mask, sizes);
         Pieces_ expected{kLooking, kFound};
         expected.insert(expected.end(), c.trace.begin(), c.trace.end());
@@ -67,7 +67,7 @@ TEST_F(SizesTest, WithAPluginNamedTheMaskComesFromDisplayBitMask) {
     host::DeleteRegistryKey(HKEY_CLASSES_ROOT, host::kDisplayKey);
     host::ClearTrace();
     DWORD sizes = kUnwritten;
-    EXPECT_EQ(0u, lib.GetKeloVideoSizesBitmap(&sizes));
+    EXPECT_RESULT(0u, lib.GetKeloVideoSizesBitmap(&sizes));
     EXPECT_EQ(7u, sizes) << "no key";
     EXPECT_EQ((Pieces_{kLooking, kNoKey}), Pieces());
     EXPECT_TRUE(TheBoard().requests.empty()) << "the board is not asked";
@@ -95,7 +95,7 @@ TEST_F(SizesTest, AnUnterminatedMaskCountsOnlyWhenItLeavesRoomForTheTerminator) 
                                static_cast<DWORD>(std::string(c.data).size()));
         host::ClearTrace();
         DWORD sizes = kUnwritten;
-        EXPECT_EQ(0u, lib.GetKeloVideoSizesBitmap(&sizes));
+        EXPECT_RESULT(0u, lib.GetKeloVideoSizesBitmap(&sizes));
         EXPECT_EQ(c.mask, sizes);
         EXPECT_EQ(c.trace, Pieces());
     }
@@ -106,14 +106,14 @@ TEST_F(SizesTest, TheRegistryMaskIsReadAfreshOnEveryCall) {
     LoadLibrary();
     DWORD sizes = 0;
     host::SetRegistryString(HKEY_CLASSES_ROOT, host::kDisplayKey, kValueName, "3");
-    ASSERT_EQ(0u, lib.GetKeloVideoSizesBitmap(&sizes));
+    ASSERT_RESULT(0u, lib.GetKeloVideoSizesBitmap(&sizes));
     EXPECT_EQ(3u, sizes);
     host::SetRegistryString(HKEY_CLASSES_ROOT, host::kDisplayKey, kValueName, "c");
-    ASSERT_EQ(0u, lib.GetKeloVideoSizesBitmap(&sizes));
+    ASSERT_RESULT(0u, lib.GetKeloVideoSizesBitmap(&sizes));
     EXPECT_EQ(12u, sizes);
     // A null address gets the same answer, with nothing written.
     host::ClearTrace();
-    EXPECT_EQ(0u, lib.GetKeloVideoSizesBitmap(nullptr));
+    EXPECT_RESULT(0u, lib.GetKeloVideoSizesBitmap(nullptr));
     EXPECT_EQ((Pieces_{kLooking, kFound, "Display Size Bitmask: c\n"}), Pieces());
 }
 
@@ -121,9 +121,9 @@ TEST_F(SizesTest, WithoutAPluginNamedTheBoardReportsTheMask) {
     LoadLibrary();
     host::ClearTrace();
     DWORD sizes = kUnwritten;
-    EXPECT_EQ(VERR_BOARD_NOT_OPEN, lib.GetKeloVideoSizesBitmap(&sizes)) << "before bring-up";
+    EXPECT_RESULT(VERR_BOARD_NOT_OPEN, lib.GetKeloVideoSizesBitmap(&sizes)) << "before bring-up";
     EXPECT_EQ(kUnwritten, sizes);
-    EXPECT_EQ(VERR_BOARD_NOT_OPEN, lib.GetKeloVideoSizesBitmap(nullptr));
+    EXPECT_RESULT(VERR_BOARD_NOT_OPEN, lib.GetKeloVideoSizesBitmap(nullptr));
     EXPECT_TRUE(Pieces().empty()) << Trace();
     EXPECT_TRUE(TheBoard().requests.empty());
 
@@ -145,7 +145,7 @@ TEST_F(SizesTest, WithoutAPluginNamedTheBoardReportsTheMask) {
         host::SetIniValue("Reruzuv", "ValidSize", c.validSize);
         TheBoard().requests.clear();
         sizes = kUnwritten;
-        EXPECT_EQ(0u, lib.GetKeloVideoSizesBitmap(&sizes));
+        EXPECT_RESULT(0u, lib.GetKeloVideoSizesBitmap(&sizes));
         EXPECT_EQ(c.mask, sizes);
         ASSERT_EQ(1u, TheBoard().requests.size());
         const BoardRequestRecord &request = TheBoard().requests[0];
@@ -156,13 +156,13 @@ TEST_F(SizesTest, WithoutAPluginNamedTheBoardReportsTheMask) {
     }
     host::SetIniValue("Reruzuv", "ValidSize", nullptr);
     TheBoard().requests.clear();
-    EXPECT_EQ(0u, lib.GetKeloVideoSizesBitmap(nullptr));
+    EXPECT_RESULT(0u, lib.GetKeloVideoSizesBitmap(nullptr));
     EXPECT_EQ(1, RequestsOf(IOCTL_BOARD_VIDEO_SIZES)) << "asked with no address too";
     EXPECT_TRUE(Pieces().empty()) << Trace();
 
-    ASSERT_EQ(0u, lib.DeInitKeloVideo());
+    ASSERT_RESULT(0u, lib.DeInitKeloVideo());
     sizes = kUnwritten;
-    EXPECT_EQ(VERR_BOARD_NOT_OPEN, lib.GetKeloVideoSizesBitmap(&sizes)) << "after teardown";
+    EXPECT_RESULT(VERR_BOARD_NOT_OPEN, lib.GetKeloVideoSizesBitmap(&sizes)) << "after teardown";
     EXPECT_EQ(kUnwritten, sizes);
 }
 
@@ -170,10 +170,10 @@ TEST_F(SizesTest, AFailedBoardRequestIsTracedAndWritesNothing) {
     BringUpOnBoard();
     TheBoard().failVideoSizes = true;
     DWORD sizes = kUnwritten;
-    EXPECT_EQ(VERR_BOARD_CALL, lib.GetKeloVideoSizesBitmap(&sizes));
+    EXPECT_RESULT(VERR_BOARD_CALL, lib.GetKeloVideoSizesBitmap(&sizes));
     EXPECT_EQ(kUnwritten, sizes);
     EXPECT_EQ((Pieces_{kSizesCall}), Pieces());
-    EXPECT_EQ(VERR_BOARD_CALL, lib.GetKeloVideoSizesBitmap(nullptr));
+    EXPECT_RESULT(VERR_BOARD_CALL, lib.GetKeloVideoSizesBitmap(nullptr));
 }
 
 // A request that completes without filling its output reports no size, not
@@ -182,7 +182,7 @@ TEST_F(SizesTest, ADriverThatWritesNoMaskOffersNoSize) {
     BringUpOnBoard();
     TheBoard().videoSizesNoWrite = true;
     DWORD sizes = kUnwritten;
-    EXPECT_EQ(0u, lib.GetKeloVideoSizesBitmap(&sizes));
+    EXPECT_RESULT(0u, lib.GetKeloVideoSizesBitmap(&sizes));
     EXPECT_EQ(0u, sizes);
     EXPECT_EQ(1, RequestsOf(IOCTL_BOARD_VIDEO_SIZES));
     EXPECT_TRUE(Pieces().empty()) << Trace();
@@ -194,7 +194,7 @@ TEST_F(SizesTest, ALoadedPluginWithTheBoardClosedStillAnswersFromTheRegistry) {
     BringUpOnPlugin();
     host::SetRegistryString(HKEY_CLASSES_ROOT, host::kDisplayKey, kValueName, "5");
     DWORD sizes = kUnwritten;
-    EXPECT_EQ(0u, lib.GetKeloVideoSizesBitmap(&sizes));
+    EXPECT_RESULT(0u, lib.GetKeloVideoSizesBitmap(&sizes));
     EXPECT_EQ(5u, sizes);
     EXPECT_TRUE(TheBoard().requests.empty());
 }

@@ -1,6 +1,6 @@
 // test_tuner.cpp - input, channel, audio mute, signal lock and the channel
 // range, on the plug-in route and on the board route.
-#include "tests/tuner_expect.h"
+#include "tests/tuner_fixture.h"
 
 #include <string>
 #include <vector>
@@ -48,7 +48,7 @@ TEST_F(TunerRoutes, EachSourceReachesThePluginAsItsInputCode) {
         SCOPED_TRACE(c.source);
         ThePlugin().calls.clear();
         host::ClearTrace();
-        EXPECT_EQ(0u, lib.SetKeloVideoSource(c.source));
+        EXPECT_RESULT(0u, lib.SetKeloVideoSource(c.source));
         EXPECT_EQ((std::vector<Sent>{{TVPARAM_VIDEO_INPUT, c.pluginInput}}), SentToPlugin());
         EXPECT_EQ((std::vector<std::string>{c.trace}), Pieces());
     }
@@ -61,7 +61,7 @@ TEST_F(TunerRoutes, EachSourceReachesTheBoardAsItself) {
         SCOPED_TRACE(c.source);
         TheBoard().commands.clear();
         host::ClearTrace();
-        EXPECT_EQ(0u, lib.SetKeloVideoSource(c.source));
+        EXPECT_RESULT(0u, lib.SetKeloVideoSource(c.source));
         EXPECT_EQ((std::vector<Posted>{{BOARD_CMD_SOURCE, c.source}}), PostedCommands());
         EXPECT_TRUE(Pieces().empty()) << Trace();
     }
@@ -69,11 +69,11 @@ TEST_F(TunerRoutes, EachSourceReachesTheBoardAsItself) {
 
 TEST_F(TunerRoutes, SourceCodesOutsideZeroToFourAndSourcesBeforeBringUpAreRefused) {
     LoadLibrary();
-    for (DWORD source : {0u, 4u, 5u, 0xFFFFFFFFu}) EXPECT_EQ(VERR_NOT_INITIALIZED, lib.SetKeloVideoSource(source));
+    for (DWORD source : {0u, 4u, 5u, 0xFFFFFFFFu}) EXPECT_RESULT(VERR_NOT_INITIALIZED, lib.SetKeloVideoSource(source));
     BringUpAndForget();
-    for (DWORD source : {5u, 6u, 0x80000000u, 0xFFFFFFFFu}) EXPECT_EQ(VERR_BAD_SOURCE, lib.SetKeloVideoSource(source));
+    for (DWORD source : {5u, 6u, 0x80000000u, 0xFFFFFFFFu}) EXPECT_RESULT(VERR_BAD_SOURCE, lib.SetKeloVideoSource(source));
     EXPECT_TRUE(TheBoard().commands.empty());
-    EXPECT_EQ(0u, lib.SetKeloVideoChannel(3)) << "the cable input of the bring-up stays";
+    EXPECT_RESULT(0u, lib.SetKeloVideoChannel(3)) << "the cable input of the bring-up stays";
 }
 
 // A refused switch from composite to cable keeps composite, so channels stay
@@ -81,32 +81,32 @@ TEST_F(TunerRoutes, SourceCodesOutsideZeroToFourAndSourcesBeforeBringUpAreRefuse
 TEST_F(TunerRoutes, ARefusedSourceKeepsThePreviousOne) {
     BringUpOnPlugin(VS_BASEBAND_COMPOSITE);
     ThePlugin().answers[TVPARAM_VIDEO_INPUT] = 1;
-    EXPECT_EQ(TVERR_SOURCE, lib.SetKeloVideoSource(VS_TUNER_CABLE));
+    EXPECT_RESULT(TVERR_SOURCE, lib.SetKeloVideoSource(VS_TUNER_CABLE));
     EXPECT_EQ((std::vector<std::string>{"Change Source to TUNER CABLE\n", "Error from VIDEO SOURCE change\n"}),
               Pieces());
-    EXPECT_EQ(VERR_NOT_TUNER_SOURCE, lib.SetKeloVideoChannel(3));
+    EXPECT_RESULT(VERR_NOT_TUNER_SOURCE, lib.SetKeloVideoChannel(3));
 
     ForgetPlugin();
     Reload();
     BringUpAndForget(VS_BASEBAND_COMPOSITE);
     TheBoard().commandStatus[BOARD_CMD_SOURCE] = 0x00000042;
-    EXPECT_EQ(0x00000042u, lib.SetKeloVideoSource(VS_TUNER_CABLE));
-    EXPECT_EQ(VERR_NOT_TUNER_SOURCE, lib.SetKeloVideoChannel(3));
+    EXPECT_RESULT(0x00000042u, lib.SetKeloVideoSource(VS_TUNER_CABLE));
+    EXPECT_RESULT(VERR_NOT_TUNER_SOURCE, lib.SetKeloVideoChannel(3));
     TheBoard().commandStatus.clear();
-    EXPECT_EQ(0u, lib.SetKeloVideoSource(VS_TUNER_CABLE));
-    EXPECT_EQ(0u, lib.SetKeloVideoChannel(3));
+    EXPECT_RESULT(0u, lib.SetKeloVideoSource(VS_TUNER_CABLE));
+    EXPECT_RESULT(0u, lib.SetKeloVideoChannel(3));
 }
 
 // ----------------------------------------------------------------- channel
 
 TEST_F(TunerRoutes, ChannelsNeedVideoAndATunerInput) {
     LoadLibrary();
-    EXPECT_EQ(VERR_NOT_INITIALIZED, lib.SetKeloVideoChannel(5));
+    EXPECT_RESULT(VERR_NOT_INITIALIZED, lib.SetKeloVideoChannel(5));
     for (DWORD source : {VS_BASEBAND_COMPOSITE, VS_BASEBAND_CAMERA, VS_BASEBAND_SVIDEO}) {
         SCOPED_TRACE(source);
         Reload();
         BringUpAndForget(source);
-        EXPECT_EQ(VERR_NOT_TUNER_SOURCE, lib.SetKeloVideoChannel(5));
+        EXPECT_RESULT(VERR_NOT_TUNER_SOURCE, lib.SetKeloVideoChannel(5));
         EXPECT_TRUE(TheBoard().commands.empty());
         EXPECT_EQ(0u, OverlayOnMessages());
     }
@@ -114,13 +114,13 @@ TEST_F(TunerRoutes, ChannelsNeedVideoAndATunerInput) {
         SCOPED_TRACE(source);
         Reload();
         BringUpAndForget(source);
-        EXPECT_EQ(0u, lib.SetKeloVideoChannel(5));
+        EXPECT_RESULT(0u, lib.SetKeloVideoChannel(5));
     }
 }
 
 TEST_F(TunerRoutes, APluginTuneIsPassedOnUnchangedAndSwitchesOverlayOn) {
     BringUpOnPlugin();
-    EXPECT_EQ(0u, lib.SetKeloVideoChannel(70000));
+    EXPECT_RESULT(0u, lib.SetKeloVideoChannel(70000));
     EXPECT_EQ((std::vector<Sent>{{TVPARAM_CHANNEL, 70000}}), SentToPlugin());
     EXPECT_EQ((std::vector<std::string>{"Change CHANNEL\n"}), Pieces());
     ASSERT_FALSE(TheCapture().messages.empty());
@@ -132,24 +132,24 @@ TEST_F(TunerRoutes, APluginTuneIsPassedOnUnchangedAndSwitchesOverlayOn) {
 // lastChannel shows in what SetKeloVideoDriver tunes again after a reconnect.
 TEST_F(TunerRoutes, ARefusedPluginTuneKeepsTheLastChannelAndSendsNoOverlay) {
     BringUpOnPlugin();
-    ASSERT_EQ(0u, lib.SetKeloVideoChannel(42));
+    ASSERT_RESULT(0u, lib.SetKeloVideoChannel(42));
     ThePlugin().answers[TVPARAM_CHANNEL] = 9;
     TheCapture().messages.clear();
     host::ClearTrace();
 
-    EXPECT_EQ(TVERR_CHANNEL, lib.SetKeloVideoChannel(50));
+    EXPECT_RESULT(TVERR_CHANNEL, lib.SetKeloVideoChannel(50));
     EXPECT_EQ((std::vector<std::string>{"Change CHANNEL\n", "Error or No Signal from CHANNEL change\n"}), Pieces());
     EXPECT_EQ(0u, OverlayOnMessages());
 
     ThePlugin().answers.clear();
     ThePlugin().calls.clear();
-    EXPECT_EQ(0u, lib.SetKeloVideoDriver(0));
+    EXPECT_RESULT(0u, lib.SetKeloVideoDriver(0));
     EXPECT_EQ((std::vector<LONG>{42}), ThePlugin().ValuesOf(TVPARAM_CHANNEL));
 }
 
 TEST_F(TunerRoutes, BeforeAnyTuneTheLastChannelIsSixteen) {
     BringUpOnBoard();
-    EXPECT_EQ(0u, lib.SetKeloVideoDriver(0));
+    EXPECT_RESULT(0u, lib.SetKeloVideoDriver(0));
     const std::vector<Posted> posted = PostedCommands();
     ASSERT_FALSE(posted.empty());
     EXPECT_EQ((Posted{BOARD_CMD_CHANNEL, 16}), posted.back());
@@ -171,14 +171,14 @@ TEST_F(TunerRoutes, ABoardTuneIsBracketedByMuteAndUnmute) {
     BringUpOnBoard();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(0u, lib.SetKeloAudioMuteOn(0));
+        ASSERT_RESULT(0u, lib.SetKeloAudioMuteOn(0));
         TheBoard().commands.clear();
         TheBoard().commandStatus.clear();
         TheBoard().failCommand.clear();
         c.script(TheBoard());
         TheCapture().messages.clear();
 
-        EXPECT_EQ(c.result, lib.SetKeloVideoChannel(0x10005));
+        EXPECT_RESULT(c.result, lib.SetKeloVideoChannel(0x10005));
         // The board gets the channel's low 16 bits.
         EXPECT_EQ((std::vector<Posted>{{BOARD_CMD_MUTE, 1}, {BOARD_CMD_CHANNEL, 5}, {BOARD_CMD_MUTE, 0}}),
                   PostedCommands());
@@ -188,18 +188,18 @@ TEST_F(TunerRoutes, ABoardTuneIsBracketedByMuteAndUnmute) {
         TheBoard().commands.clear();
         TheBoard().commandStatus.clear();
         TheBoard().failCommand.clear();
-        EXPECT_EQ(0u, lib.SetKeloVideoChannel(6));
+        EXPECT_RESULT(0u, lib.SetKeloVideoChannel(6));
         EXPECT_EQ(3u, TheBoard().commands.size());
     }
 }
 
 TEST_F(TunerRoutes, ABoardTuneWhileMutedPostsTheChannelAlone) {
     BringUpOnBoard();  // bring-up leaves the audio muted
-    EXPECT_EQ(0u, lib.SetKeloVideoChannel(12));
+    EXPECT_RESULT(0u, lib.SetKeloVideoChannel(12));
     EXPECT_EQ((std::vector<Posted>{{BOARD_CMD_CHANNEL, 12}}), PostedCommands());
     // A bring-up with a channel posts it the same way, after the two mutes.
     Reload();
-    ASSERT_EQ(0u, BringUp(VS_TUNER_ANTENNA, 7));
+    ASSERT_RESULT(0u, BringUp(VS_TUNER_ANTENNA, 7));
     EXPECT_EQ((std::vector<Posted>{{BOARD_CMD_MUTE, 1},
                                    {BOARD_CMD_MUTE, 1},
                                    {BOARD_CMD_SOURCE, VS_TUNER_ANTENNA},
@@ -215,9 +215,9 @@ TEST_F(TunerRoutes, ATuneAfterTheCaptureWindowEndedIsRefused) {
     DestroyWindow(lib.GetKeloCaptureWindow());
     ThePlugin().calls.clear();
 
-    EXPECT_EQ(VERR_NOT_INITIALIZED, lib.SetKeloVideoChannel(33));
+    EXPECT_RESULT(VERR_NOT_INITIALIZED, lib.SetKeloVideoChannel(33));
     EXPECT_TRUE(ThePlugin().ValuesOf(TVPARAM_CHANNEL).empty());
-    EXPECT_EQ(0u, lib.SetKeloVideoDriver(0));
+    EXPECT_RESULT(0u, lib.SetKeloVideoDriver(0));
     EXPECT_EQ((std::vector<LONG>{16}), ThePlugin().ValuesOf(TVPARAM_CHANNEL));
 }
 
@@ -240,13 +240,13 @@ TEST_F(TunerRoutes, PluginMuteSendsQuietForAnyNonZeroFlag) {
         SCOPED_TRACE(c.on);
         ThePlugin().calls.clear();
         host::ClearTrace();
-        EXPECT_EQ(0u, lib.SetKeloAudioMuteOn(c.on));
+        EXPECT_RESULT(0u, lib.SetKeloAudioMuteOn(c.on));
         EXPECT_EQ((std::vector<Sent>{{TVPARAM_AUDIO, c.value}}), SentToPlugin());
         EXPECT_EQ((std::vector<std::string>{c.trace}), Pieces());
     }
     ThePlugin().answers[TVPARAM_AUDIO] = -1;
     host::ClearTrace();
-    EXPECT_EQ(TVERR_MUTE, lib.SetKeloAudioMuteOn(0));
+    EXPECT_RESULT(TVERR_MUTE, lib.SetKeloAudioMuteOn(0));
     EXPECT_EQ((std::vector<std::string>{"Change Mute to SOUND\n", "Error from MUTE change\n"}), Pieces());
     EXPECT_TRUE(TheBoard().requests.empty());
 }
@@ -254,16 +254,16 @@ TEST_F(TunerRoutes, PluginMuteSendsQuietForAnyNonZeroFlag) {
 // A bring-up whose capture window could not be made leaves the board open.
 TEST_F(TunerRoutes, BoardMuteNeedsTheDeviceAndNotTheCaptureWindow) {
     LoadLibrary();
-    EXPECT_EQ(VERR_BOARD_NOT_OPEN, lib.SetKeloAudioMuteOn(1));
+    EXPECT_RESULT(VERR_BOARD_NOT_OPEN, lib.SetKeloAudioMuteOn(1));
     EXPECT_TRUE(TheBoard().requests.empty());
 
     TheCapture().failCreateWindow = true;
-    ASSERT_EQ(VERR_CAPTURE_WINDOW, BringUp());
+    ASSERT_RESULT(VERR_CAPTURE_WINDOW, BringUp());
     ASSERT_EQ(nullptr, lib.GetKeloCaptureWindow());
     TheBoard().commands.clear();
     // The board gets the flag's low 16 bits.
-    EXPECT_EQ(0u, lib.SetKeloAudioMuteOn(0x10003));
-    EXPECT_EQ(0u, lib.SetKeloAudioMuteOn(0));
+    EXPECT_RESULT(0u, lib.SetKeloAudioMuteOn(0x10003));
+    EXPECT_RESULT(0u, lib.SetKeloAudioMuteOn(0));
     EXPECT_EQ((std::vector<Posted>{{BOARD_CMD_MUTE, 3}, {BOARD_CMD_MUTE, 0}}), PostedCommands());
 }
 
@@ -282,10 +282,10 @@ TEST_F(TunerRoutes, BoardMuteFlagReachesTheBoardAsMuteOrSound) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.on);
         TheBoard().commands.clear();
-        EXPECT_EQ(0u, lib.SetKeloAudioMuteOn(c.on));
+        EXPECT_RESULT(0u, lib.SetKeloAudioMuteOn(c.on));
         EXPECT_EQ((std::vector<Posted>{{BOARD_CMD_MUTE, c.posted}}), PostedCommands());
         TheBoard().commands.clear();
-        EXPECT_EQ(0u, lib.SetKeloVideoChannel(8));
+        EXPECT_RESULT(0u, lib.SetKeloVideoChannel(8));
         EXPECT_EQ(c.on ? 1u : 3u, TheBoard().commands.size()) << "a muted board is tuned without a bracket";
     }
 }
@@ -295,18 +295,18 @@ TEST_F(TunerRoutes, BoardMuteFlagReachesTheBoardAsMuteOrSound) {
 TEST_F(TunerRoutes, BoardMutedFollowsRefusedMutesToo) {
     BringUpOnBoard();
     TheBoard().commandStatus[BOARD_CMD_MUTE] = 0x00000123;
-    EXPECT_EQ(0x00000123u, lib.SetKeloAudioMuteOn(0));
+    EXPECT_RESULT(0x00000123u, lib.SetKeloAudioMuteOn(0));
     TheBoard().commandStatus.clear();
     TheBoard().commands.clear();
-    EXPECT_EQ(0u, lib.SetKeloVideoChannel(8));
+    EXPECT_RESULT(0u, lib.SetKeloVideoChannel(8));
     EXPECT_EQ(3u, TheBoard().commands.size()) << "unmuted: bracketed";
 
-    ASSERT_EQ(0u, lib.SetKeloAudioMuteOn(0));
+    ASSERT_RESULT(0u, lib.SetKeloAudioMuteOn(0));
     TheBoard().failCommand.insert(BOARD_CMD_MUTE);
-    EXPECT_EQ(VERR_BOARD_CALL, lib.SetKeloAudioMuteOn(1));
+    EXPECT_RESULT(VERR_BOARD_CALL, lib.SetKeloAudioMuteOn(1));
     TheBoard().failCommand.clear();
     TheBoard().commands.clear();
-    EXPECT_EQ(0u, lib.SetKeloVideoChannel(9));
+    EXPECT_RESULT(0u, lib.SetKeloVideoChannel(9));
     EXPECT_EQ((std::vector<Posted>{{BOARD_CMD_CHANNEL, 9}}), PostedCommands()) << "muted: not bracketed";
 }
 
@@ -315,18 +315,18 @@ TEST_F(TunerRoutes, BoardMutedFollowsRefusedMutesToo) {
 TEST_F(TunerRoutes, SignalLockBeforeBringUpAndThroughThePlugin) {
     LoadLibrary();
     LONG inSync = 77;
-    EXPECT_EQ(VERR_NOT_INITIALIZED, lib.IsSourceSyncd(&inSync));
+    EXPECT_RESULT(VERR_NOT_INITIALIZED, lib.IsSourceSyncd(&inSync));
     EXPECT_EQ(0, inSync);
-    EXPECT_EQ(VERR_NOT_INITIALIZED, lib.IsSourceSyncd(nullptr));
+    EXPECT_RESULT(VERR_NOT_INITIALIZED, lib.IsSourceSyncd(nullptr));
 
     ConfigurePlugin();
     Reload();
     BringUpAndForget();
     inSync = 77;
-    EXPECT_EQ(0u, lib.IsSourceSyncd(&inSync));
+    EXPECT_RESULT(0u, lib.IsSourceSyncd(&inSync));
     EXPECT_EQ(1, inSync);
     EXPECT_TRUE(ThePlugin().calls.empty()) << "the plug-in is not asked";
-    EXPECT_EQ(0u, lib.IsSourceSyncd(nullptr));
+    EXPECT_RESULT(0u, lib.IsSourceSyncd(nullptr));
 }
 
 TEST_F(TunerRoutes, SignalLockThroughTheBoard) {
@@ -357,11 +357,11 @@ TEST_F(TunerRoutes, SignalLockThroughTheBoard) {
         TheBoard().failCommand.clear();
         c.script(TheBoard());
         LONG inSync = 77;
-        EXPECT_EQ(c.result, lib.IsSourceSyncd(&inSync));
+        EXPECT_RESULT(c.result, lib.IsSourceSyncd(&inSync));
         EXPECT_EQ(c.inSync, inSync);
         EXPECT_EQ((std::vector<int>{BOARD_CMD_SIGNAL_LOCK}), TheBoard().CommandIds());
         // Without an address the same question gets the same answer.
-        EXPECT_EQ(c.result, lib.IsSourceSyncd(nullptr));
+        EXPECT_RESULT(c.result, lib.IsSourceSyncd(nullptr));
     }
 }
 
@@ -370,14 +370,14 @@ TEST_F(TunerRoutes, SignalLockThroughTheBoard) {
 TEST_F(TunerRoutes, SignalLockWithACaptureWindowButNoBoard) {
     LoadLibrary();
     TheBoard().refuseOpen = true;
-    ASSERT_EQ(VERR_BOARD_NOT_OPEN, BringUp());
+    ASSERT_RESULT(VERR_BOARD_NOT_OPEN, BringUp());
     lib.SetKeloVideoDriver(0);
     ASSERT_NE(nullptr, lib.GetKeloCaptureWindow());
 
     LONG inSync = 77;
-    EXPECT_EQ(VERR_BOARD_NOT_OPEN, lib.IsSourceSyncd(&inSync));
+    EXPECT_RESULT(VERR_BOARD_NOT_OPEN, lib.IsSourceSyncd(&inSync));
     EXPECT_EQ(0, inSync);
-    EXPECT_EQ(VERR_BOARD_NOT_OPEN, lib.SetKeloAudioMuteOn(0));
+    EXPECT_RESULT(VERR_BOARD_NOT_OPEN, lib.SetKeloAudioMuteOn(0));
     EXPECT_TRUE(TheBoard().requests.empty());
 }
 

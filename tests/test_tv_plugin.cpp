@@ -1,6 +1,6 @@
 // test_tv_plugin.cpp - which back end a bring-up gets: the TV control plug-in
 // named in the registry, loaded and freed, or the board driver in its place.
-#include "tests/tuner_expect.h"
+#include "tests/tuner_fixture.h"
 
 #include <string>
 #include <vector>
@@ -145,7 +145,7 @@ TEST_F(TvPluginTest, BringUpLoadsThePluginOrFallsBackToTheBoard) {
         const std::string name = c.configure(*this);
         Reload();
 
-        EXPECT_EQ(0u, BringUp()) << "a plug-in that cannot serve is no error";
+        EXPECT_RESULT(0u, BringUp()) << "a plug-in that cannot serve is no error";
         const Pieces_ expected = c.expected(name);
         EXPECT_EQ(expected, PiecesFrom(Pieces(), kLooking, expected.size()));
         EXPECT_EQ(c.pluginServes, !ThePlugin().calls.empty()) << "plug-in calls";
@@ -158,16 +158,16 @@ TEST_F(TvPluginTest, BringUpLoadsThePluginOrFallsBackToTheBoard) {
 TEST_F(TvPluginTest, TheLoadedPluginIsFreedAtTeardownOnce) {
     const std::string name = ConfigurePlugin();
     LoadLibrary();
-    ASSERT_EQ(0u, BringUp());
+    ASSERT_RESULT(0u, BringUp());
     ASSERT_TRUE(ThePlugin().Loaded(name));
     host::ClearTrace();
 
-    EXPECT_EQ(0u, lib.DeInitKeloVideo());
+    EXPECT_RESULT(0u, lib.DeInitKeloVideo());
     EXPECT_EQ(1, CountOf(Pieces(), kFreeOk)) << Trace();
     EXPECT_FALSE(ThePlugin().Loaded(name));
 
     host::ClearTrace();
-    EXPECT_EQ(0u, lib.DeInitKeloVideo());
+    EXPECT_RESULT(0u, lib.DeInitKeloVideo());
     EXPECT_TRUE(Pieces().empty()) << "nothing to free: " << Trace();
 }
 
@@ -175,15 +175,15 @@ TEST_F(TvPluginTest, AFailingFreeIsTracedAndTheFieldsAreClearedAllTheSame) {
     ThePlugin().freeFails = true;
     ConfigurePlugin();
     LoadLibrary();
-    ASSERT_EQ(0u, BringUp());
+    ASSERT_RESULT(0u, BringUp());
     host::ClearTrace();
 
-    EXPECT_EQ(0u, lib.DeInitKeloVideo());
+    EXPECT_RESULT(0u, lib.DeInitKeloVideo());
     EXPECT_EQ(1, CountOf(Pieces(), kFreeError)) << Trace();
     EXPECT_EQ(0, CountOf(Pieces(), kFreeOk));
     // No SetTVParam is left: the settings take the board route, which is closed.
     ThePlugin().calls.clear();
-    EXPECT_EQ(VERR_BOARD_NOT_OPEN, lib.SetKeloVideoBrightness(1));
+    EXPECT_RESULT(VERR_BOARD_NOT_OPEN, lib.SetKeloVideoBrightness(1));
     EXPECT_TRUE(ThePlugin().calls.empty());
 }
 
@@ -196,20 +196,20 @@ TEST_F(TvPluginTest, ASecondLoadFreesTheEarlierPluginFirst) {
     host::ClearTrace();
     const int modulesBefore = host::CountLiveObjects().modules;
     TheCapture().failCreateWindow = true;
-    ASSERT_EQ(VERR_CAPTURE_WINDOW, BringUp());
+    ASSERT_RESULT(VERR_CAPTURE_WINDOW, BringUp());
     const Pieces_ firstLoad = PiecesFrom(Pieces(), kLooking, 9);
     host::ClearTrace();
 
-    ASSERT_EQ(VERR_CAPTURE_WINDOW, BringUp());
+    ASSERT_RESULT(VERR_CAPTURE_WINDOW, BringUp());
     EXPECT_EQ(firstLoad, PiecesFrom(Pieces(), kLooking, 9)) << "the load reads as before";
     EXPECT_EQ(0, CountOf(Pieces(), kFreeOk) + CountOf(Pieces(), kFreeError));
     ASSERT_TRUE(ThePlugin().Loaded(name));
     // The plug-in loaded last is the one that serves.
     ThePlugin().calls.clear();
-    EXPECT_EQ(0u, lib.SetKeloAudioMuteOn(0));
+    EXPECT_RESULT(0u, lib.SetKeloAudioMuteOn(0));
     EXPECT_EQ((std::vector<Sent>{{TVPARAM_AUDIO, TVAUDIO_SOUND}}), SentToPlugin());
 
-    EXPECT_EQ(0u, lib.DeInitKeloVideo());
+    EXPECT_RESULT(0u, lib.DeInitKeloVideo());
     EXPECT_FALSE(ThePlugin().Loaded(name)) << "one teardown frees it";
     if (host::IsSim()) {
         EXPECT_EQ(modulesBefore, host::CountLiveObjects().modules);
@@ -246,7 +246,7 @@ TEST_F(TvPluginTest, BringUpSendsMuteMuteInputChannelAndHue) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.source);
         Reload();
-        EXPECT_EQ(0u, BringUp(c.source, c.channel));
+        EXPECT_RESULT(0u, BringUp(c.source, c.channel));
         EXPECT_EQ(c.expected, SentToPlugin());
         EXPECT_TRUE(TheBoard().opens.empty());
     }
@@ -257,18 +257,18 @@ TEST_F(TvPluginTest, BringUpSendsMuteMuteInputChannelAndHue) {
 TEST_F(TvPluginTest, APluginNamedButNotLoadableLeavesTheDefaultsToTheName) {
     SetName(kMissingName99);
     Reload();
-    ASSERT_EQ(0u, BringUp());
+    ASSERT_RESULT(0u, BringUp());
 
     EXPECT_TRUE(TheBoard().IsOpen());
     EXPECT_TRUE(ThePlugin().calls.empty());
     TheBoard().commands.clear();
-    EXPECT_EQ(0u, lib.SetKeloVideoHue(130));
+    EXPECT_RESULT(0u, lib.SetKeloVideoHue(130));
     EXPECT_EQ((std::vector<Posted>{{BOARD_CMD_PICTURE, 0x00020002}}), PostedCommands());
 
     EXPECT_EQ(125u, lib.GetKeloMaxChannel());
     TheBoard().requests.clear();
     DWORD sizes = 0;
-    EXPECT_EQ(0u, lib.GetKeloVideoSizesBitmap(&sizes));
+    EXPECT_RESULT(0u, lib.GetKeloVideoSizesBitmap(&sizes));
     EXPECT_EQ(7u, sizes) << "the registry's default, not the board's 0x1F";
     EXPECT_EQ(0, RequestsOf(IOCTL_BOARD_VIDEO_SIZES));
 }

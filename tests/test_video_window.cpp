@@ -109,18 +109,6 @@ bool WholeClientInvalid(HWND window) {
            update.bottom == client.bottom;
 }
 
-// The colour the parent window shows once its paints ran; Windows may not let
-// us read it, the sim always does.
-void ExpectPainted(HWND window, COLORREF expected, const char *what) {
-    COLORREF painted = host::WindowPixel(window, 3, 3);
-    if (host::IsSim()) {
-        ASSERT_NE(painted, CLR_INVALID) << what << ": nothing painted";
-    }
-    if (painted != CLR_INVALID) {
-        EXPECT_EQ(painted, expected) << what << ": got 0x" << std::hex << painted;
-    }
-}
-
 class VideoWindow : public HostTest {
 protected:
     void SetUp() override {
@@ -139,7 +127,7 @@ protected:
     // Video up with a green key in force and no paint pending; returns the parent window.
     HWND BringUpWithGreenKey() {
         LoadLibrary();
-        EXPECT_EQ(BringUp(), 0u);
+        EXPECT_RESULT(BringUp(), 0u);
         EXPECT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
         host::PumpMessages();
         return Parent();
@@ -150,7 +138,7 @@ protected:
 
 TEST_F(VideoWindow, ParentIsAHiddenDisabledChildOfTheHost) {
     LoadLibrary();
-    ASSERT_EQ(BringUpWithoutCaptureWindow(24, 16, 200, 120), VERR_CAPTURE_WINDOW);
+    ASSERT_RESULT(BringUpWithoutCaptureWindow(24, 16, 200, 120), VERR_CAPTURE_WINDOW);
     HWND parent = Parent();
     ASSERT_NE(parent, nullptr);
     EXPECT_EQ(ClassName(parent), "TAMBRILClass");
@@ -179,7 +167,7 @@ TEST_F(VideoWindow, GettersFollowBringUpAndTeardown) {
     LoadLibrary();
     EXPECT_EQ(lib.GetKeloVideoParentWindow(), nullptr);
     EXPECT_EQ(lib.GetKeloCaptureWindow(), nullptr);
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     HWND parent = lib.GetKeloVideoParentWindow();
     HWND capture = lib.GetKeloCaptureWindow();
     ASSERT_NE(parent, nullptr);
@@ -209,12 +197,12 @@ TEST_F(VideoWindow, ZeroAndNegativeSizesBringVideoUp) {
     ConfigureCaptureDriver();
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        EXPECT_EQ(lib.InitKeloVideo(hostWindow, 0, 0, c.width, c.height, VS_TUNER_CABLE, 0, 0, 0), 0u);
+        EXPECT_RESULT(lib.InitKeloVideo(hostWindow, 0, 0, c.width, c.height, VS_TUNER_CABLE, 0, 0, 0), 0u);
         ASSERT_NE(Parent(), nullptr);
         ASSERT_FALSE(TheCapture().formatsReceived.empty());
         EXPECT_EQ(TheCapture().formatsReceived.back().biWidth, c.width);
         EXPECT_EQ(TheCapture().formatsReceived.back().biHeight, c.height);
-        EXPECT_EQ(lib.DeInitKeloVideo(), 0u);
+        EXPECT_RESULT(lib.DeInitKeloVideo(), 0u);
         EXPECT_TRUE(host::ChildrenTopFirst(hostWindow).empty());
     }
 }
@@ -222,7 +210,7 @@ TEST_F(VideoWindow, ZeroAndNegativeSizesBringVideoUp) {
 TEST_F(VideoWindow, NullHostWindow) {
     LoadLibrary();
     host::ClearTrace();
-    EXPECT_EQ(lib.InitKeloVideo(nullptr, 0, 0, 320, 240, VS_TUNER_CABLE, 0, 0, 0), VERR_PARENT_WINDOW);
+    EXPECT_RESULT(lib.InitKeloVideo(nullptr, 0, 0, 320, 240, VS_TUNER_CABLE, 0, 0, 0), VERR_PARENT_WINDOW);
     EXPECT_EQ(Pieces(), (Pieces_t{kNoParentWindow}));
     EXPECT_EQ(Parent(), nullptr);
 }
@@ -231,7 +219,7 @@ TEST_F(VideoWindow, WindowNotCreatedThenCreatedOnRetry) {
     LoadLibrary();
     host::ClearTrace();
     host::FailCall("CreateWindowExA");
-    EXPECT_EQ(BringUp(), VERR_PARENT_WINDOW);
+    EXPECT_RESULT(BringUp(), VERR_PARENT_WINDOW);
     EXPECT_EQ(Pieces(), (Pieces_t{kNoParentWindow}));
     EXPECT_EQ(Parent(), nullptr);
     if (host::IsSim()) {
@@ -239,7 +227,7 @@ TEST_F(VideoWindow, WindowNotCreatedThenCreatedOnRetry) {
     }
 
     // Same host again: there is no window to reuse, so one is made.
-    EXPECT_EQ(BringUp(), 0u);
+    EXPECT_RESULT(BringUp(), 0u);
     ASSERT_NE(Parent(), nullptr);
     EXPECT_EQ(GetParent(Parent()), hostWindow);
 }
@@ -249,7 +237,7 @@ TEST_F(VideoWindow, NoMemoryForThePaletteLeavesTheHiddenWindow) {
     const int gdiBefore = host::CountLiveObjects().gdiObjects;
     host::ClearTrace();
     host::FailCall("LocalAlloc");
-    EXPECT_EQ(BringUp(), VERR_PARENT_WINDOW);
+    EXPECT_RESULT(BringUp(), VERR_PARENT_WINDOW);
     EXPECT_EQ(Pieces(), (Pieces_t{kNoPaletteMemory}));
     HWND parent = Parent();
     ASSERT_NE(parent, nullptr);
@@ -262,25 +250,25 @@ TEST_F(VideoWindow, NoMemoryForThePaletteLeavesTheHiddenWindow) {
     EXPECT_EQ(lib.GetKeloCaptureWindow(), nullptr);
 
     // The same host brings up into the window that was left.
-    EXPECT_EQ(BringUp(), 0u);
+    EXPECT_RESULT(BringUp(), 0u);
     EXPECT_EQ(Parent(), parent);
 }
 
 TEST_F(VideoWindow, RefusedPaletteIsNoError) {
     LoadLibrary();
     host::FailCall("CreatePalette");
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     EXPECT_EQ(lib.SetKeloVideoColorKey(0x010012ABu), TRUE) << "palette steps skipped";
     EraseProbe probe = ProbeErase(Parent());
     EXPECT_EQ(probe.answer, 1);
     EXPECT_EQ(probe.selected, nullptr) << "there is no palette to select";
 
     // A refused palette at a reuse still deletes the one it would replace.
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     ASSERT_NE(ProbeErase(Parent()).selected, nullptr) << "the reuse made no palette";
     const int gdiBefore = host::CountLiveObjects().gdiObjects;
     host::FailCall("CreatePalette");
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     if (host::IsSim()) {
         EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore - 1) << "the earlier palette was kept";
     }
@@ -289,7 +277,7 @@ TEST_F(VideoWindow, RefusedPaletteIsNoError) {
 
 TEST_F(VideoWindow, EraseWithoutABrushAnswersZero) {
     LoadLibrary();
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     EXPECT_EQ(ProbeErase(Parent()).answer, 1);
     host::FailCall("CreateSolidBrush");
     EXPECT_EQ(ProbeErase(Parent()).answer, 0);
@@ -335,7 +323,7 @@ TEST_F(VideoWindow, NoDeviceContextForAPaletteKey) {
 
 TEST_F(VideoWindow, BeforeAnyKeyTheParentIsErasedBlack) {
     LoadLibrary();
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     HWND parent = Parent();
     EXPECT_EQ(BrushColor(ClassBrush(parent)), kInitialClassColor) << "the class brush is not the erase colour";
     EraseProbe probe = ProbeErase(parent);
@@ -355,7 +343,7 @@ class VideoWindowColorKey : public VideoWindow, public ::testing::WithParamInter
 TEST_P(VideoWindowColorKey, BecomesClassBrushEraseColourAndPaletteEntry) {
     const KeyCase &c = GetParam();
     LoadLibrary();
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     HWND parent = Parent();
     host::PumpMessages();
     ASSERT_FALSE(WholeClientInvalid(parent)) << "a paint of the bring-up still pending";
@@ -390,7 +378,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, VideoWindowColorKey,
 
 TEST_F(VideoWindow, RgbKeyAfterAPaletteKeyLeavesThePaletteAlone) {
     LoadLibrary();
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     ASSERT_EQ(lib.SetKeloVideoColorKey(0x01000042u), TRUE);
     ASSERT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
     EXPECT_EQ(ProbeErase(Parent()).selected, nullptr);
@@ -413,12 +401,12 @@ TEST_F(VideoWindow, KeyWithoutParentWindowWaitsForTheBringUp) {
     if (host::IsSim()) {
         EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "a brush made for no window";
     }
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     ExpectPainted(Parent(), kGreen, "key set before bring-up");
 
     lib.DeInitKeloVideo();
     EXPECT_EQ(lib.SetKeloVideoColorKey(RGB(0, 0, 255)), TRUE) << "after teardown";
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     ExpectPainted(Parent(), RGB(0, 0, 255), "key set after teardown");
 }
 
@@ -426,7 +414,7 @@ TEST_F(VideoWindow, KeyWithoutParentWindowWaitsForTheBringUp) {
 
 TEST_F(VideoWindow, SameHostReusesTheWindowWithANewPalette) {
     LoadLibrary();
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     HWND parent = Parent();
     HWND capture = lib.GetKeloCaptureWindow();
     const RECT rect = WindowRect(parent);
@@ -435,7 +423,7 @@ TEST_F(VideoWindow, SameHostReusesTheWindowWithANewPalette) {
     ExpectExplicitEntry(first, 0xAB, "before the second bring-up");
     const int gdiBefore = host::CountLiveObjects().gdiObjects;
 
-    EXPECT_EQ(lib.InitKeloVideo(hostWindow, 50, 60, 100, 80, VS_TUNER_CABLE, 0, 0, 0), 0u);
+    EXPECT_RESULT(lib.InitKeloVideo(hostWindow, 50, 60, 100, 80, VS_TUNER_CABLE, 0, 0, 0), 0u);
     EXPECT_EQ(Parent(), parent);
     EXPECT_EQ(lib.GetKeloCaptureWindow(), capture);
     const RECT now = WindowRect(parent);
@@ -456,13 +444,13 @@ TEST_F(VideoWindow, SameHostReusesTheWindowWithANewPalette) {
 
 TEST_F(VideoWindow, BringUpInAnotherHostMovesTheVideoThere) {
     LoadLibrary();
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     HWND oldParent = Parent();
     HWND oldCapture = lib.GetKeloCaptureWindow();
 
     HWND otherHost = host::CreateHostWindow();
     ASSERT_NE(otherHost, nullptr);
-    EXPECT_EQ(lib.InitKeloVideo(otherHost, 10, 10, 200, 150, VS_TUNER_CABLE, 0, 0, 0), 0u);
+    EXPECT_RESULT(lib.InitKeloVideo(otherHost, 10, 10, 200, 150, VS_TUNER_CABLE, 0, 0, 0), 0u);
     HWND parent = Parent();
     HWND capture = lib.GetKeloCaptureWindow();
     EXPECT_FALSE(IsWindow(oldParent)) << "the earlier parent window was left in the first host";
@@ -485,13 +473,13 @@ TEST_F(VideoWindow, BringUpInAnotherHostMovesTheVideoThere) {
 
 TEST_F(VideoWindow, AnotherHostAfterAFailedBringUpLeavesNoWindowBehind) {
     LoadLibrary();
-    ASSERT_EQ(BringUpWithoutCaptureWindow(), VERR_CAPTURE_WINDOW);
+    ASSERT_RESULT(BringUpWithoutCaptureWindow(), VERR_CAPTURE_WINDOW);
     HWND oldParent = Parent();
     ASSERT_NE(oldParent, nullptr);
 
     HWND otherHost = host::CreateHostWindow();
     ASSERT_NE(otherHost, nullptr);
-    EXPECT_EQ(lib.InitKeloVideo(otherHost, 0, 0, 320, 240, VS_TUNER_CABLE, 0, 0, 0), 0u);
+    EXPECT_RESULT(lib.InitKeloVideo(otherHost, 0, 0, 320, 240, VS_TUNER_CABLE, 0, 0, 0), 0u);
     EXPECT_FALSE(IsWindow(oldParent));
     EXPECT_EQ(GetParent(Parent()), otherHost);
     lib.DeInitKeloVideo();
@@ -500,30 +488,30 @@ TEST_F(VideoWindow, AnotherHostAfterAFailedBringUpLeavesNoWindowBehind) {
 
 TEST_F(VideoWindow, BringUpWithANullHostLeavesRunningVideoAlone) {
     LoadLibrary();
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     HWND parent = Parent();
     HWND capture = lib.GetKeloCaptureWindow();
     const size_t commands = TheBoard().commands.size();
     host::ClearTrace();
 
-    EXPECT_EQ(lib.InitKeloVideo(nullptr, 0, 0, 320, 240, VS_TUNER_CABLE, 0, 0, 0), VERR_PARENT_WINDOW);
+    EXPECT_RESULT(lib.InitKeloVideo(nullptr, 0, 0, 320, 240, VS_TUNER_CABLE, 0, 0, 0), VERR_PARENT_WINDOW);
     EXPECT_EQ(Pieces(), (Pieces_t{kNoParentWindow}));
     EXPECT_EQ(Parent(), parent);
     EXPECT_EQ(lib.GetKeloCaptureWindow(), capture);
     EXPECT_TRUE(IsWindow(parent));
     EXPECT_TRUE(TheBoard().IsOpen()) << "the bad call took the board down";
     EXPECT_EQ(TheBoard().commands.size(), commands);
-    EXPECT_EQ(lib.SetKeloVideoChannel(9), 0u) << "video is still up";
+    EXPECT_RESULT(lib.SetKeloVideoChannel(9), 0u) << "video is still up";
 }
 
 TEST_F(VideoWindow, HostWindowDestroyedUnderTheVideo) {
     LoadLibrary();
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     // The host takes our windows with its own; a new bring-up starts afresh.
     host::DestroyHostWindow(hostWindow);
     hostWindow = host::CreateHostWindow();
     ASSERT_NE(hostWindow, nullptr);
-    EXPECT_EQ(BringUp(), 0u);
+    EXPECT_RESULT(BringUp(), 0u);
     ASSERT_NE(Parent(), nullptr);
     EXPECT_TRUE(IsWindow(Parent()));
     EXPECT_EQ(GetParent(Parent()), hostWindow);
@@ -534,7 +522,7 @@ TEST_F(VideoWindow, HostWindowDestroyedUnderTheVideo) {
 
 TEST_F(VideoWindow, FocusGoesBackToTheHost) {
     LoadLibrary();
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     // Being disabled it cannot be given the focus by a call; the message is
     // what arrives when the platform hands it over anyway.
     SetFocus(nullptr);
@@ -547,7 +535,7 @@ class VideoWindowPaletteMessage : public VideoWindow, public ::testing::WithPara
 
 TEST_P(VideoWindowPaletteMessage, IsPassedToTheCaptureWindow) {
     LoadLibrary();
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     const UINT message = GetParam();
     const WPARAM wParam = reinterpret_cast<WPARAM>(hostWindow);
     TheCapture().otherMessages.clear();
@@ -570,7 +558,7 @@ INSTANTIATE_TEST_SUITE_P(Messages, VideoWindowPaletteMessage,
 
 TEST_F(VideoWindow, PaintPutsTheCaptureWindowBackInPlace) {
     LoadLibrary();
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     ASSERT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
     host::PumpMessages();
     HWND parent = Parent();
@@ -592,7 +580,7 @@ TEST_F(VideoWindow, PaintPutsTheCaptureWindowBackInPlace) {
 TEST_F(VideoWindow, PaintWithoutCaptureWindow) {
     LoadLibrary();
     ASSERT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
-    ASSERT_EQ(BringUpWithoutCaptureWindow(), VERR_CAPTURE_WINDOW);
+    ASSERT_RESULT(BringUpWithoutCaptureWindow(), VERR_CAPTURE_WINDOW);
     HWND parent = Parent();
     ShowWindow(parent, SW_SHOW);
     const int placed = host::CallCount("SetWindowPos");

@@ -2,7 +2,7 @@
 // them, closes them or hands them back as its own host window: the library
 // forgets an ended window at once, never addresses its handle again, and
 // every later call takes the path it takes when that window does not exist.
-#include "tests/video_expect.h"
+#include "tests/video_fixture.h"
 
 #include <functional>
 #include <ostream>
@@ -33,13 +33,13 @@ protected:
         SCOPED_TRACE(when);
         EXPECT_EQ(lib.GetKeloVideoParentWindow(), nullptr);
         EXPECT_EQ(lib.GetKeloCaptureWindow(), nullptr);
-        EXPECT_EQ(lib.SetKeloToResizeNow(), 0u);
-        EXPECT_EQ(lib.SetKeloWindowPos(0, 0, 100, 100), VERR_NOT_INITIALIZED);
-        EXPECT_EQ(lib.SetKeloOverlayModeOn(1), VERR_NOT_INITIALIZED);
+        EXPECT_RESULT(lib.SetKeloToResizeNow(), 0u);
+        EXPECT_RESULT(lib.SetKeloWindowPos(0, 0, 100, 100), VERR_NOT_INITIALIZED);
+        EXPECT_RESULT(lib.SetKeloOverlayModeOn(1), VERR_NOT_INITIALIZED);
         EXPECT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
         host::PumpMessages();
         host::ClearTrace();
-        EXPECT_EQ(lib.SetKeloVideoDriver(0), VERR_CAPTURE_WINDOW) << "a capture window needs a parent window";
+        EXPECT_RESULT(lib.SetKeloVideoDriver(0), VERR_CAPTURE_WINDOW) << "a capture window needs a parent window";
         EXPECT_EQ(Pieces(), std::vector<std::string>{"Could not create the video capture window\n"});
     }
 };
@@ -48,18 +48,18 @@ protected:
 
 TEST_F(WindowLifetimeTest, ParentWindowDestroyedByTheHost) {
     Prepare(false);
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     ASSERT_TRUE(DestroyWindow(lib.GetKeloVideoParentWindow()));
     ExpectNoVideoWindows("after the host destroyed the parent window");
 
     // The same host brings video up again in full, in a new parent window;
     // the board and plug-in of the first bring-up are not lost.
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     HWND parent = lib.GetKeloVideoParentWindow();
     ASSERT_NE(parent, nullptr);
     EXPECT_EQ(GetParent(parent), hostWindow);
     EXPECT_EQ(GetParent(lib.GetKeloCaptureWindow()), parent);
-    EXPECT_EQ(lib.SetKeloOverlayModeOn(1), 0u);
+    EXPECT_RESULT(lib.SetKeloOverlayModeOn(1), 0u);
     TakeDownAndCheck("after a bring-up in a new parent window");
 }
 
@@ -67,11 +67,11 @@ TEST_F(WindowLifetimeTest, HostWindowDestroyedWithTheVideoInIt) {
     Prepare(true);
     HWND otherHost = host::CreateHostWindow();
     ASSERT_NE(otherHost, nullptr);
-    ASSERT_EQ(BringUpIn(otherHost), 0u);
+    ASSERT_RESULT(BringUpIn(otherHost), 0u);
     ASSERT_TRUE(DestroyWindow(otherHost));
     ExpectNoVideoWindows("after the host destroyed its own window");
 
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     EXPECT_EQ(GetParent(lib.GetKeloVideoParentWindow()), hostWindow);
     TakeDownAndCheck("after a bring-up in the fixture's host window");
 }
@@ -81,25 +81,25 @@ TEST_F(WindowLifetimeTest, HostWindowDestroyedWithTheVideoInIt) {
 // handling destroys it; the library then runs without one.
 TEST_F(WindowLifetimeTest, CloseIsIgnoredByTheParentWindowAndEndsTheCaptureWindow) {
     Prepare(false);
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     HWND parent = lib.GetKeloVideoParentWindow();
     HWND capture = lib.GetKeloCaptureWindow();
     EXPECT_EQ(SendMessageA(parent, WM_CLOSE, 0, 0), 0);
     EXPECT_TRUE(IsWindow(parent));
     EXPECT_EQ(lib.GetKeloVideoParentWindow(), parent);
     EXPECT_EQ(lib.GetKeloCaptureWindow(), capture);
-    EXPECT_EQ(lib.SetKeloOverlayModeOn(1), 0u);
+    EXPECT_RESULT(lib.SetKeloOverlayModeOn(1), 0u);
 
     SendMessageA(capture, WM_CLOSE, 0, 0);
     EXPECT_EQ(lib.GetKeloCaptureWindow(), nullptr);
-    EXPECT_EQ(lib.SetKeloOverlayModeOn(1), VERR_NOT_INITIALIZED);
-    EXPECT_EQ(lib.SetKeloToResizeNow(), 0u);
+    EXPECT_RESULT(lib.SetKeloOverlayModeOn(1), VERR_NOT_INITIALIZED);
+    EXPECT_RESULT(lib.SetKeloToResizeNow(), 0u);
     host::PumpMessages();
 
     // With no capture window a bring-up in the same host is a full one, in
     // the parent window that is still there.
     const size_t connects = TheCapture().MessagesOf(WM_CAP_DRIVER_CONNECT).size();
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     EXPECT_EQ(lib.GetKeloVideoParentWindow(), parent);
     EXPECT_NE(lib.GetKeloCaptureWindow(), nullptr);
     EXPECT_EQ(TheCapture().MessagesOf(WM_CAP_DRIVER_CONNECT).size(), connects + 1);
@@ -110,7 +110,7 @@ TEST_F(WindowLifetimeTest, CloseIsIgnoredByTheParentWindowAndEndsTheCaptureWindo
 
 TEST_F(WindowLifetimeTest, OwnWindowAsTheHostIsRefusedAndVideoStaysUp) {
     Prepare(false);
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     HWND parent = lib.GetKeloVideoParentWindow();
     HWND capture = lib.GetKeloCaptureWindow();
     HWND inside = MakeHostChild(hostWindow, parent);
@@ -125,12 +125,12 @@ TEST_F(WindowLifetimeTest, OwnWindowAsTheHostIsRefusedAndVideoStaysUp) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         host::ClearTrace();
-        EXPECT_EQ(BringUpIn(c.host), VERR_PARENT_WINDOW);
+        EXPECT_RESULT(BringUpIn(c.host), VERR_PARENT_WINDOW);
         EXPECT_EQ(Pieces(), std::vector<std::string>{kNoParentWindow});
         EXPECT_TRUE(IsWindow(parent) && IsWindow(capture) && IsWindow(c.host));
         EXPECT_EQ(lib.GetKeloVideoParentWindow(), parent);
         EXPECT_EQ(lib.GetKeloCaptureWindow(), capture);
-        EXPECT_EQ(lib.SetKeloOverlayModeOn(1), 0u) << "the running video was taken down";
+        EXPECT_RESULT(lib.SetKeloOverlayModeOn(1), 0u) << "the running video was taken down";
     }
     DestroyWindow(inside);
     TakeDownAndCheck("after the refusals");
@@ -147,7 +147,7 @@ TEST_F(WindowLifetimeTest, HostThatIsNoWindowIsRefused) {
     for (HWND host : hosts) {
         host::ClearTrace();
         const int created = host::CallCount("CreateWindowExA");
-        EXPECT_EQ(BringUpIn(host), VERR_PARENT_WINDOW);
+        EXPECT_RESULT(BringUpIn(host), VERR_PARENT_WINDOW);
         EXPECT_EQ(Pieces(), std::vector<std::string>{kNoParentWindow});
         EXPECT_EQ(host::CallCount("CreateWindowExA"), created) << "the handle reached CreateWindowExA";
         EXPECT_EQ(lib.GetKeloVideoParentWindow(), nullptr);
@@ -162,7 +162,7 @@ TEST_F(WindowLifetimeTest, ColorKeyBrushIsNeverLeaked) {
     ConfigureCaptureDriver();
     host::FailCall("CreateSolidBrush");  // the class brush at load
     LoadLibrary();
-    ASSERT_EQ(BringUp(), 0u);
+    ASSERT_RESULT(BringUp(), 0u);
     HWND parent = lib.GetKeloVideoParentWindow();
     ASSERT_EQ(GetClassLongA(parent, GCL_HBRBACKGROUND), 0u);
 

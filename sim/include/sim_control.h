@@ -27,10 +27,15 @@ SIM_API void Reset();
 // "LoadLibraryA", "GetProcAddress", "FreeLibrary", "GlobalAlloc",
 // "GlobalLock", "capCreateCaptureWindowA", ...): after `skip` calls that
 // succeed, the next `times` calls fail (times < 0: every later call fails).
-// A failing call returns what the real call returns on failure.
-SIM_API void FailCall(const std::string &call, int skip = 0, int times = 1);
+// A failing call returns what the real call returns on failure.  A name the
+// sim has no such call for injects nothing: FailCall returns false and notes
+// a misuse.
+SIM_API bool FailCall(const std::string &call, int skip = 0, int times = 1);
 SIM_API void ClearFaults();
-// How many times a call was made since the last Reset.
+// Is there a call of that name that the sim counts and can make fail?
+SIM_API bool CanFail(const std::string &call);
+// How many times a call was made since the last Reset (a name CanFail
+// refuses is noted as a misuse).
 SIM_API int CallCount(const std::string &call);
 
 // -------------------------------------------------------------- accounts

@@ -2,6 +2,8 @@
 #include "sim_internal.h"
 
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
@@ -29,7 +31,12 @@ uintptr_t g_nextHandle = 0x1000;
 }  // namespace
 
 bool ShouldFail(const char *call) {
-    ++Calls()[call];
+    auto counted = Calls().emplace(call, 0);
+    if (counted.second && !IsFailableCall(call)) {
+        std::fprintf(stderr, "sim: ShouldFail(\"%s\"): not a failable call; add it to failable_calls.cpp\n", call);
+        std::abort();
+    }
+    ++counted.first->second;
     auto it = Faults().find(call);
     if (it == Faults().end()) return false;
     Fault &fault = it->second;
@@ -73,11 +80,21 @@ void Reset() {
     MisuseLog().clear();
 }
 
-void FailCall(const std::string &call, int skip, int times) { Faults()[call] = Fault{skip, times}; }
+bool CanFail(const std::string &call) { return IsFailableCall(call); }
+
+bool FailCall(const std::string &call, int skip, int times) {
+    if (!IsFailableCall(call)) {
+        NoteMisuse("FailCall(\"" + call + "\"): the sim has no call of that name; nothing will fail");
+        return false;
+    }
+    Faults()[call] = Fault{skip, times};
+    return true;
+}
 
 void ClearFaults() { Faults().clear(); }
 
 int CallCount(const std::string &call) {
+    if (!IsFailableCall(call)) NoteMisuse("CallCount(\"" + call + "\"): the sim counts no call of that name");
     auto it = Calls().find(call);
     return it == Calls().end() ? 0 : it->second;
 }

@@ -12,8 +12,12 @@
 namespace sim {
 namespace internal {
 
-// Counts a call of the named function; true when the test asked it to fail now.
+// Counts a call of the named function; true when the test asked it to fail
+// now.  The name must be in the list of failable calls (failable_calls.cpp):
+// the sim stops at the first use of one that is not.
 bool ShouldFail(const char *call);
+// Is the name one of a call that counts and can fail?
+bool IsFailableCall(const std::string &call);
 
 // Records a misuse (double delete, use after delete, ...) for Misuses().
 void NoteMisuse(const std::string &what);

@@ -1,6 +1,7 @@
 // test_sim_system.cpp - the simulated Windows' system calls: registry, profile files, debug
 // output, formatted text, memory blocks, modules, device files, capture library, faults.
 #include "tests/sim/text_lines.h"
+#include "common/proc_cast.h"
 #include <sim_control.h>
 
 #include <gtest/gtest.h>
@@ -486,6 +487,18 @@ TEST_F(SimSystem, BlocksHaveExactlyTheAskedSize) {
 }
 #endif
 
+// A name the sim has no call for (here one letter off) injects nothing and
+// is a misuse, so a test that misspells its fault cannot pass unnoticed.
+TEST_F(SimSystem, AFaultInACallTheSimDoesNotHaveIsRefused) {
+    EXPECT_TRUE(sim::CanFail("LocalAlloc"));
+    EXPECT_FALSE(sim::CanFail("LocalAloc"));
+    EXPECT_FALSE(sim::FailCall("LocalAloc"));
+    HLOCAL local = LocalAlloc(LMEM_FIXED, 12);
+    EXPECT_NE(local, nullptr) << "nothing was injected";
+    LocalFree(local);
+    ExpectOneMisuse("LocalAloc");
+}
+
 TEST_F(SimSystem, MemoryCallsFailOnDemand) {
     sim::FailCall("LocalAlloc");
     EXPECT_EQ(LocalAlloc(LMEM_FIXED, 12), nullptr);
@@ -520,7 +533,7 @@ protected:
         sim::RegisterLibraryFile("SimTestModule.dll", SIM_TEST_MODULE_PATH);
     }
     template <class Proc> Proc Export(HMODULE module, const char *name) {
-        return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
+        return ProcCast<Proc>(GetProcAddress(module, name));
     }
 };
 
@@ -647,7 +660,7 @@ LONG PluginSetTVParam(LONG id, LONG value) { return id * 1000 + value; }
 
 TEST_F(SimModules, FakeModulesExportByPlainName) {
     sim::FakeModule plugin;
-    plugin.exports["SetTVParam"] = reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&PluginSetTVParam));
+    plugin.exports["SetTVParam"] = ProcCast<FARPROC>(&PluginSetTVParam);
     sim::RegisterFakeModule("TvPlugin.dll", plugin);
     HMODULE module = LoadLibraryA("D:\\plugins\\tvplugin.DLL");
     ASSERT_NE(module, nullptr);

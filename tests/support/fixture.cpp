@@ -30,7 +30,23 @@ void EmptyTheClipboard() {
     }
 }
 
+// A problem of the harness (a registry write that failed, a fault it cannot
+// inject) fails the test that ran into it.
+void FailTheTest(const std::string &problem) { ADD_FAILURE() << "host harness: " << problem; }
+
+const bool kHarnessProblemsFailTests = (host::SetProblemReporter(FailTheTest), true);
+
 }  // namespace
+
+void ExpectPainted(HWND window, COLORREF expected, const char *what) {
+    COLORREF painted = host::WindowPixel(window, 3, 3);
+    if (host::IsSim()) {
+        ASSERT_NE(painted, CLR_INVALID) << what << ": nothing painted";
+    }
+    if (painted != CLR_INVALID) {
+        EXPECT_EQ(painted, expected) << what << ": got 0x" << std::hex << painted;
+    }
+}
 
 void HostTest::SetUp() {
     host::ResetMachine();

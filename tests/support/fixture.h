@@ -5,6 +5,7 @@
 #define TESTS_SUPPORT_FIXTURE_H
 
 #include "tests/support/host.h"
+#include "tests/support/result_expect.h"
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
 #include "testdevices/plugin_model.h"
@@ -26,6 +27,11 @@
     do {                                                             \
         if (!host::IsSim()) GTEST_SKIP() << "needs the simulated platform"; \
     } while (0)
+
+// The colour a window shows once its paints ran (a pixel near its top left
+// corner).  The sim can always read it; where Windows does not let us, the
+// check is skipped.
+void ExpectPainted(HWND window, COLORREF expected, const char *what);
 
 // The description the standard capture driver answers to (slot 0 of the
 // capture model after a reset: CaptureModel::kStandardDriverName).

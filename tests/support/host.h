@@ -7,41 +7,28 @@
 
 #include "core/platform.h"
 #include "rivudazu.h"
+#include "harness_exports.h"  // generated from the export definition
 
 #include <string>
 #include <vector>
 
 namespace host {
 
-// The 25 exports, looked up by decorated name (null when missing).
+// Every export, looked up by its decorated name from the export definition
+// and typed as rivudazu.h declares it (null when missing).
 struct Library {
     HMODULE module = nullptr;
-    RIVUDAZU_RESULT(WINAPI *InitKeloVideo)(HWND, LONG, LONG, LONG, LONG, DWORD, LONG, DWORD, LONG) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *DeInitKeloVideo)(void) = nullptr;
-    HWND(WINAPI *GetKeloCaptureWindow)(void) = nullptr;
-    HWND(WINAPI *GetKeloVideoParentWindow)(void) = nullptr;
-    BOOL(WINAPI *SetKeloVideoColorKey)(DWORD) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloWindowSize)(LONG, LONG) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloWindowPos)(LONG, LONG, LONG, LONG) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloToResizeNow)(void) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloOverlayModeOn)(DWORD) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloPreviewModeOn)(DWORD, LONG) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloPreviewRate)(LONG) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloVideoDisable)(void) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *StartKeloFrameGrab)(void) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloVideoDriver)(LONG) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloVideoSource)(DWORD) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloVideoChannel)(LONG) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloAudioMuteOn)(DWORD) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloVideoBrightness)(LONG) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloVideoContrast)(LONG) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloVideoHue)(LONG) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloVideoSaturation)(LONG) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *IsSourceSyncd)(LONG *) = nullptr;
-    DWORD(WINAPI *GetKeloMaxChannel)(void) = nullptr;
-    DWORD(WINAPI *GetKeloMinChannel)(void) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *GetKeloVideoSizesBitmap)(DWORD *) = nullptr;
+#define RIVUDAZU_EXPORT_POINTER(name, decorated, argumentBytes) decltype(&::name) name = nullptr;
+    RIVUDAZU_FOR_EACH_EXPORT(RIVUDAZU_EXPORT_POINTER)
+#undef RIVUDAZU_EXPORT_POINTER
 };
+
+// What the harness does when one of its own platform calls fails or a
+// request of the caller cannot be met (a fault in a call the platform cannot
+// fail, ...): the suite turns it into a failure of the test that ran into it;
+// until a reporter is set, it is written to the standard error.
+using ProblemReporter = void (*)(const std::string &problem);
+void SetProblemReporter(ProblemReporter reporter);
 
 // True in the simulated build, false on Windows / Wine.
 bool IsSim();
@@ -90,8 +77,9 @@ void PumpMessages();
 // Makes the named platform call fail (see sim::FailCall for the rules of skip
 // and times).  The sim can fail any of its calls; on Windows the calls of the
 // test program and of the library go through wrappers (see
-// testdevices/windows/fault_injection.cpp), and naming a call without one
-// fails the test.
+// testdevices/windows/fault_injection.cpp).  Naming a call the platform
+// cannot fail (a misspelt name, or on Windows a call without a wrapper) is
+// reported as a problem and injects nothing.
 void FailCall(const char *call, int skip = 0, int times = 1);
 void ClearFaults();
 // How often a platform call was made since the last ResetMachine (on Windows:

@@ -3,9 +3,10 @@
 #include "tests/support/host_internal.h"
 #include "common/proc_cast.h"
 
-#include <gtest/gtest.h>
-
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <type_traits>
 
 namespace host {
 
@@ -13,41 +14,67 @@ const char *const kDriversKey = "SOFTWARE\\Orvak\\Vendalore\\Drivers";
 const char *const kTvControlKey = "SOFTWARE\\Orvak\\Vendalore\\TVControl";
 const char *const kDisplayKey = "Vendalore.Display";
 
+namespace {
+
+void WriteToStandardError(const std::string &problem) { std::fprintf(stderr, "host harness: %s\n", problem.c_str()); }
+
+ProblemReporter g_reporter = WriteToStandardError;
+
+// "RegCreateKeyExA(path) gave 5"
+std::string CallFailed(const char *call, const char *path, LSTATUS status) {
+    return std::string(call) + "(" + path + ") gave " + std::to_string(status);
+}
+
+}  // namespace
+
+void SetProblemReporter(ProblemReporter reporter) { g_reporter = reporter ? reporter : WriteToStandardError; }
+
 namespace internal {
 
 const char *const kLibraryWindowClass = "TAMBRILClass";
 
+void ReportProblem(const std::string &problem) { g_reporter(problem); }
+
+// The harness calls each export through the prototype in rivudazu.h under the
+// name in the export definition; these keep the two and the header's
+// run-time loading aids in step, so that a prototype changed on one side
+// only stops the build here.
+namespace {
+
+constexpr bool SameText(const char *a, const char *b) {
+    return *a == *b && (*a == '\0' || SameText(a + 1, b + 1));
+}
+
+// Bytes a stdcall argument takes on the stack of 32-bit Windows (a pointer
+// counts 4 on the sim too).
+template <class Argument> constexpr int StackBytes() {
+    return std::is_pointer<Argument>::value ? 4 : static_cast<int>((sizeof(Argument) + 3) / 4 * 4);
+}
+
+template <class Function> struct ArgumentBytes;
+template <class Result, class... Arguments> struct ArgumentBytes<Result(WINAPI *)(Arguments...)> {
+    static constexpr int value = (0 + ... + StackBytes<Arguments>());
+};
+
+#define RIVUDAZU_CHECK_EXPORT(name, decorated, argumentBytes)                                          \
+    static_assert(std::is_same<decltype(&::name), PFN_##name>::value,                                 \
+                  "rivudazu.h: PFN_" #name " is not the type of " #name);                            \
+    static_assert(SameText(RIVUDAZU_PROC_##name, decorated),                                           \
+                  "rivudazu.h: RIVUDAZU_PROC_" #name " is not the decorated name in Rivudazu.def");   \
+    static_assert(ArgumentBytes<decltype(&::name)>::value == argumentBytes,                            \
+                  "Rivudazu.def: the decorated name of " #name " does not count its arguments' bytes");
+RIVUDAZU_FOR_EACH_EXPORT(RIVUDAZU_CHECK_EXPORT)
+#undef RIVUDAZU_CHECK_EXPORT
+
+}  // namespace
+
 int LookUpExports(Library &library) {
     HMODULE module = library.module;
     int found = 0;
-#define RIVUDAZU_LOOK_UP(field, decorated)                                                    \
-    library.field = ProcCast<decltype(library.field)>(GetProcAddress(module, decorated)); \
-    if (library.field) ++found;
-    RIVUDAZU_LOOK_UP(InitKeloVideo, "_InitKeloVideo@36")
-    RIVUDAZU_LOOK_UP(DeInitKeloVideo, "_DeInitKeloVideo@0")
-    RIVUDAZU_LOOK_UP(GetKeloCaptureWindow, "_GetKeloCaptureWindow@0")
-    RIVUDAZU_LOOK_UP(GetKeloVideoParentWindow, "_GetKeloVideoParentWindow@0")
-    RIVUDAZU_LOOK_UP(SetKeloVideoColorKey, "_SetKeloVideoColorKey@4")
-    RIVUDAZU_LOOK_UP(SetKeloWindowSize, "_SetKeloWindowSize@8")
-    RIVUDAZU_LOOK_UP(SetKeloWindowPos, "_SetKeloWindowPos@16")
-    RIVUDAZU_LOOK_UP(SetKeloToResizeNow, "_SetKeloToResizeNow@0")
-    RIVUDAZU_LOOK_UP(SetKeloOverlayModeOn, "_SetKeloOverlayModeOn@4")
-    RIVUDAZU_LOOK_UP(SetKeloPreviewModeOn, "_SetKeloPreviewModeOn@8")
-    RIVUDAZU_LOOK_UP(SetKeloPreviewRate, "_SetKeloPreviewRate@4")
-    RIVUDAZU_LOOK_UP(SetKeloVideoDisable, "_SetKeloVideoDisable@0")
-    RIVUDAZU_LOOK_UP(StartKeloFrameGrab, "_StartKeloFrameGrab@0")
-    RIVUDAZU_LOOK_UP(SetKeloVideoDriver, "_SetKeloVideoDriver@4")
-    RIVUDAZU_LOOK_UP(SetKeloVideoSource, "_SetKeloVideoSource@4")
-    RIVUDAZU_LOOK_UP(SetKeloVideoChannel, "_SetKeloVideoChannel@4")
-    RIVUDAZU_LOOK_UP(SetKeloAudioMuteOn, "_SetKeloAudioMuteOn@4")
-    RIVUDAZU_LOOK_UP(SetKeloVideoBrightness, "_SetKeloVideoBrightness@4")
-    RIVUDAZU_LOOK_UP(SetKeloVideoContrast, "_SetKeloVideoContrast@4")
-    RIVUDAZU_LOOK_UP(SetKeloVideoHue, "_SetKeloVideoHue@4")
-    RIVUDAZU_LOOK_UP(SetKeloVideoSaturation, "_SetKeloVideoSaturation@4")
-    RIVUDAZU_LOOK_UP(IsSourceSyncd, "_IsSourceSyncd@4")
-    RIVUDAZU_LOOK_UP(GetKeloMaxChannel, "_GetKeloMaxChannel@0")
-    RIVUDAZU_LOOK_UP(GetKeloMinChannel, "_GetKeloMinChannel@0")
-    RIVUDAZU_LOOK_UP(GetKeloVideoSizesBitmap, "_GetKeloVideoSizesBitmap@4")
+#define RIVUDAZU_LOOK_UP(name, decorated, argumentBytes)                                  \
+    library.name = ProcCast<decltype(library.name)>(GetProcAddress(module, decorated)); \
+    if (library.name) ++found;
+    RIVUDAZU_FOR_EACH_EXPORT(RIVUDAZU_LOOK_UP)
 #undef RIVUDAZU_LOOK_UP
     return found;
 }
@@ -88,23 +115,30 @@ void ResetConfig() {
 void CreateRegistryKey(HKEY root, const char *path) {
     HKEY key = nullptr;
     LSTATUS status = RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr);
-    ASSERT_EQ(status, ERROR_SUCCESS) << "RegCreateKeyExA(" << path << ")";
+    if (status != ERROR_SUCCESS) {
+        internal::ReportProblem(CallFailed("RegCreateKeyExA", path, status));
+        return;
+    }
     RegCloseKey(key);
 }
 
 void DeleteRegistryKey(HKEY root, const char *path) {
     LSTATUS status = RegDeleteTreeA(root, path);
-    EXPECT_TRUE(status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND)
-        << "RegDeleteTreeA(" << path << ") gave " << status;
+    if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
+        internal::ReportProblem(CallFailed("RegDeleteTreeA", path, status));
 }
 
 void SetRegistryValue(HKEY root, const char *path, const char *name, DWORD type, const void *data, DWORD size) {
     HKEY key = nullptr;
     LSTATUS status = RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr);
-    ASSERT_EQ(status, ERROR_SUCCESS) << "RegCreateKeyExA(" << path << ")";
+    if (status != ERROR_SUCCESS) {
+        internal::ReportProblem(CallFailed("RegCreateKeyExA", path, status));
+        return;
+    }
     status = RegSetValueExA(key, name, 0, type, static_cast<const BYTE *>(data), size);
     RegCloseKey(key);
-    ASSERT_EQ(status, ERROR_SUCCESS) << "RegSetValueExA(" << path << ", " << (name ? name : "(default)") << ")";
+    if (status != ERROR_SUCCESS)
+        internal::ReportProblem(CallFailed("RegSetValueExA", (std::string(path) + ", " + (name ? name : "(default)")).c_str(), status));
 }
 
 void SetRegistryString(HKEY root, const char *path, const char *name, const std::string &text, DWORD type) {

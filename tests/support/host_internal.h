@@ -10,7 +10,10 @@ namespace internal {
 // The window class of the library's video parent window, released by Unload.
 extern const char *const kLibraryWindowClass;
 
-// Looks up all 25 exports of library.module by decorated name; returns how
+// Hands a problem to the reporter the caller set.
+void ReportProblem(const std::string &problem);
+
+// Looks up every export of library.module by decorated name; returns how
 // many were found.
 int LookUpExports(Library &library);
 

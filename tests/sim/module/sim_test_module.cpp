@@ -1,4 +1,6 @@
 // sim_test_module.cpp - a library file for the sim's own module tests: a static count, a refusable attach.
+#include "common/proc_cast.h"
+
 #include <sim_control.h>
 
 namespace {
@@ -8,9 +10,7 @@ HINSTANCE g_instance = nullptr;
 
 }  // namespace
 
-template <class Function> FARPROC AsExport(Function *function) {
-    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
-}
+template <class Function> FARPROC AsExport(Function *function) { return ProcCast<FARPROC>(function); }
 
 extern "C" {
 

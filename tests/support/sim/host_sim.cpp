@@ -37,9 +37,23 @@ bool Load(Library &library) {
 void ClearTrace() { sim::ClearDebugOutput(); }
 std::vector<std::string> TracePieces() { return sim::DebugPieces(); }
 
-void FailCall(const char *call, int skip, int times) { sim::FailCall(call, skip, times); }
+void FailCall(const char *call, int skip, int times) {
+    if (!sim::CanFail(call)) {
+        internal::ReportProblem(std::string(call) + " cannot be made to fail: the sim has no call of that name");
+        return;
+    }
+    sim::FailCall(call, skip, times);
+}
+
 void ClearFaults() { sim::ClearFaults(); }
-int CallCount(const char *call) { return sim::CallCount(call); }
+
+int CallCount(const char *call) {
+    if (!sim::CanFail(call)) {
+        internal::ReportProblem(std::string(call) + " is not counted: the sim has no call of that name");
+        return 0;
+    }
+    return sim::CallCount(call);
+}
 
 LiveObjects CountLiveObjects() {
     sim::Accounts accounts = sim::Live();

@@ -12,8 +12,6 @@
 #include "testdevices/windows/load_notification.h"
 #include "testdevices/windows/program_directory.h"
 
-#include <gtest/gtest.h>
-
 namespace host {
 namespace {
 
@@ -96,7 +94,8 @@ bool IsSim() { return false; }
 void ResetMachine() {
     EnsureTraceCatcher();
     static const bool notified = NotifyModuleLoads(OnModuleLoaded);
-    EXPECT_TRUE(notified) << "no load notification: the library's calls at load are neither counted nor failed";
+    if (!notified)
+        internal::ReportProblem("no load notification: the library's calls at load are neither counted nor failed");
     BindToTestPlatform(GetModuleHandleA(nullptr));
     ClearInjectedFaults();  // the clean-up must not run into the last test's faults
     UnloadLeftLibrary();
@@ -114,7 +113,7 @@ bool Load(Library &library) {
     if (!module) return false;
     library.module = module;
     // Again, for a loader that told of the load before it bound the imports.
-    EXPECT_TRUE(BindToTestPlatform(module)) << "could not read the import table of " << path;
+    if (!BindToTestPlatform(module)) internal::ReportProblem("could not read the import table of " + path);
     internal::LookUpExports(library);
     return true;
 }
@@ -131,7 +130,7 @@ std::vector<std::string> TracePieces() {
 
 void FailCall(const char *call, int skip, int times) {
     if (!CanInjectInto(call)) {
-        ADD_FAILURE() << call << " cannot be made to fail under Windows: it has no wrapper";
+        internal::ReportProblem(std::string(call) + " cannot be made to fail under Windows: it has no wrapper");
         return;
     }
     InjectFault(call, skip, times);
@@ -140,7 +139,7 @@ void FailCall(const char *call, int skip, int times) {
 void ClearFaults() { ClearInjectedFaults(); }
 
 int CallCount(const char *call) {
-    if (!CanInjectInto(call)) ADD_FAILURE() << call << " is not counted under Windows: it has no wrapper";
+    if (!CanInjectInto(call)) internal::ReportProblem(std::string(call) + " is not counted under Windows: it has no wrapper");
     return CallsMade(call);
 }
 

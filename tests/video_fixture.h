@@ -1,8 +1,8 @@
-// video_expect.h - the video tests' fixture and their view of the capture
+// video_fixture.h - the video tests' fixture and their view of the capture
 // model's records, the trace, the windows and the accounts, in a form that
 // compares and prints as the host sees it.
-#ifndef TESTS_VIDEO_EXPECT_H
-#define TESTS_VIDEO_EXPECT_H
+#ifndef TESTS_VIDEO_FIXTURE_H
+#define TESTS_VIDEO_FIXTURE_H
 
 #include "tests/support/fixture.h"
 #include "tests/support/host.h"
@@ -166,7 +166,7 @@ protected:
     void TakeDownAndCheck(const char *when) {
         HWND parent = lib.GetKeloVideoParentWindow();
         HWND capture = lib.GetKeloCaptureWindow();
-        EXPECT_EQ(lib.DeInitKeloVideo(), 0u);
+        EXPECT_RESULT(lib.DeInitKeloVideo(), 0u);
         EXPECT_FALSE(parent && IsWindow(parent)) << when << ": video parent window left";
         EXPECT_FALSE(capture && IsWindow(capture)) << when << ": capture window left";
         EXPECT_EQ(lib.GetKeloVideoParentWindow(), nullptr) << when;
@@ -200,4 +200,4 @@ protected:
     bool prepared = false;
 };
 
-#endif  // TESTS_VIDEO_EXPECT_H
+#endif  // TESTS_VIDEO_FIXTURE_H

@@ -1,7 +1,8 @@
-// tuner_expect.h - the tuner and picture tests' view of the board driver and
-// plug-in records, in a form that compares and prints as the host sees it.
-#ifndef TESTS_TUNER_EXPECT_H
-#define TESTS_TUNER_EXPECT_H
+// tuner_fixture.h - the tuner and picture tests' fixture and their view of the
+// board driver and plug-in records, in a form that compares and prints as the
+// host sees it.
+#ifndef TESTS_TUNER_FIXTURE_H
+#define TESTS_TUNER_FIXTURE_H
 
 #include "tests/support/fixture.h"
 #include "testdevices/board_model.h"
@@ -100,7 +101,7 @@ protected:
 
     // A bring-up that must succeed, with its own records dropped afterwards.
     void BringUpAndForget(DWORD source = VS_TUNER_CABLE) {
-        ASSERT_EQ(0u, BringUp(source)) << "bring-up";
+        ASSERT_RESULT(0u, BringUp(source)) << "bring-up";
         TheBoard().commands.clear();
         TheBoard().requests.clear();
         ThePlugin().calls.clear();
@@ -124,4 +125,4 @@ protected:
     }
 };
 
-#endif  // TESTS_TUNER_EXPECT_H
+#endif  // TESTS_TUNER_FIXTURE_H
