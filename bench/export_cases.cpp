@@ -40,7 +40,8 @@ const WPARAM kCapsRecordSize = 44;
 
 // ------------------------------------------------------------- set-ups
 
-bool BringUp(bool trace, bool plugin) {
+bool BringUp(bool trace, bool plugin)
+{
     host::ResetMachine();
     host::ResetConfig();
     host::SetIniValue("ReruZuv", "dddebug", trace ? "1" : "0");
@@ -75,7 +76,8 @@ bool BoardTraceOff() { return BringUp(false, false); }
 bool BoardTraceOn() { return BringUp(true, false); }
 bool PluginTraceOn() { return BringUp(true, true); }
 
-void TearDown() {
+void TearDown()
+{
     if (g.board && g.board != INVALID_HANDLE_VALUE) CloseHandle(g.board);
     if (g.plugin) FreeLibrary(g.plugin);
     if (g.lib.DeInitKeloVideo) g.lib.DeInitKeloVideo();
@@ -91,7 +93,9 @@ void TearDown() {
 // then calls into the library: the export's work is one call down.  A floor's
 // work is put one call down as well, so that both pay the same calls.
 #define FLOOR_BODY __attribute__((noinline))
-template <void (*Body)()> void OneCallDown() {
+template <void (*Body)()>
+void OneCallDown()
+{
     Body();
     asm volatile("");  // a real call, not a jump: the host's call returns too
 }
@@ -100,18 +104,21 @@ template <void (*Body)()> void OneCallDown() {
 volatile DWORD g_answer = 0;
 
 // The trace: one piece to the debugger output while tracing is on.
-void Trace(const char *text) {
+void Trace(const char *text)
+{
     if (g.trace) OutputDebugStringA(text);
 }
 
 // A capture message as the library's contract has it sent: only to a window.
-LRESULT Capture(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+LRESULT Capture(UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+{
     if (!IsWindow(g.captureWindow)) return 0;
     return SendMessageA(g.captureWindow, message, wParam, lParam);
 }
 
 // One posted board command and its request.
-DWORD Board(BYTE command, DWORD parameter) {
+DWORD Board(BYTE command, DWORD parameter)
+{
     g.block->parameter = parameter;
     g.block->commandWord = BOARD_COMMAND_WORD;
     g.block->commandId = command;
@@ -122,7 +129,8 @@ DWORD Board(BYTE command, DWORD parameter) {
 }
 
 // The format round: read, traced, changed, traced, written.
-FLOOR_BODY void FormatRound() {
+FLOOR_BODY void FormatRound()
+{
     const DWORD size = static_cast<DWORD>(Capture(WM_CAP_GET_VIDEOFORMAT));
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
     BITMAPINFOHEADER *header = static_cast<BITMAPINFOHEADER *>(GlobalLock(block));
@@ -146,13 +154,15 @@ FLOOR_BODY void FormatRound() {
     GlobalFree(block);
 }
 
-FLOOR_BODY void PlaceParentWindow() {
+FLOOR_BODY void PlaceParentWindow()
+{
     SetWindowPos(g.parentWindow, HWND_BOTTOM, 0, 0, kWidth, kHeight, SWP_SHOWWINDOW);
     InvalidateRect(g.parentWindow, nullptr, TRUE);
     UpdateWindow(g.parentWindow);
 }
 
-DWORD ChannelLimit(const char *name) {
+DWORD ChannelLimit(const char *name)
+{
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Orvak\\Vendalore\\Drivers", 0, KEY_QUERY_VALUE, &key) !=
         ERROR_SUCCESS)
@@ -169,7 +179,8 @@ DWORD ChannelLimit(const char *name) {
 // The board setters' floors as a host reaches an export: a stdcall function
 // called through a pointer with the host's value, posting the one command
 // and answering the driver's status.
-DWORD WINAPI PictureFloor(PictureControl control, LONG boardValue) {
+DWORD WINAPI PictureFloor(PictureControl control, LONG boardValue)
+{
     return Board(BOARD_CMD_PICTURE, (static_cast<DWORD>(boardValue & 0xFFFF) << 16) | control);
 }
 DWORD WINAPI BrightnessFloor(LONG value) { return PictureFloor(PICTURE_BRIGHTNESS, value); }
@@ -178,7 +189,8 @@ DWORD WINAPI HueFloor(LONG value) { return PictureFloor(PICTURE_HUE, value - 128
 DWORD WINAPI SaturationFloor(LONG value) { return PictureFloor(PICTURE_SATURATION, value / 2); }
 DWORD WINAPI SourceFloor(LONG source) { return Board(BOARD_CMD_SOURCE, static_cast<DWORD>(source) & 0xFFFF); }
 DWORD WINAPI MuteFloor(LONG on) { return Board(BOARD_CMD_MUTE, static_cast<DWORD>(on) & 0xFFFF); }
-DWORD WINAPI SyncdFloor(LONG *flag) {
+DWORD WINAPI SyncdFloor(LONG *flag)
+{
     g.block->commandWord = BOARD_COMMAND_WORD;
     g.block->commandId = BOARD_CMD_SIGNAL_LOCK;
     DWORD returned = 0;
@@ -207,27 +219,32 @@ void ExportSource() { g.lib.SetKeloVideoSource(VS_TUNER_CABLE); }
 void FloorSource() { g_sourceFloor(VS_TUNER_CABLE); }
 void ExportMute() { g.lib.SetKeloAudioMuteOn(0); }
 void FloorMute() { g_muteFloor(0); }
-void ExportSyncd() {
+void ExportSyncd()
+{
     LONG flag = 0;
     g.lib.IsSourceSyncd(&flag);
 }
-void FloorSyncd() {
+void FloorSyncd()
+{
     LONG flag = 0;
     g_syncdFloor(&flag);
 }
 void ExportChannel() { g.lib.SetKeloVideoChannel(kChannel); }
-FLOOR_BODY void FloorChannel() {
+FLOOR_BODY void FloorChannel()
+{
     // Silenced while it retunes, the host's sound back after.
     Board(BOARD_CMD_MUTE, 1);
     Board(BOARD_CMD_CHANNEL, kChannel);
     Board(BOARD_CMD_MUTE, 0);
     Capture(WM_CAP_SET_OVERLAY, 1);
 }
-void ExportSizesBitmap() {
+void ExportSizesBitmap()
+{
     DWORD sizes = 0;
     g.lib.GetKeloVideoSizesBitmap(&sizes);
 }
-FLOOR_BODY void FloorSizesBitmap() {
+FLOOR_BODY void FloorSizesBitmap()
+{
     DWORD mask = 0;
     DWORD returned = 0;
     DeviceIoControl(g.board, IOCTL_BOARD_VIDEO_SIZES, nullptr, 0, &mask, sizeof mask, &returned, nullptr);
@@ -236,14 +253,16 @@ FLOOR_BODY void FloorSizesBitmap() {
 }
 
 void ExportOverlay() { g.lib.SetKeloOverlayModeOn(1); }
-FLOOR_BODY void FloorOverlay() {
+FLOOR_BODY void FloorOverlay()
+{
     CAPDRIVERCAPS caps;
     std::memset(&caps, 0, sizeof caps);
     Capture(WM_CAP_DRIVER_GET_CAPS, kCapsRecordSize, reinterpret_cast<LPARAM>(&caps));
     Capture(WM_CAP_SET_OVERLAY, 1);
 }
 void ExportPreview() { g.lib.SetKeloPreviewModeOn(1, kPreviewRate); }
-FLOOR_BODY void FloorPreview() {
+FLOOR_BODY void FloorPreview()
+{
     Capture(WM_CAP_SET_PREVIEWRATE, 1000 / kPreviewRate);
     Capture(WM_CAP_SET_PREVIEW, 1);
 }
@@ -252,20 +271,23 @@ void ExportDisable() { g.lib.SetKeloVideoDisable(); }
 FLOOR_BODY void FloorDisable() { Capture(WM_CAP_SET_PREVIEW, 0); }
 void ShowVideo() { g.lib.SetKeloOverlayModeOn(1); }
 void ExportGrab() { g.lib.StartKeloFrameGrab(); }
-FLOOR_BODY void FloorGrab() {
+FLOOR_BODY void FloorGrab()
+{
     Capture(WM_CAP_GRAB_FRAME);
     Capture(WM_CAP_EDIT_COPY);
     FloorOverlay();
 }
 void ExportWindowSize() { g.lib.SetKeloWindowSize(kWidth, kHeight); }
 void ExportWindowPos() { g.lib.SetKeloWindowPos(0, 0, kWidth, kHeight); }
-FLOOR_BODY void FloorWindowPos() {
+FLOOR_BODY void FloorWindowPos()
+{
     FormatRound();
     PlaceParentWindow();
 }
 void ExportResizeNow() { g.lib.SetKeloToResizeNow(); }
 void ExportColorKey() { g.lib.SetKeloVideoColorKey(kColorKey); }
-FLOOR_BODY void FloorColorKey() {
+FLOOR_BODY void FloorColorKey()
+{
     // A plain colour key: a new class brush, the old one deleted, a repaint asked for.
     HBRUSH brush = CreateSolidBrush(kColorKey);
     HBRUSH previous = reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(
@@ -279,11 +301,13 @@ void ExportMinChannel() { g.lib.GetKeloMinChannel(); }
 FLOOR_BODY void FloorMinChannel() { ChannelLimit("MinimumChannel"); }
 void ExportCaptureWindow() { g.lib.GetKeloCaptureWindow(); }
 void ExportParentWindow() { g.lib.GetKeloVideoParentWindow(); }
-void ExportDriver() {
+void ExportDriver()
+{
     g.lib.SetKeloVideoDriver(0);
     g.captureWindow = g.lib.GetKeloCaptureWindow();  // a new capture window
 }
-void ExportTeardownBringUp() {
+void ExportTeardownBringUp()
+{
     g.lib.DeInitKeloVideo();
     g.lib.InitKeloVideo(g.hostWindow, 0, 0, kWidth, kHeight, VS_TUNER_CABLE, 0, 0, kChannel);
     g.captureWindow = g.lib.GetKeloCaptureWindow();
@@ -296,28 +320,33 @@ FLOOR_BODY void UnguardedMessage() { SendMessageA(g.captureWindow, WM_CAP_SET_OV
 
 // Plug-in route: the trace piece and the plug-in call.
 void ExportPluginSource() { g.lib.SetKeloVideoSource(VS_TUNER_CABLE); }
-FLOOR_BODY void FloorPluginSource() {
+FLOOR_BODY void FloorPluginSource()
+{
     Trace("Change Source to TUNER CABLE\n");
     g.setTVParam(TVPARAM_VIDEO_INPUT, TVINPUT_TUNER_CABLE);
 }
 void ExportPluginChannel() { g.lib.SetKeloVideoChannel(kChannel); }
-FLOOR_BODY void FloorPluginChannel() {
+FLOOR_BODY void FloorPluginChannel()
+{
     Trace("Change CHANNEL\n");
     g.setTVParam(TVPARAM_CHANNEL, kChannel);
     Capture(WM_CAP_SET_OVERLAY, 1);
 }
 void ExportPluginMute() { g.lib.SetKeloAudioMuteOn(0); }
-FLOOR_BODY void FloorPluginMute() {
+FLOOR_BODY void FloorPluginMute()
+{
     Trace("Change Mute to SOUND\n");
     g.setTVParam(TVPARAM_AUDIO, TVAUDIO_SOUND);
 }
 void ExportPluginHue() { g.lib.SetKeloVideoHue(kPictureValue); }
-FLOOR_BODY void FloorPluginHue() {
+FLOOR_BODY void FloorPluginHue()
+{
     Trace("Change HUE\n");
     g.setTVParam(TVPARAM_HUE, kPictureValue);
 }
 
-std::vector<ExportCase> BoardCases() {
+std::vector<ExportCase> BoardCases()
+{
     return {
         {"SetKeloVideoBrightness", ExportBrightness, FloorBrightness, nullptr},
         {"SetKeloVideoContrast", ExportContrast, FloorContrast, nullptr},
@@ -347,7 +376,8 @@ std::vector<ExportCase> BoardCases() {
     };
 }
 
-std::vector<ExportCase> PluginCases() {
+std::vector<ExportCase> PluginCases()
+{
     return {
         {"SetKeloVideoSource", ExportPluginSource, OneCallDown<FloorPluginSource>, nullptr},
         {"SetKeloVideoChannel", ExportPluginChannel, OneCallDown<FloorPluginChannel>, nullptr},
@@ -359,7 +389,8 @@ std::vector<ExportCase> PluginCases() {
 
 }  // namespace
 
-const std::vector<CaseGroup> &Groups() {
+const std::vector<CaseGroup> &Groups()
+{
     static const std::vector<CaseGroup> groups = {
         {"board, trace off", BoardTraceOff, TearDown, BoardCases()},
         {"board, trace on", BoardTraceOn, TearDown, BoardCases()},
@@ -368,11 +399,13 @@ const std::vector<CaseGroup> &Groups() {
     return groups;
 }
 
-std::string RowName(const CaseGroup &group, const ExportCase &exportCase) {
+std::string RowName(const CaseGroup &group, const ExportCase &exportCase)
+{
     return exportCase.name + " [" + group.name + "]";
 }
 
-void ForgetRecords() {
+void ForgetRecords()
+{
     BoardModel &board = TheBoard();
     board.requests.clear();
     board.commands.clear();

@@ -11,16 +11,16 @@
 namespace bench {
 
 struct ExportCase {
-    std::string name;        // "SetKeloVideoHue", "SetKeloVideoHue (plugin)", ...
-    void (*exportCall)();    // one call of the export
-    void (*floorCall)();     // its platform calls alone; null where there is no floor to write
-    void (*prepare)();       // before each call of either, outside what is measured; may be null
+    std::string name;      // "SetKeloVideoHue", "SetKeloVideoHue (plugin)", ...
+    void (*exportCall)();  // one call of the export
+    void (*floorCall)();   // its platform calls alone; null where there is no floor to write
+    void (*prepare)();     // before each call of either, outside what is measured; may be null
 };
 
 // One machine set-up and the cases measured in it.
 struct CaseGroup {
-    std::string name;        // "board, trace on", ...
-    bool (*setUp)();         // fresh machine, library loaded, video up; false when that failed
+    std::string name;  // "board, trace on", ...
+    bool (*setUp)();   // fresh machine, library loaded, video up; false when that failed
     void (*tearDown)();
     std::vector<ExportCase> cases;
 };

@@ -16,7 +16,8 @@ namespace {
 // second leaves every record at its steady capacity.
 const int kWarmUpCalls = 2;
 
-void Counted(const std::string &label, void (*call)(), void (*prepare)()) {
+void Counted(const std::string &label, void (*call)(), void (*prepare)())
+{
     bench::ForgetRecords();
     if (prepare) prepare();
     CALLGRIND_TOGGLE_COLLECT;
@@ -27,7 +28,8 @@ void Counted(const std::string &label, void (*call)(), void (*prepare)()) {
 
 }  // namespace
 
-int main() {
+int main()
+{
     int status = 0;
     for (const bench::CaseGroup &group : bench::Groups()) {
         if (!group.setUp()) {

@@ -5,7 +5,8 @@
 
 namespace bench {
 
-int PrintRatioTable(const std::string &title, const std::vector<TimedRow> &rows, double budget) {
+int PrintRatioTable(const std::string &title, const std::vector<TimedRow> &rows, double budget)
+{
     std::printf("\n%s (budget %.2f)\n", title.c_str(), budget);
     std::printf("%-58s %12s %12s %7s\n", "export [set-up]", "export ns", "floor ns", "ratio");
     int over = 0;

@@ -15,7 +15,8 @@ namespace {
 // does not grow them.
 const benchmark::IterationCount kForgetEvery = 512;
 
-void Run(benchmark::State &state, void (*call)(), void (*prepare)()) {
+void Run(benchmark::State &state, void (*call)(), void (*prepare)())
+{
     benchmark::IterationCount done = 0;
     for (auto _ : state) {
         if (prepare || ++done % kForgetEvery == 0) {
@@ -35,7 +36,8 @@ const int kRepetitions = 5;
 // Keeps each benchmark's best time per iteration by name.
 class Collector : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override {
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
         for (const Run &run : runs) {
             if (run.run_type != Run::RT_Iteration) continue;
             const std::string name = run.run_name.function_name;
@@ -51,7 +53,8 @@ public:
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     // Repetitions in a random order across all benchmarks of a set-up, so
     // that an export and its floor see the same moments of a noisy machine.
     std::vector<char *> args(argv, argv + argc);

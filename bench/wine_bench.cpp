@@ -22,7 +22,8 @@ const double kLoadBudget = 1.10;
 const double kBatchSeconds = 0.004;
 int g_rounds = 9;
 
-double Now() {
+double Now()
+{
     static LARGE_INTEGER frequency = [] {
         LARGE_INTEGER f;
         QueryPerformanceFrequency(&f);
@@ -34,7 +35,8 @@ double Now() {
 }
 
 // Seconds for `count` calls of call (each after prepare, when there is one).
-double Batch(void (*call)(), void (*prepare)(), long count) {
+double Batch(void (*call)(), void (*prepare)(), long count)
+{
     bench::ForgetRecords();
     const double start = Now();
     for (long i = 0; i < count; ++i) {
@@ -46,7 +48,8 @@ double Batch(void (*call)(), void (*prepare)(), long count) {
 
 void Nothing() {}
 
-long CallsPerBatch(void (*call)(), void (*prepare)()) {
+long CallsPerBatch(void (*call)(), void (*prepare)())
+{
     long count = 16;
     while (count < (1L << 24) && Batch(call, prepare, count) < kBatchSeconds / 4) count *= 2;
     return count * 4;
@@ -54,7 +57,8 @@ long CallsPerBatch(void (*call)(), void (*prepare)()) {
 
 // Nanoseconds per call, the best round of batches that alternate between the
 // export and its floor; a prepare step is timed on its own and taken off.
-void TimeCase(const bench::ExportCase &c, double &exportNs, double &floorNs) {
+void TimeCase(const bench::ExportCase &c, double &exportNs, double &floorNs)
+{
     const long count = CallsPerBatch(c.exportCall, c.prepare);
     double bestExport = 1e30, bestFloor = 1e30, bestPrepare = 1e30;
     for (int round = 0; round < g_rounds; ++round) {
@@ -72,30 +76,35 @@ void TimeCase(const bench::ExportCase &c, double &exportNs, double &floorNs) {
 const char kLibraryClass[] = "TAMBRILClass";
 std::string g_directory;
 
-void LoadAndFreeRivudazu() {
+void LoadAndFreeRivudazu()
+{
     HMODULE module = LoadLibraryA((g_directory + "Rivudazu.dll").c_str());
     // What the end of a process does for the library: its class goes.
     UnregisterClassA(kLibraryClass, module);
     FreeLibrary(module);
 }
 
-void LoadAndFreeEntryOnly() {
+void LoadAndFreeEntryOnly()
+{
     HMODULE module = LoadLibraryA((g_directory + "entry_only.dll").c_str());
     FreeLibrary(module);
 }
 
-void LoadAndFreeEmptyEntry() {
+void LoadAndFreeEmptyEntry()
+{
     HMODULE module = LoadLibraryA((g_directory + "rivudazu_empty_entry.dll").c_str());
     FreeLibrary(module);
 }
 
-LRESULT CALLBACK ClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ClassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
 // What the load entry must do (tracing off, no plug-in named): the trace
 // switch, the plug-in decision, the window class; then the class goes again.
-void LoadEntryCalls() {
+void LoadEntryCalls()
+{
     HINSTANCE instance = GetModuleHandleA(nullptr);
     DisableThreadLibraryCalls(instance);
     GetPrivateProfileIntA("ReruZuv", "dddebug", 0, "SYSTEM.INI");
@@ -115,7 +124,8 @@ void LoadEntryCalls() {
     UnregisterClassA(kLibraryClass, instance);
 }
 
-double BestNanoseconds(void (*call)(), long count) {
+double BestNanoseconds(void (*call)(), long count)
+{
     double best = 1e30;
     for (int round = 0; round < g_rounds; ++round) {
         const double start = Now();
@@ -125,7 +135,8 @@ double BestNanoseconds(void (*call)(), long count) {
     return best * 1e9 / count;
 }
 
-int LoadTable() {
+int LoadTable()
+{
     host::ResetMachine();
     host::ResetConfig();
     host::SetIniValue("ReruZuv", "dddebug", "0");
@@ -140,7 +151,8 @@ int LoadTable() {
     std::printf("%-58s %12.0f ns\n", "the same of its image with an entry that does nothing", loader);
     std::printf("%-58s %12.0f ns\n", "  (of a DLL with such an entry and nothing else)", anyDll);
     std::printf("%-58s %12.0f ns\n", "the load entry's platform calls", entry);
-    std::printf("%-58s %12.3f%s\n", "ratio to the image's load and the entry's calls", ratio, ratio > kLoadBudget ? "  OVER" : "");
+    std::printf("%-58s %12.3f%s\n", "ratio to the image's load and the entry's calls", ratio,
+                ratio > kLoadBudget ? "  OVER" : "");
     if (ratio > kLoadBudget) {
         std::printf("over budget: loading Rivudazu.dll: %.3f\n", ratio);
         return 1;
@@ -150,7 +162,8 @@ int LoadTable() {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     std::string filter;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0) g_rounds = std::max(1, std::atoi(argv[i + 1]));

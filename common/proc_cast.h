@@ -4,7 +4,9 @@
 
 // Through void (*)(void), the one function type the compiler accepts as a
 // stand-in for any other without a warning.
-template <class To, class From> To ProcCast(From address) {
+template <class To, class From>
+To ProcCast(From address)
+{
     return reinterpret_cast<To>(reinterpret_cast<void (*)(void)>(address));
 }
 

@@ -74,10 +74,7 @@ bool TextEquals(const char *a, const char *b)
     return *a == *b;
 }
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 // The value of c as a digit, or a number >= every base when it is none.
 int DigitValue(char c)

@@ -16,20 +16,20 @@
 // Display key (HKEY_CLASSES_ROOT): the display-size mask for plug-in boards.
 #define CONFIG_DISPLAY_KEY "Vendalore.Display"
 // Profile file, taken from the Windows directory, and its two section spellings.
-#define CONFIG_PROFILE_FILE "SYSTEM.INI"
+#define CONFIG_PROFILE_FILE  "SYSTEM.INI"
 #define CONFIG_TRACE_SECTION "ReruZuv"
-#define CONFIG_SIZE_SECTION "Reruzuv"
+#define CONFIG_SIZE_SECTION  "Reruzuv"
 
 // ------------------------------------------------------------------ value names
-#define CONFIG_TVCONTROL_DLL "TVControlDLL"
+#define CONFIG_TVCONTROL_DLL       "TVControlDLL"
 #define CONFIG_CAPTURE_DESCRIPTION "CaptureDescription"
-#define CONFIG_COMPRESSION "biCompression"
-#define CONFIG_BIT_COUNT "biBitCount"
-#define CONFIG_MAXIMUM_CHANNEL "MaximumChannel"
-#define CONFIG_MINIMUM_CHANNEL "MinimumChannel"
-#define CONFIG_DISPLAY_BIT_MASK "DisplayBitMask"
-#define CONFIG_TRACE_SWITCH "dddebug"
-#define CONFIG_VALID_SIZE "ValidSize"
+#define CONFIG_COMPRESSION         "biCompression"
+#define CONFIG_BIT_COUNT           "biBitCount"
+#define CONFIG_MAXIMUM_CHANNEL     "MaximumChannel"
+#define CONFIG_MINIMUM_CHANNEL     "MinimumChannel"
+#define CONFIG_DISPLAY_BIT_MASK    "DisplayBitMask"
+#define CONFIG_TRACE_SWITCH        "dddebug"
+#define CONFIG_VALID_SIZE          "ValidSize"
 
 // Buffer sizes, terminator included.
 enum {

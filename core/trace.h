@@ -50,11 +50,23 @@ constexpr size_t MaxFormattedSize(const char *format, size_t textMax = 0)
         if (*p == 'l' || *p == 'h') ++p;
         size_t length = 0;
         switch (*p) {
-        case 'd': case 'i': case 'u': length = 11; break;  // "-2147483648"
-        case 'x': case 'X': length = 8 + prefix; break;
-        case 'c': length = 1; break;
-        case 's': length = textMax; break;
-        default: return unknown;
+        case 'd':
+        case 'i':
+        case 'u':
+            length = 11;
+            break;  // "-2147483648"
+        case 'x':
+        case 'X':
+            length = 8 + prefix;
+            break;
+        case 'c':
+            length = 1;
+            break;
+        case 's':
+            length = textMax;
+            break;
+        default:
+            return unknown;
         }
         total += length > width ? length : width;
     }
@@ -64,17 +76,17 @@ constexpr size_t MaxFormattedSize(const char *format, size_t textMax = 0)
 // Formats a line that always fits its buffer (an array) straight into it with
 // wsprintfA: the format's longest result, each "%s" argument at most textMax
 // characters, is checked against the buffer when the call is compiled.
-#define FORMAT_FITTING_LINE(buffer, textMax, format, ...)                                           \
-    do {                                                                                            \
+#define FORMAT_FITTING_LINE(buffer, textMax, format, ...)                                             \
+    do {                                                                                              \
         static_assert(MaxFormattedSize(format, textMax) <= sizeof(buffer), "trace line fits buffer"); \
-        wsprintfA(buffer, format, __VA_ARGS__);                                                     \
+        wsprintfA(buffer, format, __VA_ARGS__);                                                       \
     } while (0)
 
 // FORMAT_FITTING_LINE into TraceBuffer, then DebugTrace(TraceBuffer).
-#define TRACE_FITTING_LINE(textMax, format, ...)                       \
-    do {                                                               \
+#define TRACE_FITTING_LINE(textMax, format, ...)                        \
+    do {                                                                \
         FORMAT_FITTING_LINE(TraceBuffer, textMax, format, __VA_ARGS__); \
-        DebugTrace(TraceBuffer);                                       \
+        DebugTrace(TraceBuffer);                                        \
     } while (0)
 
 #endif  // RIVUDAZU_TRACE_H

@@ -38,46 +38,46 @@ extern "C" {
  * reported by the board driver are passed through unchanged. */
 typedef DWORD RIVUDAZU_RESULT;
 
-#define RIVUDAZU_OK               0x00000000UL
-#define VERR_PREVIEW_AT_INIT      0x70040001UL
-#define VERR_BAD_COMMAND          0x70044004UL
-#define VERR_NO_DRIVER_RESPONSE   0x70044005UL
-#define VERR_CAPTURE_WINDOW       0x70044006UL
-#define VERR_DRIVER_CONNECT       0x70044007UL
-#define VERR_OVERLAY_SWITCH       0x70044008UL
-#define VERR_GET_FORMAT           0x70044009UL
-#define VERR_SET_FORMAT           0x7004400AUL
-#define VERR_BAD_SOURCE           0x7004400BUL
-#define VERR_NOT_INITIALIZED      0x7004400CUL
-#define VERR_NOT_TUNER_SOURCE     0x7004400DUL
-#define VERR_GET_CAPS             0x7004400EUL
-#define VERR_NO_OVERLAY           0x7004400FUL
-#define VERR_PREVIEW_RATE         0x70044010UL
-#define VERR_PREVIEW_MODE         0x70044011UL
-#define VERR_GRAB_FRAME           0x70044012UL
-#define VERR_BOARD_NOT_OPEN       0x70044013UL
-#define VERR_BOARD_CALL           0x70044014UL
-#define VERR_PARENT_WINDOW        0x70044015UL
-#define VERR_CLIPBOARD_COPY       0x70044016UL
-#define TVERR_CHANNEL             0x70033003UL
-#define TVERR_SOURCE              0x70033005UL
-#define TVERR_MUTE                0x70033006UL
+#define RIVUDAZU_OK             0x00000000UL
+#define VERR_PREVIEW_AT_INIT    0x70040001UL
+#define VERR_BAD_COMMAND        0x70044004UL
+#define VERR_NO_DRIVER_RESPONSE 0x70044005UL
+#define VERR_CAPTURE_WINDOW     0x70044006UL
+#define VERR_DRIVER_CONNECT     0x70044007UL
+#define VERR_OVERLAY_SWITCH     0x70044008UL
+#define VERR_GET_FORMAT         0x70044009UL
+#define VERR_SET_FORMAT         0x7004400AUL
+#define VERR_BAD_SOURCE         0x7004400BUL
+#define VERR_NOT_INITIALIZED    0x7004400CUL
+#define VERR_NOT_TUNER_SOURCE   0x7004400DUL
+#define VERR_GET_CAPS           0x7004400EUL
+#define VERR_NO_OVERLAY         0x7004400FUL
+#define VERR_PREVIEW_RATE       0x70044010UL
+#define VERR_PREVIEW_MODE       0x70044011UL
+#define VERR_GRAB_FRAME         0x70044012UL
+#define VERR_BOARD_NOT_OPEN     0x70044013UL
+#define VERR_BOARD_CALL         0x70044014UL
+#define VERR_PARENT_WINDOW      0x70044015UL
+#define VERR_CLIPBOARD_COPY     0x70044016UL
+#define TVERR_CHANNEL           0x70033003UL
+#define TVERR_SOURCE            0x70033005UL
+#define TVERR_MUTE              0x70033006UL
 
 /* ----------------------------------------------------------------- inputs */
 
 /* Video inputs (the input argument of InitKeloVideo and SetKeloVideoSource).
  * Channels can be tuned only on the two tuner inputs. */
-#define VS_BASEBAND_COMPOSITE     0UL
-#define VS_TUNER_ANTENNA          1UL
-#define VS_BASEBAND_CAMERA        2UL
-#define VS_BASEBAND_SVIDEO        3UL
-#define VS_TUNER_CABLE            4UL
+#define VS_BASEBAND_COMPOSITE 0UL
+#define VS_TUNER_ANTENNA      1UL
+#define VS_BASEBAND_CAMERA    2UL
+#define VS_BASEBAND_SVIDEO    3UL
+#define VS_TUNER_CABLE        4UL
 
 /* ---------------------------------------------------------------- exports */
 
 /* Bring-up and teardown */
-RIVUDAZU_RESULT WINAPI InitKeloVideo(HWND hostWindow, LONG left, LONG top, LONG width, LONG height,
-                                     DWORD source, LONG driverIndex, DWORD ignored, LONG channel);
+RIVUDAZU_RESULT WINAPI InitKeloVideo(HWND hostWindow, LONG left, LONG top, LONG width, LONG height, DWORD source,
+                                     LONG driverIndex, DWORD ignored, LONG channel);
 RIVUDAZU_RESULT WINAPI DeInitKeloVideo(void);
 
 /* Windows and colour key.  Both windows are the library's: it learns at once
@@ -156,9 +156,8 @@ RIVUDAZU_RESULT WINAPI GetKeloVideoSizesBitmap(DWORD *sizes);
  *   PFN_SetKeloVideoChannel setChannel =
  *       (PFN_SetKeloVideoChannel)GetProcAddress(dll, RIVUDAZU_PROC_SetKeloVideoChannel);
  */
-typedef RIVUDAZU_RESULT(WINAPI *PFN_InitKeloVideo)(HWND hostWindow, LONG left, LONG top, LONG width,
-                                                   LONG height, DWORD source, LONG driverIndex,
-                                                   DWORD ignored, LONG channel);
+typedef RIVUDAZU_RESULT(WINAPI *PFN_InitKeloVideo)(HWND hostWindow, LONG left, LONG top, LONG width, LONG height,
+                                                   DWORD source, LONG driverIndex, DWORD ignored, LONG channel);
 typedef RIVUDAZU_RESULT(WINAPI *PFN_DeInitKeloVideo)(void);
 typedef HWND(WINAPI *PFN_GetKeloCaptureWindow)(void);
 typedef HWND(WINAPI *PFN_GetKeloVideoParentWindow)(void);
@@ -218,9 +217,9 @@ typedef RIVUDAZU_RESULT(WINAPI *PFN_GetKeloVideoSizesBitmap)(DWORD *sizes);
  * request, anything else refuses it. */
 typedef LONG(__cdecl *PFN_SetTVParam)(LONG id, LONG value);
 
-#define RIVUDAZU_TVPARAM_VIDEO_INPUT 1  /* value: a RIVUDAZU_TVINPUT_* code */
-#define RIVUDAZU_TVPARAM_CHANNEL     2  /* value: the channel as the host gave it */
-#define RIVUDAZU_TVPARAM_BRIGHTNESS  3  /* the picture values: the host's value unchanged */
+#define RIVUDAZU_TVPARAM_VIDEO_INPUT 1 /* value: a RIVUDAZU_TVINPUT_* code */
+#define RIVUDAZU_TVPARAM_CHANNEL     2 /* value: the channel as the host gave it */
+#define RIVUDAZU_TVPARAM_BRIGHTNESS  3 /* the picture values: the host's value unchanged */
 #define RIVUDAZU_TVPARAM_CONTRAST    4
 #define RIVUDAZU_TVPARAM_HUE         5
 #define RIVUDAZU_TVPARAM_SATURATION  6
@@ -267,31 +266,56 @@ typedef LONG(__cdecl *PFN_SetTVParam)(LONG id, LONG value);
 static RIVUDAZU_INLINE const char *RivudazuResultName(DWORD code)
 {
     switch (code) {
-    case RIVUDAZU_OK: return "RIVUDAZU_OK";
-    case VERR_PREVIEW_AT_INIT: return "VERR_PREVIEW_AT_INIT";
-    case VERR_BAD_COMMAND: return "VERR_BAD_COMMAND";
-    case VERR_NO_DRIVER_RESPONSE: return "VERR_NO_DRIVER_RESPONSE";
-    case VERR_CAPTURE_WINDOW: return "VERR_CAPTURE_WINDOW";
-    case VERR_DRIVER_CONNECT: return "VERR_DRIVER_CONNECT";
-    case VERR_OVERLAY_SWITCH: return "VERR_OVERLAY_SWITCH";
-    case VERR_GET_FORMAT: return "VERR_GET_FORMAT";
-    case VERR_SET_FORMAT: return "VERR_SET_FORMAT";
-    case VERR_BAD_SOURCE: return "VERR_BAD_SOURCE";
-    case VERR_NOT_INITIALIZED: return "VERR_NOT_INITIALIZED";
-    case VERR_NOT_TUNER_SOURCE: return "VERR_NOT_TUNER_SOURCE";
-    case VERR_GET_CAPS: return "VERR_GET_CAPS";
-    case VERR_NO_OVERLAY: return "VERR_NO_OVERLAY";
-    case VERR_PREVIEW_RATE: return "VERR_PREVIEW_RATE";
-    case VERR_PREVIEW_MODE: return "VERR_PREVIEW_MODE";
-    case VERR_GRAB_FRAME: return "VERR_GRAB_FRAME";
-    case VERR_BOARD_NOT_OPEN: return "VERR_BOARD_NOT_OPEN";
-    case VERR_BOARD_CALL: return "VERR_BOARD_CALL";
-    case VERR_PARENT_WINDOW: return "VERR_PARENT_WINDOW";
-    case VERR_CLIPBOARD_COPY: return "VERR_CLIPBOARD_COPY";
-    case TVERR_CHANNEL: return "TVERR_CHANNEL";
-    case TVERR_SOURCE: return "TVERR_SOURCE";
-    case TVERR_MUTE: return "TVERR_MUTE";
-    default: return RIVUDAZU_NULL;
+    case RIVUDAZU_OK:
+        return "RIVUDAZU_OK";
+    case VERR_PREVIEW_AT_INIT:
+        return "VERR_PREVIEW_AT_INIT";
+    case VERR_BAD_COMMAND:
+        return "VERR_BAD_COMMAND";
+    case VERR_NO_DRIVER_RESPONSE:
+        return "VERR_NO_DRIVER_RESPONSE";
+    case VERR_CAPTURE_WINDOW:
+        return "VERR_CAPTURE_WINDOW";
+    case VERR_DRIVER_CONNECT:
+        return "VERR_DRIVER_CONNECT";
+    case VERR_OVERLAY_SWITCH:
+        return "VERR_OVERLAY_SWITCH";
+    case VERR_GET_FORMAT:
+        return "VERR_GET_FORMAT";
+    case VERR_SET_FORMAT:
+        return "VERR_SET_FORMAT";
+    case VERR_BAD_SOURCE:
+        return "VERR_BAD_SOURCE";
+    case VERR_NOT_INITIALIZED:
+        return "VERR_NOT_INITIALIZED";
+    case VERR_NOT_TUNER_SOURCE:
+        return "VERR_NOT_TUNER_SOURCE";
+    case VERR_GET_CAPS:
+        return "VERR_GET_CAPS";
+    case VERR_NO_OVERLAY:
+        return "VERR_NO_OVERLAY";
+    case VERR_PREVIEW_RATE:
+        return "VERR_PREVIEW_RATE";
+    case VERR_PREVIEW_MODE:
+        return "VERR_PREVIEW_MODE";
+    case VERR_GRAB_FRAME:
+        return "VERR_GRAB_FRAME";
+    case VERR_BOARD_NOT_OPEN:
+        return "VERR_BOARD_NOT_OPEN";
+    case VERR_BOARD_CALL:
+        return "VERR_BOARD_CALL";
+    case VERR_PARENT_WINDOW:
+        return "VERR_PARENT_WINDOW";
+    case VERR_CLIPBOARD_COPY:
+        return "VERR_CLIPBOARD_COPY";
+    case TVERR_CHANNEL:
+        return "TVERR_CHANNEL";
+    case TVERR_SOURCE:
+        return "TVERR_SOURCE";
+    case TVERR_MUTE:
+        return "TVERR_MUTE";
+    default:
+        return RIVUDAZU_NULL;
     }
 }
 
@@ -299,39 +323,61 @@ static RIVUDAZU_INLINE const char *RivudazuResultName(DWORD code)
 static RIVUDAZU_INLINE const char *RivudazuResultMeaning(DWORD code)
 {
     switch (code) {
-    case RIVUDAZU_OK: return "success";
-    case VERR_PREVIEW_AT_INIT: return "neither overlay nor preview could be switched on";
-    case VERR_BAD_COMMAND: return "board command not carried by the driver channel";
-    case VERR_NO_DRIVER_RESPONSE: return "capture driver did not connect and the board driver never answered";
-    case VERR_CAPTURE_WINDOW: return "the capture window could not be created";
-    case VERR_DRIVER_CONNECT: return "no capture driver configured, found or connected";
-    case VERR_OVERLAY_SWITCH: return "the capture driver refused to switch overlay";
-    case VERR_GET_FORMAT: return "the capture format could not be read";
-    case VERR_SET_FORMAT: return "the capture driver refused the capture format";
-    case VERR_BAD_SOURCE: return "input code other than 0 to 4";
-    case VERR_NOT_INITIALIZED: return "video is not brought up";
-    case VERR_NOT_TUNER_SOURCE: return "channel change while the input is not a tuner";
-    case VERR_GET_CAPS: return "the capture driver capabilities could not be read";
-    case VERR_NO_OVERLAY: return "the capture device has no overlay";
-    case VERR_PREVIEW_RATE: return "the capture driver refused the preview rate";
-    case VERR_PREVIEW_MODE: return "the capture driver refused to switch preview";
-    case VERR_GRAB_FRAME: return "no frame could be grabbed";
-    case VERR_BOARD_NOT_OPEN: return "the board driver is not open or has no control block";
-    case VERR_BOARD_CALL: return "a device I/O control request to the board driver failed";
-    case VERR_PARENT_WINDOW: return "the video parent window or its palette memory could not be made";
-    case VERR_CLIPBOARD_COPY: return "the grabbed frame could not be copied to the clipboard";
-    case TVERR_CHANNEL: return "the TV control plug-in refused the channel or found no signal";
-    case TVERR_SOURCE: return "the TV control plug-in refused the input";
-    case TVERR_MUTE: return "the TV control plug-in refused the mute change";
-    default: return "status reported by the board driver";
+    case RIVUDAZU_OK:
+        return "success";
+    case VERR_PREVIEW_AT_INIT:
+        return "neither overlay nor preview could be switched on";
+    case VERR_BAD_COMMAND:
+        return "board command not carried by the driver channel";
+    case VERR_NO_DRIVER_RESPONSE:
+        return "capture driver did not connect and the board driver never answered";
+    case VERR_CAPTURE_WINDOW:
+        return "the capture window could not be created";
+    case VERR_DRIVER_CONNECT:
+        return "no capture driver configured, found or connected";
+    case VERR_OVERLAY_SWITCH:
+        return "the capture driver refused to switch overlay";
+    case VERR_GET_FORMAT:
+        return "the capture format could not be read";
+    case VERR_SET_FORMAT:
+        return "the capture driver refused the capture format";
+    case VERR_BAD_SOURCE:
+        return "input code other than 0 to 4";
+    case VERR_NOT_INITIALIZED:
+        return "video is not brought up";
+    case VERR_NOT_TUNER_SOURCE:
+        return "channel change while the input is not a tuner";
+    case VERR_GET_CAPS:
+        return "the capture driver capabilities could not be read";
+    case VERR_NO_OVERLAY:
+        return "the capture device has no overlay";
+    case VERR_PREVIEW_RATE:
+        return "the capture driver refused the preview rate";
+    case VERR_PREVIEW_MODE:
+        return "the capture driver refused to switch preview";
+    case VERR_GRAB_FRAME:
+        return "no frame could be grabbed";
+    case VERR_BOARD_NOT_OPEN:
+        return "the board driver is not open or has no control block";
+    case VERR_BOARD_CALL:
+        return "a device I/O control request to the board driver failed";
+    case VERR_PARENT_WINDOW:
+        return "the video parent window or its palette memory could not be made";
+    case VERR_CLIPBOARD_COPY:
+        return "the grabbed frame could not be copied to the clipboard";
+    case TVERR_CHANNEL:
+        return "the TV control plug-in refused the channel or found no signal";
+    case TVERR_SOURCE:
+        return "the TV control plug-in refused the input";
+    case TVERR_MUTE:
+        return "the TV control plug-in refused the mute change";
+    default:
+        return "status reported by the board driver";
     }
 }
 
 /* Bring-up counts a board status as success when its low 16 bits are 0. */
-static RIVUDAZU_INLINE int RivudazuBoardStatusOk(DWORD status)
-{
-    return (status & 0xFFFFUL) == 0;
-}
+static RIVUDAZU_INLINE int RivudazuBoardStatusOk(DWORD status) { return (status & 0xFFFFUL) == 0; }
 
 #ifdef __cplusplus
 }

@@ -21,13 +21,15 @@ const DriverRange kDriverRanges[] = {
 // A magic that is wrong in every byte.
 const DWORD kWrongMagic = ~static_cast<DWORD>(BOARD_BLOCK_MAGIC);
 
-void SetReturned(LPDWORD returned, DWORD count) {
+void SetReturned(LPDWORD returned, DWORD count)
+{
     if (returned) *returned = count;
 }
 
 }  // namespace
 
-BoardModel &TheBoard() {
+BoardModel &TheBoard()
+{
     static BoardModel model;
     return model;
 }
@@ -36,7 +38,8 @@ BoardModel::BoardModel() { FillBlock(); }
 
 void BoardModel::Reset() { *this = BoardModel(); }
 
-void BoardModel::FillBlock() {
+void BoardModel::FillBlock()
+{
     std::memset(block_, DRIVER_FILL, sizeof(block_));
     BoardControlBlock *block = Block();
     block->headMagic = badHeadMagic ? kWrongMagic : BOARD_BLOCK_MAGIC;
@@ -47,42 +50,49 @@ void BoardModel::FillBlock() {
     block->commandWord = 0;
 }
 
-std::vector<DWORD> BoardModel::RequestCodes() const {
+std::vector<DWORD> BoardModel::RequestCodes() const
+{
     std::vector<DWORD> codes;
     for (const BoardRequestRecord &request : requests) codes.push_back(request.code);
     return codes;
 }
 
-std::vector<int> BoardModel::CommandIds() const {
+std::vector<int> BoardModel::CommandIds() const
+{
     std::vector<int> ids;
     for (const BoardCommandRecord &command : commands) ids.push_back(command.commandId);
     return ids;
 }
 
-bool BoardModel::DriverBytesUntouched() const {
+bool BoardModel::DriverBytesUntouched() const
+{
     for (const DriverRange &range : kDriverRanges)
         for (size_t i = 0; i < range.size; ++i)
             if (block_[range.offset + i] != DRIVER_FILL) return false;
     return true;
 }
 
-void BoardModel::OnCaptureConnect() {
+void BoardModel::OnCaptureConnect()
+{
     if (writeStatusOnCaptureConnect && IsOpen()) Block()->status = statusOnCaptureConnect;
 }
 
-bool BoardModel::OnOpen(DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+bool BoardModel::OnOpen(DWORD access, DWORD share, DWORD disposition, DWORD flags)
+{
     opens.push_back(BoardOpenRecord{access, share, disposition, flags, refuseOpen});
     if (refuseOpen) return false;
     ++openHandles_;
     return true;
 }
 
-void BoardModel::OnClose() {
+void BoardModel::OnClose()
+{
     ++closes;
     if (openHandles_ > 0) --openHandles_;
 }
 
-BOOL BoardModel::OnControl(DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize, LPDWORD returned) {
+BOOL BoardModel::OnControl(DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize, LPDWORD returned)
+{
     requests.push_back(BoardRequestRecord{code, in != nullptr, inSize, out != nullptr, outSize, returned != nullptr});
     SetReturned(returned, 0);
     BoardControlBlock *block = Block();

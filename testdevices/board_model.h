@@ -47,14 +47,14 @@ public:
     enum : BYTE { DRIVER_FILL = 0xA5 };
 
     // --- script (Reset() restores these defaults)
-    bool refuseOpen = false;        // CreateFileA fails (file not found)
-    bool failGetBlock = false;      // IOCTL_BOARD_GET_BLOCK fails
-    bool nullBlock = false;         // IOCTL_BOARD_GET_BLOCK succeeds with a null address
-    bool badHeadMagic = false;      // block carries a wrong headMagic
-    bool badTailMagic = false;      // block carries a wrong tailMagic
-    std::set<int> failCommand;            // command ids whose IOCTL_BOARD_COMMAND fails
-    std::map<int, DWORD> commandStatus;   // command id -> status written (default 0)
-    std::set<int> keepStatus;             // command ids after which `status` is left as it was
+    bool refuseOpen = false;             // CreateFileA fails (file not found)
+    bool failGetBlock = false;           // IOCTL_BOARD_GET_BLOCK fails
+    bool nullBlock = false;              // IOCTL_BOARD_GET_BLOCK succeeds with a null address
+    bool badHeadMagic = false;           // block carries a wrong headMagic
+    bool badTailMagic = false;           // block carries a wrong tailMagic
+    std::set<int> failCommand;           // command ids whose IOCTL_BOARD_COMMAND fails
+    std::map<int, DWORD> commandStatus;  // command id -> status written (default 0)
+    std::set<int> keepStatus;            // command ids after which `status` is left as it was
     // command id -> value written into `parameter` after the command; by
     // default BOARD_CMD_SIGNAL_LOCK answers 1 (in sync).
     std::map<int, DWORD> commandReply = {{BOARD_CMD_SIGNAL_LOCK, 1}};
@@ -75,11 +75,11 @@ public:
     DWORD statusOnCaptureConnect = 0;
 
     // --- record
-    std::vector<BoardOpenRecord> opens;         // every open of the device, refused ones too
+    std::vector<BoardOpenRecord> opens;  // every open of the device, refused ones too
     int closes = 0;
-    std::vector<BoardRequestRecord> requests;   // every control request, in order
-    std::vector<BoardCommandRecord> commands;   // every IOCTL_BOARD_COMMAND, in order
-    int blockHandedOut = 0;                     // successful IOCTL_BOARD_GET_BLOCK requests
+    std::vector<BoardRequestRecord> requests;  // every control request, in order
+    std::vector<BoardCommandRecord> commands;  // every IOCTL_BOARD_COMMAND, in order
+    int blockHandedOut = 0;                    // successful IOCTL_BOARD_GET_BLOCK requests
 
     BoardModel();
     // Back to a model as constructed: the defaults above, nothing recorded.

@@ -19,12 +19,14 @@ const BYTE kFramePixel = 0x80;
 
 bool IsCaptureMessage(UINT message) { return message >= WM_CAP_START && message <= kCaptureMessageLast; }
 
-LRESULT CALLBACK CaptureWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK CaptureWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     return TheCapture().Handle(window, message, wParam, lParam);
 }
 
 // Copies text into a buffer of size bytes, cut and always terminated.
-void CopyBounded(LPSTR out, int size, const std::string &text) {
+void CopyBounded(LPSTR out, int size, const std::string &text)
+{
     if (!out || size <= 0) return;
     size_t count = std::min(text.size(), static_cast<size_t>(size) - 1);
     std::memcpy(out, text.data(), count);
@@ -35,20 +37,23 @@ HINSTANCE ProcessInstance() { return GetModuleHandleA(nullptr); }
 
 }  // namespace
 
-CaptureModel &TheCapture() {
+CaptureModel &TheCapture()
+{
     static CaptureModel model;
     return model;
 }
 
 CaptureModel::CaptureModel() { AddDriver(0, kStandardDriverName); }
 
-void CaptureModel::Reset() {
+void CaptureModel::Reset()
+{
     const bool classRegistered = classRegistered_;
     *this = CaptureModel();
     classRegistered_ = classRegistered;
 }
 
-std::vector<BYTE> CaptureModel::MakeFormat(LONG width, LONG height, WORD bits, size_t extraBytes) {
+std::vector<BYTE> CaptureModel::MakeFormat(LONG width, LONG height, WORD bits, size_t extraBytes)
+{
     BITMAPINFOHEADER header;
     std::memset(&header, 0, sizeof(header));
     header.biSize = sizeof(BITMAPINFOHEADER);
@@ -64,7 +69,8 @@ std::vector<BYTE> CaptureModel::MakeFormat(LONG width, LONG height, WORD bits, s
     return format;
 }
 
-void CaptureModel::AddDriver(int index, const std::string &name, LONG width, LONG height, WORD bits) {
+void CaptureModel::AddDriver(int index, const std::string &name, LONG width, LONG height, WORD bits)
+{
     if (index < 0 || index >= SLOTS) return;
     CaptureDriverSlot &slot = slots[index];
     slot = CaptureDriverSlot();
@@ -74,13 +80,15 @@ void CaptureModel::AddDriver(int index, const std::string &name, LONG width, LON
     slot.format = MakeFormat(width, height, bits);
 }
 
-std::vector<UINT> CaptureModel::MessageIds() const {
+std::vector<UINT> CaptureModel::MessageIds() const
+{
     std::vector<UINT> ids;
     for (const CaptureMessageRecord &record : messages) ids.push_back(record.message);
     return ids;
 }
 
-std::vector<CaptureMessageRecord> CaptureModel::MessagesOf(UINT message) const {
+std::vector<CaptureMessageRecord> CaptureModel::MessagesOf(UINT message) const
+{
     std::vector<CaptureMessageRecord> found;
     for (const CaptureMessageRecord &record : messages)
         if (record.message == message) found.push_back(record);
@@ -89,24 +97,28 @@ std::vector<CaptureMessageRecord> CaptureModel::MessagesOf(UINT message) const {
 
 int CaptureModel::CountOf(UINT message) const { return static_cast<int>(MessagesOf(message).size()); }
 
-const CaptureWindowState &CaptureModel::Current() const {
+const CaptureWindowState &CaptureModel::Current() const
+{
     static const CaptureWindowState none;
     return windows.empty() ? none : windows.back();
 }
 
-CaptureWindowState *CaptureModel::StateOf(HWND target) {
+CaptureWindowState *CaptureModel::StateOf(HWND target)
+{
     for (CaptureWindowState &state : windows)
         if (state.window == target) return &state;
     return nullptr;
 }
 
-std::vector<int> CaptureModel::QueriedIndexes() const {
+std::vector<int> CaptureModel::QueriedIndexes() const
+{
     std::vector<int> indexes;
     for (const DriverDescriptionQuery &query : descriptionQueries) indexes.push_back(query.index);
     return indexes;
 }
 
-void CaptureModel::RegisterWindowClass() {
+void CaptureModel::RegisterWindowClass()
+{
     if (classRegistered_) return;
     WNDCLASSA windowClass;
     std::memset(&windowClass, 0, sizeof(windowClass));
@@ -123,14 +135,16 @@ void CaptureModel::RegisterWindowClass() {
 #endif
 }
 
-void CaptureModel::UnregisterWindowClass() {
+void CaptureModel::UnregisterWindowClass()
+{
     if (!classRegistered_) return;
     UnregisterClassA(kWindowClass, ProcessInstance());
     classRegistered_ = false;
 }
 
 HWND CaptureModel::CreateCaptureWindow(LPCSTR title, DWORD style, int x, int y, int width, int height, HWND parent,
-                                       int id) {
+                                       int id)
+{
     CaptureWindowCreation creation{title ? title : "", style, x, y, width, height, parent, id, nullptr};
     if (failCreateWindow) {
         creations.push_back(creation);
@@ -150,7 +164,8 @@ HWND CaptureModel::CreateCaptureWindow(LPCSTR title, DWORD style, int x, int y, 
     return created;
 }
 
-BOOL CaptureModel::GetDriverDescription(UINT index, LPSTR name, int nameSize, LPSTR version, int versionSize) {
+BOOL CaptureModel::GetDriverDescription(UINT index, LPSTR name, int nameSize, LPSTR version, int versionSize)
+{
     descriptionQueries.push_back(DriverDescriptionQuery{static_cast<int>(index), nameSize, versionSize});
     if (index >= static_cast<UINT>(SLOTS) || !slots[index].present) return FALSE;
     CopyBounded(name, nameSize, slots[index].name);
@@ -158,7 +173,8 @@ BOOL CaptureModel::GetDriverDescription(UINT index, LPSTR name, int nameSize, LP
     return TRUE;
 }
 
-LRESULT CaptureModel::Handle(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CaptureModel::Handle(HWND target, UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (message == WM_QUERYNEWPALETTE || message == WM_PALETTECHANGED) {
         otherMessages.push_back(CaptureMessageRecord{target, message, wParam, lParam});
         return paletteAnswer;
@@ -172,7 +188,8 @@ LRESULT CaptureModel::Handle(HWND target, UINT message, WPARAM wParam, LPARAM lP
     return HandleCapture(*state, message, wParam, lParam);
 }
 
-LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (message == WM_CAP_DRIVER_CONNECT) {
         // Connecting drops the driver connected before, as the capture window does.
         state = CaptureWindowState{state.window, -1, false, false, state.previewInterval, false};
@@ -260,7 +277,8 @@ LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPA
     }
 }
 
-BOOL CaptureModel::CopyFrameToClipboard(HWND owner, const CaptureDriverSlot &slot) {
+BOOL CaptureModel::CopyFrameToClipboard(HWND owner, const CaptureDriverSlot &slot)
+{
     BITMAPINFOHEADER header;
     std::memset(&header, 0, sizeof(header));
     // A driver scripted with no format at all copies a zeroed header.

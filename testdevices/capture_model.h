@@ -16,13 +16,13 @@ struct CaptureDriverSlot {
     bool present = false;
     std::string name;
     std::string version;
-    bool connects = true;               // WM_CAP_DRIVER_CONNECT succeeds
+    bool connects = true;  // WM_CAP_DRIVER_CONNECT succeeds
     bool getCapsFails = false;
-    bool hasOverlay = true;             // fHasOverlay; without it overlay requests fail
-    bool formatSizeZero = false;        // WM_CAP_GET_VIDEOFORMAT size query answers 0
-    DWORD formatSizeOverride = 0;       // non-zero: the size query answers this instead
-    bool getFormatFails = false;        // the read (wParam = size) answers 0
-    bool setFormatRefused = false;      // WM_CAP_SET_VIDEOFORMAT answers 0
+    bool hasOverlay = true;         // fHasOverlay; without it overlay requests fail
+    bool formatSizeZero = false;    // WM_CAP_GET_VIDEOFORMAT size query answers 0
+    DWORD formatSizeOverride = 0;   // non-zero: the size query answers this instead
+    bool getFormatFails = false;    // the read (wParam = size) answers 0
+    bool setFormatRefused = false;  // WM_CAP_SET_VIDEOFORMAT answers 0
     bool overlayRefused = false;
     bool previewRefused = false;
     bool previewRateRefused = false;
@@ -59,10 +59,10 @@ struct DriverDescriptionQuery {
 // The state the capture window keeps for the driver it is connected to.
 struct CaptureWindowState {
     HWND window = nullptr;
-    int connectedIndex = -1;   // -1: no driver connected
+    int connectedIndex = -1;  // -1: no driver connected
     bool overlayOn = false;
     bool previewOn = false;
-    DWORD previewInterval = 0; // last WM_CAP_SET_PREVIEWRATE, in ms
+    DWORD previewInterval = 0;  // last WM_CAP_SET_PREVIEWRATE, in ms
     bool frameGrabbed = false;
 };
 
@@ -86,17 +86,17 @@ public:
     std::function<void(const CaptureMessageRecord &)> onMessage;
 
     // --- record
-    std::vector<CaptureWindowCreation> creations;        // every capCreateCaptureWindowA
-    std::vector<CaptureMessageRecord> messages;          // every WM_CAP_ message, in order
-    std::vector<BITMAPINFOHEADER> formatsReceived;       // header of each WM_CAP_SET_VIDEOFORMAT
-    std::vector<std::vector<BYTE>> formatBlocksReceived; // whole block of each (wParam bytes)
-    std::vector<CaptureMessageRecord> otherMessages;     // palette messages and the like
+    std::vector<CaptureWindowCreation> creations;            // every capCreateCaptureWindowA
+    std::vector<CaptureMessageRecord> messages;              // every WM_CAP_ message, in order
+    std::vector<BITMAPINFOHEADER> formatsReceived;           // header of each WM_CAP_SET_VIDEOFORMAT
+    std::vector<std::vector<BYTE>> formatBlocksReceived;     // whole block of each (wParam bytes)
+    std::vector<CaptureMessageRecord> otherMessages;         // palette messages and the like
     std::vector<DriverDescriptionQuery> descriptionQueries;  // every capGetDriverDescriptionA
-    std::vector<DWORD> previewIntervals;                 // wParam of each WM_CAP_SET_PREVIEWRATE
-    int framesCopied = 0;                                // frames put on the clipboard
+    std::vector<DWORD> previewIntervals;                     // wParam of each WM_CAP_SET_PREVIEWRATE
+    int framesCopied = 0;                                    // frames put on the clipboard
 
     // --- device state
-    HWND window = nullptr;  // last capture window created
+    HWND window = nullptr;                    // last capture window created
     std::vector<CaptureWindowState> windows;  // every capture window created, live or not
 
     CaptureModel();

@@ -1,42 +1,51 @@
 // plugin_model.cpp - the TV control plug-in test device: scripted answers, recorded calls.
 #include "testdevices/plugin_model.h"
 
-PluginModel &ThePlugin() {
+PluginModel &ThePlugin()
+{
     static PluginModel model;
     return model;
 }
 
 void PluginModel::Reset() { *this = PluginModel(); }
 
-const char *PluginModel::FileName(Variant variant) {
+const char *PluginModel::FileName(Variant variant)
+{
     switch (variant) {
-    case Variant::Full: return "testplugin_full.dll";
-    case Variant::SetTVParamOnly: return "testplugin_setonly.dll";
-    case Variant::NoSetTVParam: return "testplugin_noset.dll";
+    case Variant::Full:
+        return "testplugin_full.dll";
+    case Variant::SetTVParamOnly:
+        return "testplugin_setonly.dll";
+    case Variant::NoSetTVParam:
+        return "testplugin_noset.dll";
     }
     return "testplugin_full.dll";
 }
 
-bool PluginModel::AnyLoaded() const {
+bool PluginModel::AnyLoaded() const
+{
     for (Variant variant : {Variant::Full, Variant::SetTVParamOnly, Variant::NoSetTVParam})
         if (Loaded(FileName(variant))) return true;
     return false;
 }
 
-std::vector<LONG> PluginModel::Ids() const {
+std::vector<LONG> PluginModel::Ids() const
+{
     std::vector<LONG> ids;
     for (const PluginCall &call : calls) ids.push_back(call.id);
     return ids;
 }
 
-std::vector<LONG> PluginModel::ValuesOf(LONG id) const {
+std::vector<LONG> PluginModel::ValuesOf(LONG id) const
+{
     std::vector<LONG> values;
     for (const PluginCall &call : calls)
         if (call.id == id) values.push_back(call.value);
     return values;
 }
 
-LONG PluginModel::SetTVParam(LONG id, LONG value) {
+LONG PluginModel::SetTVParam(LONG id, LONG value)
+{
     LONG answer = 0;
     if (!queuedAnswers.empty()) {
         answer = queuedAnswers.front();
@@ -49,7 +58,8 @@ LONG PluginModel::SetTVParam(LONG id, LONG value) {
     return answer;
 }
 
-LONG PluginModel::OtherCall() {
+LONG PluginModel::OtherCall()
+{
     ++otherCalls;
     return 0;
 }

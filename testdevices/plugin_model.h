@@ -24,9 +24,9 @@ struct PluginCall {
 class PluginModel {
 public:
     enum class Variant {
-        Full,           // SetTVParam, GetTVParam, GetTVErrString
-        SetTVParamOnly, // SetTVParam alone
-        NoSetTVParam,   // GetTVParam and GetTVErrString, no SetTVParam
+        Full,            // SetTVParam, GetTVParam, GetTVErrString
+        SetTVParamOnly,  // SetTVParam alone
+        NoSetTVParam,    // GetTVParam and GetTVErrString, no SetTVParam
     };
     // --- script (Reset() restores these defaults)
     std::map<LONG, LONG> answers;  // parameter id -> SetTVParam's answer (default 0)
@@ -55,8 +55,8 @@ public:
     static const char *FileName(Variant variant);
 
     // --- reading back
-    std::vector<LONG> Ids() const;             // ids of `calls`, in order
-    std::vector<LONG> ValuesOf(LONG id) const; // values sent with that id, in order
+    std::vector<LONG> Ids() const;              // ids of `calls`, in order
+    std::vector<LONG> ValuesOf(LONG id) const;  // values sent with that id, in order
 
     // --- the plug-in's entry points
     LONG SetTVParam(LONG id, LONG value);

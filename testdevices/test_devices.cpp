@@ -4,7 +4,8 @@
 #include "testdevices/capture_model.h"
 #include "testdevices/plugin_model.h"
 
-void ResetTestDevices() {
+void ResetTestDevices()
+{
     TheBoard().Reset();
     TheCapture().Reset();
     ThePlugin().Reset();

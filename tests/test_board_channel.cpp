@@ -14,7 +14,8 @@ const char kWillLoadBoard[] = " -- will load Kelo_VxD\n";
 
 class BoardChannelTest : public TunerTest {};
 
-TEST_F(BoardChannelTest, OpensTheDeviceAndTakesTheBlockByAddress) {
+TEST_F(BoardChannelTest, OpensTheDeviceAndTakesTheBlockByAddress)
+{
     LoadLibrary();
     ASSERT_RESULT(0u, BringUp());
 
@@ -61,7 +62,8 @@ const OpenFault kOpenFaults[] = {
     {"wrong tailMagic", [](BoardModel &b) { b.badTailMagic = true; }, "VxD Control Structure Corrupted\n", 1},
 };
 
-TEST_F(BoardChannelTest, AFailedOpenStopsTheBringUpAndLeavesTheChannelClosed) {
+TEST_F(BoardChannelTest, AFailedOpenStopsTheBringUpAndLeavesTheChannelClosed)
+{
     for (const OpenFault &fault : kOpenFaults) {
         SCOPED_TRACE(fault.what);
         Reload();
@@ -85,7 +87,8 @@ TEST_F(BoardChannelTest, AFailedOpenStopsTheBringUpAndLeavesTheChannelClosed) {
     }
 }
 
-TEST_F(BoardChannelTest, CommandsHandOnTheDriversStatusUnchanged) {
+TEST_F(BoardChannelTest, CommandsHandOnTheDriversStatusUnchanged)
+{
     BringUpOnBoard();
     // Not a code of ours: it passes through as it is.
     const DWORD kDriverStatus = 0x0BAD0123;
@@ -118,7 +121,8 @@ TEST_F(BoardChannelTest, CommandsHandOnTheDriversStatusUnchanged) {
     EXPECT_RESULT(0u, lib.SetKeloVideoSource(VS_TUNER_CABLE));
 }
 
-TEST_F(BoardChannelTest, AFailedCommandLeavesWhatWasWrittenInTheBlock) {
+TEST_F(BoardChannelTest, AFailedCommandLeavesWhatWasWrittenInTheBlock)
+{
     BringUpOnBoard();
     TheBoard().failCommand.insert(BOARD_CMD_PICTURE);
     TheBoard().Block()->status = 0x12345678;
@@ -132,7 +136,8 @@ TEST_F(BoardChannelTest, AFailedCommandLeavesWhatWasWrittenInTheBlock) {
     EXPECT_TRUE(TheBoard().DriverBytesUntouched());
 }
 
-TEST_F(BoardChannelTest, TheSignalQueryLeavesTheParameterToTheDriver) {
+TEST_F(BoardChannelTest, TheSignalQueryLeavesTheParameterToTheDriver)
+{
     BringUpOnBoard();
     ASSERT_RESULT(0u, lib.SetKeloVideoBrightness(5));
     TheBoard().commandReply[BOARD_CMD_SIGNAL_LOCK] = 1;
@@ -164,7 +169,8 @@ const LastStatusCase kLastStatusCases[] = {
     {"nothing written", BoardModel::LastStatus::NoWrite, 0, VERR_BOARD_NOT_OPEN, nullptr},
 };
 
-TEST_F(BoardChannelTest, TheLastStatusDecidesTheEndOfBringUp) {
+TEST_F(BoardChannelTest, TheLastStatusDecidesTheEndOfBringUp)
+{
     for (const LastStatusCase &c : kLastStatusCases) {
         SCOPED_TRACE(c.what);
         Reload();
@@ -186,7 +192,8 @@ TEST_F(BoardChannelTest, TheLastStatusDecidesTheEndOfBringUp) {
     }
 }
 
-TEST_F(BoardChannelTest, WithAPluginTheBoardIsNeitherOpenedNorAsked) {
+TEST_F(BoardChannelTest, WithAPluginTheBoardIsNeitherOpenedNorAsked)
+{
     ConfigurePlugin();
     LoadLibrary();
     TheBoard().lastStatusMode = BoardModel::LastStatus::Fail;
@@ -198,7 +205,8 @@ TEST_F(BoardChannelTest, WithAPluginTheBoardIsNeitherOpenedNorAsked) {
 
 // A bring-up that failed after the open, with no teardown, opens the device
 // again: the earlier handle is closed first, not lost.
-TEST_F(BoardChannelTest, ASecondOpenClosesTheEarlierHandle) {
+TEST_F(BoardChannelTest, ASecondOpenClosesTheEarlierHandle)
+{
     LoadLibrary();
     TheCapture().failCreateWindow = true;
 
@@ -219,7 +227,8 @@ TEST_F(BoardChannelTest, ASecondOpenClosesTheEarlierHandle) {
 
 // The board model shares these names with the library, so a wrong value would
 // go unseen by every other case: pin them to what the driver answers to.
-TEST(BoardInterface, DeviceNameCodesAndCommandIdsAreTheDriversOwn) {
+TEST(BoardInterface, DeviceNameCodesAndCommandIdsAreTheDriversOwn)
+{
     EXPECT_STREQ("\\\\.\\KELO_VXD", BOARD_DEVICE_NAME);
     const struct {
         const char *name;

@@ -18,7 +18,8 @@ const LONG kHeight = 240;
 // What InitKeloVideo leaves when it succeeds: both windows shown, the parent
 // window a child of the host at the bottom of its z-order (below `sibling`),
 // the capture window inside it at the bottom of its.
-void ExpectVideoShown(HWND host, HWND sibling, HWND parent, HWND capture) {
+void ExpectVideoShown(HWND host, HWND sibling, HWND parent, HWND capture)
+{
     ASSERT_TRUE(parent != nullptr && IsWindow(parent)) << "no video parent window";
     ASSERT_TRUE(capture != nullptr && IsWindow(capture)) << "no capture window";
     EXPECT_EQ(GetParent(parent), host);
@@ -35,7 +36,8 @@ void ExpectVideoShown(HWND host, HWND sibling, HWND parent, HWND capture) {
 }
 
 // The capture window as the bring-up asks for it.
-void ExpectCaptureWindowCreation(const CaptureWindowCreation &creation, HWND parent, LONG width, LONG height) {
+void ExpectCaptureWindowCreation(const CaptureWindowCreation &creation, HWND parent, LONG width, LONG height)
+{
     EXPECT_EQ(creation.title, "Capture Window");
     EXPECT_EQ(creation.style, 0x58000000u) << std::hex << "style 0x" << creation.style;
     EXPECT_EQ(creation.x, 0);
@@ -46,7 +48,8 @@ void ExpectCaptureWindowCreation(const CaptureWindowCreation &creation, HWND par
     EXPECT_EQ(creation.id, 1);
 }
 
-std::vector<std::string> ConnectTrace(const std::string &name, int index, LONG width, LONG height, int bits) {
+std::vector<std::string> ConnectTrace(const std::string &name, int index, LONG width, LONG height, int bits)
+{
     const long size = static_cast<long>(width) * height * bits / 8;
     return {
         "Rivudazu: device'" + name + "'\n",
@@ -73,7 +76,8 @@ protected:
         bool pluginLoaded;
     };
 
-    void BringUpAndExpectShown(bool withPlugin) {
+    void BringUpAndExpectShown(bool withPlugin)
+    {
         Prepare(withPlugin);
         AddSibling();
         host::ClearTrace();
@@ -90,7 +94,8 @@ protected:
 
     // The capture window: connect, format, preview then overlay, and the
     // overlay message after the tune; the connect traced on the way.
-    void ExpectConnected() {
+    void ExpectConnected()
+    {
         std::vector<CapMsg> expected = ConnectMessages(0);
         expected.push_back({WM_CAP_SET_OVERLAY, 1});
         EXPECT_EQ(CapMessages(), expected);
@@ -103,7 +108,8 @@ protected:
     // Teardown sends the capture window only the disconnect, after the board
     // device is closed and the plug-in unloaded, and while the capture window
     // still lives (its parent is destroyed after).
-    void TakeDownInOrder(const char *when) {
+    void TakeDownInOrder(const char *when)
+    {
         const size_t beforeTeardown = TheCapture().messages.size();
         TheCapture().onMessage = [this](const CaptureMessageRecord &) {
             seen.push_back(AtMessage{TheBoard().IsOpen(), !pluginName.empty() && ThePlugin().Loaded(pluginName)});
@@ -116,7 +122,8 @@ protected:
         TheCapture().onMessage = nullptr;
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         TheCapture().onMessage = nullptr;
         BringUpTest::TearDown();
     }
@@ -124,7 +131,8 @@ protected:
     std::vector<AtMessage> seen;
 };
 
-TEST_F(WalkThroughTest, BoardRoute) {
+TEST_F(WalkThroughTest, BoardRoute)
+{
     BringUpAndExpectShown(false);
     if (HasFatalFailure()) return;
 
@@ -154,7 +162,8 @@ TEST_F(WalkThroughTest, BoardRoute) {
     EXPECT_EQ(TheBoard().commands.size(), 5u);
 }
 
-TEST_F(WalkThroughTest, PluginRoute) {
+TEST_F(WalkThroughTest, PluginRoute)
+{
     BringUpAndExpectShown(true);
     if (HasFatalFailure()) return;
 
@@ -189,7 +198,8 @@ void PrintTo(const SourceChannelCase &c, std::ostream *out) { *out << c.name; }
 
 class BringUpSourceChannelTest : public BringUpTest, public ::testing::WithParamInterface<SourceChannelCase> {};
 
-TEST_P(BringUpSourceChannelTest, BoardSeesSourceAndOptionalChannel) {
+TEST_P(BringUpSourceChannelTest, BoardSeesSourceAndOptionalChannel)
+{
     const SourceChannelCase &c = GetParam();
     Prepare(false);
     ASSERT_RESULT(lib.InitKeloVideo(hostWindow, 0, 0, kWidth, kHeight, c.source, 0, c.ignored, c.channel), 0u);
@@ -200,17 +210,18 @@ TEST_P(BringUpSourceChannelTest, BoardSeesSourceAndOptionalChannel) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BringUpSourceChannelTest,
-    ::testing::Values(
-        SourceChannelCase{"TunerNoChannel", VS_TUNER_CABLE, 0, 0, {87, 87, 86, 89}, 0},
-        SourceChannelCase{"TunerChannel", VS_TUNER_ANTENNA, 7, 0, {87, 87, 86, 85, 89}, 1},
-        SourceChannelCase{"BasebandChannelRefused", VS_BASEBAND_COMPOSITE, 7, 0, {87, 87, 86, 89}, 0},
-        SourceChannelCase{"SvideoChannelRefused", VS_BASEBAND_SVIDEO, 12, 0, {87, 87, 86, 89}, 0},
-        SourceChannelCase{"EighthArgumentIgnored", VS_TUNER_ANTENNA, 7, 0xFFFFFFFFu, {87, 87, 86, 85, 89}, 1}),
+    ::testing::Values(SourceChannelCase{"TunerNoChannel", VS_TUNER_CABLE, 0, 0, {87, 87, 86, 89}, 0},
+                      SourceChannelCase{"TunerChannel", VS_TUNER_ANTENNA, 7, 0, {87, 87, 86, 85, 89}, 1},
+                      SourceChannelCase{"BasebandChannelRefused", VS_BASEBAND_COMPOSITE, 7, 0, {87, 87, 86, 89}, 0},
+                      SourceChannelCase{"SvideoChannelRefused", VS_BASEBAND_SVIDEO, 12, 0, {87, 87, 86, 89}, 0},
+                      SourceChannelCase{
+                          "EighthArgumentIgnored", VS_TUNER_ANTENNA, 7, 0xFFFFFFFFu, {87, 87, 86, 85, 89}, 1}),
     [](const ::testing::TestParamInfo<SourceChannelCase> &info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------ short path
 
-TEST_F(BringUpTest, ShortPathOnlyChecksStatusAndShows) {
+TEST_F(BringUpTest, ShortPathOnlyChecksStatusAndShows)
+{
     Prepare(false);
     ASSERT_RESULT(BringUp(VS_TUNER_CABLE, 0), 0u);
     HWND parent = lib.GetKeloVideoParentWindow();
@@ -243,7 +254,8 @@ TEST_F(BringUpTest, ShortPathOnlyChecksStatusAndShows) {
     TakeDownAndCheck("after the short path");
 }
 
-TEST_F(BringUpTest, ShortPathWithBadStatusTakesEverythingDown) {
+TEST_F(BringUpTest, ShortPathWithBadStatusTakesEverythingDown)
+{
     Prepare(false);
     ASSERT_RESULT(BringUp(), 0u);
     TheBoard().lastStatusMode = BoardModel::LastStatus::Answer;
@@ -267,7 +279,8 @@ void PrintTo(const FailedConnectCase &c, std::ostream *out) { *out << c.name; }
 
 class FailedConnectThenInitTest : public BringUpTest, public ::testing::WithParamInterface<FailedConnectCase> {};
 
-TEST_P(FailedConnectThenInitTest, TakesShortPath) {
+TEST_P(FailedConnectThenInitTest, TakesShortPath)
+{
     const FailedConnectCase &c = GetParam();
     Prepare(c.plugin);
     TheCapture().slots[0].connects = false;
@@ -297,7 +310,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ------------------------------------------------------------ again and again
 
-TEST_F(BringUpTest, SecondBringUpAfterTeardownIsFull) {
+TEST_F(BringUpTest, SecondBringUpAfterTeardownIsFull)
+{
     Prepare(false);
     ASSERT_RESULT(BringUp(VS_TUNER_CABLE, 0), 0u);
     TakeDownAndCheck("first teardown");
@@ -329,7 +343,8 @@ TEST_F(BringUpTest, SecondBringUpAfterTeardownIsFull) {
 
 // The settings outlive a teardown: a bring-up without a channel leaves the
 // channel of the one before, which a driver switch tunes again.
-TEST_F(BringUpTest, LastChannelSurvivesTeardown) {
+TEST_F(BringUpTest, LastChannelSurvivesTeardown)
+{
     Prepare(false);
     ASSERT_RESULT(BringUp(VS_TUNER_CABLE, 9), 0u);
     TakeDownAndCheck("first teardown");
@@ -345,7 +360,8 @@ TEST_F(BringUpTest, LastChannelSurvivesTeardown) {
 
 // Teardown clears "shown": on a capture window that no display call has
 // switched on since, turning video off sends nothing.
-TEST_F(BringUpTest, TeardownClearsShown) {
+TEST_F(BringUpTest, TeardownClearsShown)
+{
     Prepare(false);
     ASSERT_RESULT(BringUp(), 0u);  // overlay on: shown
     TakeDownAndCheck("first teardown");
@@ -372,7 +388,8 @@ void PrintTo(const RetryCase &c, std::ostream *out) { *out << c.name; }
 
 class RetryAfterEarlyFailureTest : public BringUpTest, public ::testing::WithParamInterface<RetryCase> {};
 
-TEST_P(RetryAfterEarlyFailureTest, IsFullAndLeavesNothing) {
+TEST_P(RetryAfterEarlyFailureTest, IsFullAndLeavesNothing)
+{
     const RetryCase &c = GetParam();
     Prepare(c.plugin);
     c.fail();
@@ -393,16 +410,16 @@ TEST_P(RetryAfterEarlyFailureTest, IsFullAndLeavesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RetryAfterEarlyFailureTest,
-    ::testing::Values(
-        RetryCase{"BoardRoute", false, [] { TheCapture().failCreateWindow = true; },
-                  [] { TheCapture().failCreateWindow = false; }, VERR_CAPTURE_WINDOW},
-        RetryCase{"PluginRoute", true, [] { TheCapture().failCreateWindow = true; },
-                  [] { TheCapture().failCreateWindow = false; }, VERR_CAPTURE_WINDOW},
-        RetryCase{"BoardNotOpened", false, [] { TheBoard().refuseOpen = true; },
-                  [] { TheBoard().refuseOpen = false; }, VERR_BOARD_NOT_OPEN}),
+    ::testing::Values(RetryCase{"BoardRoute", false, [] { TheCapture().failCreateWindow = true; },
+                                [] { TheCapture().failCreateWindow = false; }, VERR_CAPTURE_WINDOW},
+                      RetryCase{"PluginRoute", true, [] { TheCapture().failCreateWindow = true; },
+                                [] { TheCapture().failCreateWindow = false; }, VERR_CAPTURE_WINDOW},
+                      RetryCase{"BoardNotOpened", false, [] { TheBoard().refuseOpen = true; },
+                                [] { TheBoard().refuseOpen = false; }, VERR_BOARD_NOT_OPEN}),
     [](const ::testing::TestParamInfo<RetryCase> &info) { return std::string(info.param.name); });
 
-TEST_F(BringUpTest, TeardownWithoutBringUpDoesNothing) {
+TEST_F(BringUpTest, TeardownWithoutBringUpDoesNothing)
+{
     Prepare(false);
     host::ClearTrace();
     EXPECT_RESULT(lib.DeInitKeloVideo(), 0u);
@@ -421,7 +438,8 @@ TEST_F(BringUpTest, TeardownWithoutBringUpDoesNothing) {
     ExpectSameAccounts(baseline, "second teardown");
 }
 
-TEST_F(BringUpTest, VideoExportsRefuseAfterTeardown) {
+TEST_F(BringUpTest, VideoExportsRefuseAfterTeardown)
+{
     Prepare(false);
     ASSERT_RESULT(BringUp(), 0u);
     TakeDownAndCheck("teardown");
@@ -473,13 +491,15 @@ void PrintTo(const InitFailureCase &c, std::ostream *out) { *out << c.name; }
 
 class InitFailureTest : public BringUpTest, public ::testing::WithParamInterface<InitFailureCase> {};
 
-TEST_P(InitFailureTest, ReturnsCodeAndUndoesNothing) {
+TEST_P(InitFailureTest, ReturnsCodeAndUndoesNothing)
+{
     const InitFailureCase &c = GetParam();
     Prepare(c.plugin);
     if (c.script) c.script();
     host::ClearTrace();
 
-    RIVUDAZU_RESULT got = lib.InitKeloVideo(c.nullHost ? nullptr : hostWindow, 0, 0, kWidth, kHeight, c.source, 0, 0, 0);
+    RIVUDAZU_RESULT got =
+        lib.InitKeloVideo(c.nullHost ? nullptr : hostWindow, 0, 0, kWidth, kHeight, c.source, 0, 0, 0);
     host::ClearFaults();
     EXPECT_RESULT(got, c.expected) << std::hex << "got 0x" << got;
 
@@ -503,44 +523,126 @@ TEST_P(InitFailureTest, ReturnsCodeAndUndoesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, InitFailureTest,
-    ::testing::Values(
-        InitFailureCase{"NullHost", false, nullptr, true, VS_TUNER_CABLE, VERR_PARENT_WINDOW, false, false,
-                        false, {}, {"Could not create the video Parent window\n"}},
-        InitFailureCase{"ParentWindowNotCreated", false, [] { host::FailCall("CreateWindowExA"); }, false,
-                        VS_TUNER_CABLE, VERR_PARENT_WINDOW, false, false, false, {},
-                        {"Could not create the video Parent window\n"}},
-        InitFailureCase{"PaletteBlockNotAllocated", false, [] { host::FailCall("LocalAlloc"); }, false,
-                        VS_TUNER_CABLE, VERR_PARENT_WINDOW, true, false, false, {},
-                        {"Insufficient memory when allocation our single entry palette\n"}},
-        InitFailureCase{"BoardNotOpened", false, [] { TheBoard().refuseOpen = true; }, false, VS_TUNER_CABLE,
-                        VERR_BOARD_NOT_OPEN, true, false, false, {}, {"Cannot open VxD\n"}},
-        InitFailureCase{"CaptureWindowNotCreated", false, [] { TheCapture().failCreateWindow = true; }, false,
-                        VS_TUNER_CABLE, VERR_CAPTURE_WINDOW, true, false, false, {87},
-                        {"Could not create the video capture window\n"}},
-        InitFailureCase{"NoDriverResponse", false, [] { TheCapture().slots[0].connects = false; }, false,
-                        VS_TUNER_CABLE, VERR_NO_DRIVER_RESPONSE, true, false, true, {87},
-                        {"Rivudazu: No response from our driver\n"}},
-        InitFailureCase{"FormatNotSet", false, [] { TheCapture().slots[0].setFormatRefused = true; }, false,
-                        VS_TUNER_CABLE, VERR_SET_FORMAT, true, false, true, {87},
-                        {"Could not set video capture device format\n"}},
-        InitFailureCase{"NoPicture", false,
-                        [] {
-                            TheCapture().slots[0].hasOverlay = false;
-                            TheCapture().slots[0].previewRefused = true;
-                        },
-                        false, VS_TUNER_CABLE, VERR_PREVIEW_AT_INIT, true, false, true, {87},
-                        {"RIVUDAZU InitKeloWindow:: PREVIEW MODE SET FAILED\n"}},
-        InitFailureCase{"BadSource", false, nullptr, false, 5, VERR_BAD_SOURCE, true, true, true, {87, 87}, {}},
-        InitFailureCase{"PluginRefusesSource", true,
-                        [] { ThePlugin().answers[TVPARAM_VIDEO_INPUT] = 1; }, false, VS_TUNER_CABLE, TVERR_SOURCE,
-                        true, true, true, {}, {"Error from VIDEO SOURCE change\n"}},
-        InitFailureCase{"BoardRefusesSource", false,
-                        [] { TheBoard().commandStatus[BOARD_CMD_SOURCE] = 0x12340077u; }, false, VS_TUNER_CABLE,
-                        0x12340077u, true, true, true, {87, 87, 86}, {}}),
+    ::testing::Values(InitFailureCase{"NullHost",
+                                      false,
+                                      nullptr,
+                                      true,
+                                      VS_TUNER_CABLE,
+                                      VERR_PARENT_WINDOW,
+                                      false,
+                                      false,
+                                      false,
+                                      {},
+                                      {"Could not create the video Parent window\n"}},
+                      InitFailureCase{"ParentWindowNotCreated",
+                                      false,
+                                      [] { host::FailCall("CreateWindowExA"); },
+                                      false,
+                                      VS_TUNER_CABLE,
+                                      VERR_PARENT_WINDOW,
+                                      false,
+                                      false,
+                                      false,
+                                      {},
+                                      {"Could not create the video Parent window\n"}},
+                      InitFailureCase{"PaletteBlockNotAllocated",
+                                      false,
+                                      [] { host::FailCall("LocalAlloc"); },
+                                      false,
+                                      VS_TUNER_CABLE,
+                                      VERR_PARENT_WINDOW,
+                                      true,
+                                      false,
+                                      false,
+                                      {},
+                                      {"Insufficient memory when allocation our single entry palette\n"}},
+                      InitFailureCase{"BoardNotOpened",
+                                      false,
+                                      [] { TheBoard().refuseOpen = true; },
+                                      false,
+                                      VS_TUNER_CABLE,
+                                      VERR_BOARD_NOT_OPEN,
+                                      true,
+                                      false,
+                                      false,
+                                      {},
+                                      {"Cannot open VxD\n"}},
+                      InitFailureCase{"CaptureWindowNotCreated",
+                                      false,
+                                      [] { TheCapture().failCreateWindow = true; },
+                                      false,
+                                      VS_TUNER_CABLE,
+                                      VERR_CAPTURE_WINDOW,
+                                      true,
+                                      false,
+                                      false,
+                                      {87},
+                                      {"Could not create the video capture window\n"}},
+                      InitFailureCase{"NoDriverResponse",
+                                      false,
+                                      [] { TheCapture().slots[0].connects = false; },
+                                      false,
+                                      VS_TUNER_CABLE,
+                                      VERR_NO_DRIVER_RESPONSE,
+                                      true,
+                                      false,
+                                      true,
+                                      {87},
+                                      {"Rivudazu: No response from our driver\n"}},
+                      InitFailureCase{"FormatNotSet",
+                                      false,
+                                      [] { TheCapture().slots[0].setFormatRefused = true; },
+                                      false,
+                                      VS_TUNER_CABLE,
+                                      VERR_SET_FORMAT,
+                                      true,
+                                      false,
+                                      true,
+                                      {87},
+                                      {"Could not set video capture device format\n"}},
+                      InitFailureCase{"NoPicture",
+                                      false,
+                                      [] {
+                                          TheCapture().slots[0].hasOverlay = false;
+                                          TheCapture().slots[0].previewRefused = true;
+                                      },
+                                      false,
+                                      VS_TUNER_CABLE,
+                                      VERR_PREVIEW_AT_INIT,
+                                      true,
+                                      false,
+                                      true,
+                                      {87},
+                                      {"RIVUDAZU InitKeloWindow:: PREVIEW MODE SET FAILED\n"}},
+                      InitFailureCase{
+                          "BadSource", false, nullptr, false, 5, VERR_BAD_SOURCE, true, true, true, {87, 87}, {}},
+                      InitFailureCase{"PluginRefusesSource",
+                                      true,
+                                      [] { ThePlugin().answers[TVPARAM_VIDEO_INPUT] = 1; },
+                                      false,
+                                      VS_TUNER_CABLE,
+                                      TVERR_SOURCE,
+                                      true,
+                                      true,
+                                      true,
+                                      {},
+                                      {"Error from VIDEO SOURCE change\n"}},
+                      InitFailureCase{"BoardRefusesSource",
+                                      false,
+                                      [] { TheBoard().commandStatus[BOARD_CMD_SOURCE] = 0x12340077u; },
+                                      false,
+                                      VS_TUNER_CABLE,
+                                      0x12340077u,
+                                      true,
+                                      true,
+                                      true,
+                                      {87, 87, 86},
+                                      {}}),
     [](const ::testing::TestParamInfo<InitFailureCase> &info) { return std::string(info.param.name); });
 
 // A source refused after the connect leaves the picture on.
-TEST_F(BringUpTest, BadSourceLeavesPictureOn) {
+TEST_F(BringUpTest, BadSourceLeavesPictureOn)
+{
     Prepare(false);
     EXPECT_RESULT(BringUp(5), VERR_BAD_SOURCE);
     EXPECT_EQ(TheCapture().ConnectedIndex(), 0);
@@ -561,7 +663,8 @@ void PrintTo(const StatusCase &c, std::ostream *out) { *out << c.name; }
 
 class FinalStatusTest : public BringUpTest, public ::testing::WithParamInterface<StatusCase> {};
 
-TEST_P(FinalStatusTest, LowHalfDecides) {
+TEST_P(FinalStatusTest, LowHalfDecides)
+{
     const StatusCase &c = GetParam();
     Prepare(false);
     TheBoard().lastStatusMode = c.mode;

@@ -17,17 +17,20 @@ namespace {
 
 const char kDescriptionValue[] = "CaptureDescription";
 
-void SetDescription(const std::string &description, DWORD type = REG_SZ) {
+void SetDescription(const std::string &description, DWORD type = REG_SZ)
+{
     host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kDriversKey, kDescriptionValue, description, type);
 }
 
-void ClearDriverSlots() {
+void ClearDriverSlots()
+{
     for (CaptureDriverSlot &slot : TheCapture().slots) slot = CaptureDriverSlot();
 }
 
 class ConnectionTest : public VideoTest {
 protected:
-    RIVUDAZU_RESULT InitAt(LONG startIndex, DWORD source = VS_TUNER_CABLE) {
+    RIVUDAZU_RESULT InitAt(LONG startIndex, DWORD source = VS_TUNER_CABLE)
+    {
         return lib.InitKeloVideo(hostWindow, 0, 0, 320, 240, source, startIndex, 0, 0);
     }
 };
@@ -46,7 +49,8 @@ void PrintTo(const SearchCase &c, std::ostream *out) { *out << c.name; }
 
 class DriverSearchTest : public ConnectionTest, public ::testing::WithParamInterface<SearchCase> {};
 
-TEST_P(DriverSearchTest, FindsFirstMatchAtOrAfterStart) {
+TEST_P(DriverSearchTest, FindsFirstMatchAtOrAfterStart)
+{
     const SearchCase &c = GetParam();
     Prepare(false);
     ClearDriverSlots();
@@ -94,7 +98,8 @@ TEST_P(DriverSearchTest, FindsFirstMatchAtOrAfterStart) {
 const std::string kName = "Test Capture Driver";
 
 // The slot indexes from first up to and including last.
-std::vector<int> Slots(int first, int last) {
+std::vector<int> Slots(int first, int last)
+{
     std::vector<int> indexes;
     for (int index = first; index <= last; ++index) indexes.push_back(index);
     return indexes;
@@ -110,8 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"FarBelowZeroNotFound", INT_MIN, {{0, "Other"}}, kName, Slots(-1000, 9), -1},
         SearchCase{"MatchInside", 0, {{0, "Other A"}, {1, "Other B"}, {3, kName}}, kName, {0, 1, 2, 3}, 3},
         SearchCase{"NeverLooksBelowStart", 5, {{3, kName}}, kName, {5, 6, 7, 8, 9}, -1},
-        SearchCase{"LastSlot", 9, {{9, kName}}, kName, {9}, 9},
-        SearchCase{"StartTen", 10, {{0, kName}}, kName, {}, -1},
+        SearchCase{"LastSlot", 9, {{9, kName}}, kName, {9}, 9}, SearchCase{"StartTen", 10, {{0, kName}}, kName, {}, -1},
         SearchCase{"StartAboveTen", 25, {{0, kName}}, kName, {}, -1},
         SearchCase{"TwinsLowerFirst", 1, {{2, kName}, {6, kName}}, kName, {1, 2}, 2},
         SearchCase{"TwinsAtOrAfterStart", 3, {{2, kName}, {6, kName}}, kName, {3, 4, 5, 6}, 6},
@@ -122,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SearchCase> &info) { return std::string(info.param.name); });
 
 // A case-folded description connects under the description's own spelling.
-TEST_F(ConnectionTest, ConnectedLineCarriesTheDescription) {
+TEST_F(ConnectionTest, ConnectedLineCarriesTheDescription)
+{
     Prepare(false);
     SetDescription("TEST capture driver");
     host::ClearTrace();
@@ -142,7 +147,8 @@ void PrintTo(const DescriptionCase &c, std::ostream *out) { *out << c.name; }
 
 class NoDescriptionTest : public ConnectionTest, public ::testing::WithParamInterface<DescriptionCase> {};
 
-TEST_P(NoDescriptionTest, WillNotLoadCaptureDriver) {
+TEST_P(NoDescriptionTest, WillNotLoadCaptureDriver)
+{
     const DescriptionCase &c = GetParam();
     Prepare(false);
     host::DeleteRegistryKey(HKEY_LOCAL_MACHINE, host::kDriversKey);
@@ -184,7 +190,8 @@ void PrintTo(const ConnectFailureCase &c, std::ostream *out) { *out << c.name; }
 
 class ConnectFailureTest : public ConnectionTest, public ::testing::WithParamInterface<ConnectFailureCase> {};
 
-TEST_P(ConnectFailureTest, ReportsByWhoAnswered) {
+TEST_P(ConnectFailureTest, ReportsByWhoAnswered)
+{
     const ConnectFailureCase &c = GetParam();
     Prepare(c.plugin);
     TheCapture().slots[0].connects = false;
@@ -205,38 +212,39 @@ TEST_P(ConnectFailureTest, ReportsByWhoAnswered) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ConnectFailureTest,
-    ::testing::Values(
-        ConnectFailureCase{"PluginLoaded", true, nullptr, VERR_DRIVER_CONNECT,
-                           "RIVUDAZU: Error connecting to driver.\n", true},
-        ConnectFailureCase{"BoardNeverAnswered", false, nullptr, VERR_NO_DRIVER_RESPONSE,
-                           "Rivudazu: No response from our driver\n", true},
-        ConnectFailureCase{"BoardAnsweredWithError", false,
-                           [] {
-                               TheBoard().writeStatusOnCaptureConnect = true;
-                               TheBoard().statusOnCaptureConnect = 0x00000123u;
-                           },
-                           VERR_DRIVER_CONNECT, "Rivudazu:Opening device 0\n", false},
-        ConnectFailureCase{"BoardAnsweredWithSuccess", false,
-                           [] {
-                               TheBoard().writeStatusOnCaptureConnect = true;
-                               TheBoard().statusOnCaptureConnect = 0;
-                           },
-                           VERR_DRIVER_CONNECT, "Rivudazu:Opening device 0\n", false},
-        ConnectFailureCase{"LastStatusRequestFails", false,
-                           [] { TheBoard().lastStatusMode = BoardModel::LastStatus::Fail; }, VERR_DRIVER_CONNECT,
-                           "Error on GetLastError Call to VxD\n", false},
-        ConnectFailureCase{"LastStatusNothingWritten", false,
-                           [] { TheBoard().lastStatusMode = BoardModel::LastStatus::NoWrite; }, VERR_DRIVER_CONNECT,
-                           "Rivudazu:Opening device 0\n", false}),
+    ::testing::Values(ConnectFailureCase{"PluginLoaded", true, nullptr, VERR_DRIVER_CONNECT,
+                                         "RIVUDAZU: Error connecting to driver.\n", true},
+                      ConnectFailureCase{"BoardNeverAnswered", false, nullptr, VERR_NO_DRIVER_RESPONSE,
+                                         "Rivudazu: No response from our driver\n", true},
+                      ConnectFailureCase{"BoardAnsweredWithError", false,
+                                         [] {
+                                             TheBoard().writeStatusOnCaptureConnect = true;
+                                             TheBoard().statusOnCaptureConnect = 0x00000123u;
+                                         },
+                                         VERR_DRIVER_CONNECT, "Rivudazu:Opening device 0\n", false},
+                      ConnectFailureCase{"BoardAnsweredWithSuccess", false,
+                                         [] {
+                                             TheBoard().writeStatusOnCaptureConnect = true;
+                                             TheBoard().statusOnCaptureConnect = 0;
+                                         },
+                                         VERR_DRIVER_CONNECT, "Rivudazu:Opening device 0\n", false},
+                      ConnectFailureCase{"LastStatusRequestFails", false,
+                                         [] { TheBoard().lastStatusMode = BoardModel::LastStatus::Fail; },
+                                         VERR_DRIVER_CONNECT, "Error on GetLastError Call to VxD\n", false},
+                      ConnectFailureCase{"LastStatusNothingWritten", false,
+                                         [] { TheBoard().lastStatusMode = BoardModel::LastStatus::NoWrite; },
+                                         VERR_DRIVER_CONNECT, "Rivudazu:Opening device 0\n", false}),
     [](const ::testing::TestParamInfo<ConnectFailureCase> &info) { return std::string(info.param.name); });
 
 // Without a plug-in the board's status is preset just before the connect and
 // left standing when nobody answered.
-TEST_F(ConnectionTest, StatusPresetStandsWhenBoardIsSilent) {
+TEST_F(ConnectionTest, StatusPresetStandsWhenBoardIsSilent)
+{
     Prepare(false);
     TheCapture().slots[0].connects = false;
     EXPECT_RESULT(InitAt(0), VERR_NO_DRIVER_RESPONSE);
-    EXPECT_RESULT(TheBoard().Block()->status, VERR_DRIVER_CONNECT) << std::hex << "got 0x" << TheBoard().Block()->status;
+    EXPECT_RESULT(TheBoard().Block()->status, VERR_DRIVER_CONNECT)
+        << std::hex << "got 0x" << TheBoard().Block()->status;
     EXPECT_TRUE(TheBoard().DriverBytesUntouched());
     TakeDownAndCheck("after the silent board");
 }
@@ -254,7 +262,8 @@ void PrintTo(const PictureCase &c, std::ostream *out) { *out << c.name; }
 
 class PictureStartTest : public ConnectionTest, public ::testing::WithParamInterface<PictureCase> {};
 
-TEST_P(PictureStartTest, OverlayElsePreview) {
+TEST_P(PictureStartTest, OverlayElsePreview)
+{
     const PictureCase &c = GetParam();
     Prepare(false);
     c.script(TheCapture().slots[0]);
@@ -287,43 +296,61 @@ const char kPreviewModeFailed[] = "Could not set video capture device into Previ
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PictureStartTest,
-    ::testing::Values(
-        PictureCase{"FormatNotRead", [](CaptureDriverSlot &s) { s.getFormatFails = true; }, VERR_GET_FORMAT,
-                    {kGetSize, kGetFormat}, {"Could not get video capture device format\n"}},
-        PictureCase{"FormatRefused", [](CaptureDriverSlot &s) { s.setFormatRefused = true; }, VERR_SET_FORMAT,
-                    {kGetSize, kGetFormat, kSetFormat}, {"Could not set video capture device format\n"}},
-        PictureCase{"Overlay", [](CaptureDriverSlot &) {}, 0,
-                    {kGetSize, kGetFormat, kSetFormat, kRate, kPreviewOn, kCaps, kOverlayOn}, {}},
-        PictureCase{"NoOverlayPreviewWorks", [](CaptureDriverSlot &s) { s.hasOverlay = false; }, 0,
-                    {kGetSize, kGetFormat, kSetFormat, kRate, kPreviewOn, kCaps, kRate, kPreviewOn},
-                    {kNoOverlay, kOverlayFailed}},
-        PictureCase{"OverlayRefusedPreviewWorks", [](CaptureDriverSlot &s) { s.overlayRefused = true; }, 0,
-                    {kGetSize, kGetFormat, kSetFormat, kRate, kPreviewOn, kCaps, kOverlayOn, kRate, kPreviewOn},
-                    {"Video capture device Overlay On/Off call failed\n", kOverlayFailed}},
-        PictureCase{"FirstPreviewFailureIgnored", [](CaptureDriverSlot &s) { s.previewRefused = true; }, 0,
-                    {kGetSize, kGetFormat, kSetFormat, kRate, kPreviewOn, kCaps, kOverlayOn}, {kPreviewModeFailed}},
-        PictureCase{"NeitherOverlayNorPreview",
-                    [](CaptureDriverSlot &s) {
-                        s.hasOverlay = false;
-                        s.previewRefused = true;
-                    },
-                    VERR_PREVIEW_AT_INIT,
-                    {kGetSize, kGetFormat, kSetFormat, kRate, kPreviewOn, kCaps, kRate, kPreviewOn},
-                    {kPreviewModeFailed, kNoOverlay, kOverlayFailed, kPreviewModeFailed,
-                     "RIVUDAZU InitKeloWindow:: PREVIEW MODE SET FAILED\n"}},
-        PictureCase{"NeitherOverlayNorPreviewRate",
-                    [](CaptureDriverSlot &s) {
-                        s.hasOverlay = false;
-                        s.previewRateRefused = true;
-                    },
-                    VERR_PREVIEW_AT_INIT, {kGetSize, kGetFormat, kSetFormat, kRate, kCaps, kRate},
-                    {"Could not set the video capture Preview rate\n", kNoOverlay, kOverlayFailed,
-                     "Could not set the video capture Preview rate\n",
-                     "RIVUDAZU InitKeloWindow:: PREVIEW MODE SET FAILED\n"}}),
+    ::testing::Values(PictureCase{"FormatNotRead",
+                                  [](CaptureDriverSlot &s) { s.getFormatFails = true; },
+                                  VERR_GET_FORMAT,
+                                  {kGetSize, kGetFormat},
+                                  {"Could not get video capture device format\n"}},
+                      PictureCase{"FormatRefused",
+                                  [](CaptureDriverSlot &s) { s.setFormatRefused = true; },
+                                  VERR_SET_FORMAT,
+                                  {kGetSize, kGetFormat, kSetFormat},
+                                  {"Could not set video capture device format\n"}},
+                      PictureCase{"Overlay",
+                                  [](CaptureDriverSlot &) {},
+                                  0,
+                                  {kGetSize, kGetFormat, kSetFormat, kRate, kPreviewOn, kCaps, kOverlayOn},
+                                  {}},
+                      PictureCase{"NoOverlayPreviewWorks",
+                                  [](CaptureDriverSlot &s) { s.hasOverlay = false; },
+                                  0,
+                                  {kGetSize, kGetFormat, kSetFormat, kRate, kPreviewOn, kCaps, kRate, kPreviewOn},
+                                  {kNoOverlay, kOverlayFailed}},
+                      PictureCase{
+                          "OverlayRefusedPreviewWorks",
+                          [](CaptureDriverSlot &s) { s.overlayRefused = true; },
+                          0,
+                          {kGetSize, kGetFormat, kSetFormat, kRate, kPreviewOn, kCaps, kOverlayOn, kRate, kPreviewOn},
+                          {"Video capture device Overlay On/Off call failed\n", kOverlayFailed}},
+                      PictureCase{"FirstPreviewFailureIgnored",
+                                  [](CaptureDriverSlot &s) { s.previewRefused = true; },
+                                  0,
+                                  {kGetSize, kGetFormat, kSetFormat, kRate, kPreviewOn, kCaps, kOverlayOn},
+                                  {kPreviewModeFailed}},
+                      PictureCase{"NeitherOverlayNorPreview",
+                                  [](CaptureDriverSlot &s) {
+                                      s.hasOverlay = false;
+                                      s.previewRefused = true;
+                                  },
+                                  VERR_PREVIEW_AT_INIT,
+                                  {kGetSize, kGetFormat, kSetFormat, kRate, kPreviewOn, kCaps, kRate, kPreviewOn},
+                                  {kPreviewModeFailed, kNoOverlay, kOverlayFailed, kPreviewModeFailed,
+                                   "RIVUDAZU InitKeloWindow:: PREVIEW MODE SET FAILED\n"}},
+                      PictureCase{"NeitherOverlayNorPreviewRate",
+                                  [](CaptureDriverSlot &s) {
+                                      s.hasOverlay = false;
+                                      s.previewRateRefused = true;
+                                  },
+                                  VERR_PREVIEW_AT_INIT,
+                                  {kGetSize, kGetFormat, kSetFormat, kRate, kCaps, kRate},
+                                  {"Could not set the video capture Preview rate\n", kNoOverlay, kOverlayFailed,
+                                   "Could not set the video capture Preview rate\n",
+                                   "RIVUDAZU InitKeloWindow:: PREVIEW MODE SET FAILED\n"}}),
     [](const ::testing::TestParamInfo<PictureCase> &info) { return std::string(info.param.name); });
 
 // A device without overlay ends in preview, shown.
-TEST_F(ConnectionTest, PreviewFallbackShowsVideo) {
+TEST_F(ConnectionTest, PreviewFallbackShowsVideo)
+{
     Prepare(false);
     TheCapture().slots[0].hasOverlay = false;
     ASSERT_RESULT(InitAt(0), 0u);
@@ -336,7 +363,8 @@ TEST_F(ConnectionTest, PreviewFallbackShowsVideo) {
 
 // ------------------------------------------------------------ SetKeloVideoDriver
 
-TEST_F(ConnectionTest, DriverSwitchDropsOldWindowAndRestoresSourceAndChannel) {
+TEST_F(ConnectionTest, DriverSwitchDropsOldWindowAndRestoresSourceAndChannel)
+{
     Prepare(false);
     TheCapture().AddDriver(4, kTestDriverName);
     ASSERT_RESULT(InitAt(0), 0u);
@@ -375,7 +403,8 @@ TEST_F(ConnectionTest, DriverSwitchDropsOldWindowAndRestoresSourceAndChannel) {
     TakeDownAndCheck("after a driver switch");
 }
 
-TEST_F(ConnectionTest, DriverSwitchOnPluginTunesInitialChannel) {
+TEST_F(ConnectionTest, DriverSwitchOnPluginTunesInitialChannel)
+{
     Prepare(true);
     ASSERT_RESULT(InitAt(0), 0u);
     const size_t calls = ThePlugin().calls.size();
@@ -400,7 +429,8 @@ void PrintTo(const SwitchResultCase &c, std::ostream *out) { *out << c.name; }
 
 class DriverSwitchResultTest : public ConnectionTest, public ::testing::WithParamInterface<SwitchResultCase> {};
 
-TEST_P(DriverSwitchResultTest, ChannelRefusalOfThePluginIsNoFailure) {
+TEST_P(DriverSwitchResultTest, ChannelRefusalOfThePluginIsNoFailure)
+{
     const SwitchResultCase &c = GetParam();
     Prepare(c.plugin);
     ASSERT_RESULT(InitAt(0, c.source), 0u);
@@ -413,21 +443,21 @@ TEST_P(DriverSwitchResultTest, ChannelRefusalOfThePluginIsNoFailure) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DriverSwitchResultTest,
-    ::testing::Values(
-        SwitchResultCase{"PluginRefusesChannel", true, VS_TUNER_CABLE,
-                         [] { ThePlugin().answers[TVPARAM_CHANNEL] = 1; }, 0},
-        SwitchResultCase{"PluginRefusesSource", true, VS_TUNER_CABLE,
-                         [] { ThePlugin().answers[TVPARAM_VIDEO_INPUT] = 1; }, TVERR_SOURCE},
-        SwitchResultCase{"BasebandSource", false, VS_BASEBAND_SVIDEO, nullptr, VERR_NOT_TUNER_SOURCE},
-        SwitchResultCase{"BoardChannelLowHalf3003", false, VS_TUNER_CABLE,
-                         [] { TheBoard().commandStatus[BOARD_CMD_CHANNEL] = 0x12343003u; }, 0},
-        SwitchResultCase{"BoardChannelOtherCode", false, VS_TUNER_CABLE,
-                         [] { TheBoard().commandStatus[BOARD_CMD_CHANNEL] = 0x00003004u; }, 0x00003004u},
-        SwitchResultCase{"BoardRefusesSource", false, VS_TUNER_CABLE,
-                         [] { TheBoard().commandStatus[BOARD_CMD_SOURCE] = 0x00000055u; }, 0x00000055u}),
+    ::testing::Values(SwitchResultCase{"PluginRefusesChannel", true, VS_TUNER_CABLE,
+                                       [] { ThePlugin().answers[TVPARAM_CHANNEL] = 1; }, 0},
+                      SwitchResultCase{"PluginRefusesSource", true, VS_TUNER_CABLE,
+                                       [] { ThePlugin().answers[TVPARAM_VIDEO_INPUT] = 1; }, TVERR_SOURCE},
+                      SwitchResultCase{"BasebandSource", false, VS_BASEBAND_SVIDEO, nullptr, VERR_NOT_TUNER_SOURCE},
+                      SwitchResultCase{"BoardChannelLowHalf3003", false, VS_TUNER_CABLE,
+                                       [] { TheBoard().commandStatus[BOARD_CMD_CHANNEL] = 0x12343003u; }, 0},
+                      SwitchResultCase{"BoardChannelOtherCode", false, VS_TUNER_CABLE,
+                                       [] { TheBoard().commandStatus[BOARD_CMD_CHANNEL] = 0x00003004u; }, 0x00003004u},
+                      SwitchResultCase{"BoardRefusesSource", false, VS_TUNER_CABLE,
+                                       [] { TheBoard().commandStatus[BOARD_CMD_SOURCE] = 0x00000055u; }, 0x00000055u}),
     [](const ::testing::TestParamInfo<SwitchResultCase> &info) { return std::string(info.param.name); });
 
-TEST_F(ConnectionTest, DriverSwitchConnectFailureStopsBeforeSource) {
+TEST_F(ConnectionTest, DriverSwitchConnectFailureStopsBeforeSource)
+{
     Prepare(false);
     ASSERT_RESULT(InitAt(0), 0u);
     TheCapture().slots[0].connects = false;
@@ -440,7 +470,8 @@ TEST_F(ConnectionTest, DriverSwitchConnectFailureStopsBeforeSource) {
     TakeDownAndCheck("after a failed switch");
 }
 
-TEST_F(ConnectionTest, DriverSwitchWithoutParentWindowCannotMakeCaptureWindow) {
+TEST_F(ConnectionTest, DriverSwitchWithoutParentWindowCannotMakeCaptureWindow)
+{
     Prepare(false);
     host::ClearTrace();
     EXPECT_RESULT(lib.SetKeloVideoDriver(0), VERR_CAPTURE_WINDOW);
@@ -453,7 +484,8 @@ TEST_F(ConnectionTest, DriverSwitchWithoutParentWindowCannotMakeCaptureWindow) {
 
 // A bring-up that stopped at the board driver left no control block: a
 // switch writes no preset and a failed connect is a plain connect failure.
-TEST_F(ConnectionTest, DriverSwitchWithoutControlBlockWritesNoPreset) {
+TEST_F(ConnectionTest, DriverSwitchWithoutControlBlockWritesNoPreset)
+{
     Prepare(false);
     TheBoard().refuseOpen = true;
     ASSERT_RESULT(InitAt(0), VERR_BOARD_NOT_OPEN);
@@ -472,7 +504,8 @@ TEST_F(ConnectionTest, DriverSwitchWithoutControlBlockWritesNoPreset) {
 // A capture window that the host destroys or closes is gone for the library
 // at once: every step that needs one takes its no-video path, nothing is sent
 // to the old handle, and a driver switch makes a new window in the parent.
-TEST_F(ConnectionTest, EndedCaptureWindowLeavesVideoWithoutOne) {
+TEST_F(ConnectionTest, EndedCaptureWindowLeavesVideoWithoutOne)
+{
     struct Ending {
         const char *how;
         std::function<void(HWND)> end;

@@ -40,7 +40,8 @@ const DWORD kDriverCompression = mmioFOURCC('D', 'R', 'V', '0');
 const WORD kDriverBitCount = 12;
 const DWORD kNoCompressionOverride = 0xFFFFFFFFu;
 
-Pieces_t Concat(std::initializer_list<Pieces_t> parts) {
+Pieces_t Concat(std::initializer_list<Pieces_t> parts)
+{
     Pieces_t all;
     for (const Pieces_t &part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
@@ -51,7 +52,8 @@ std::string Terminated(const std::string &text) { return text + std::string(1, '
 // The pieces from the first one equal to `first` up to, not including, the
 // first later one for which `isEnd` holds (or the end).
 template <class IsEnd>
-Pieces_t Slice(const Pieces_t &pieces, const std::string &first, IsEnd isEnd) {
+Pieces_t Slice(const Pieces_t &pieces, const std::string &first, IsEnd isEnd)
+{
     Pieces_t::const_iterator begin = std::find(pieces.begin(), pieces.end(), first);
     if (begin == pieces.end()) return Pieces_t{};
     Pieces_t::const_iterator end = std::find_if(begin + 1, pieces.end(), isEnd);
@@ -62,7 +64,8 @@ bool StartsWith(const std::string &text, const char *prefix) { return text.rfind
 
 class Configuration : public HostTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HostTest::SetUp();
         CaptureDriverSlot &slot = TheCapture().slots[0];
         BITMAPINFOHEADER header;
@@ -72,14 +75,16 @@ protected:
         std::memcpy(slot.format.data(), &header, sizeof(header));
     }
 
-    void SetDrivers(const char *name, DWORD type, const std::string &bytes) {
+    void SetDrivers(const char *name, DWORD type, const std::string &bytes)
+    {
         host::SetRegistryValue(HKEY_LOCAL_MACHINE, host::kDriversKey, name, type, bytes.data(),
                                static_cast<DWORD>(bytes.size()));
     }
 
     // A full bring-up that reaches the capture format; returns the format the
     // driver was given last.
-    BITMAPINFOHEADER BringUpAndGetFormat() {
+    BITMAPINFOHEADER BringUpAndGetFormat()
+    {
         BITMAPINFOHEADER none;
         std::memset(&none, 0, sizeof(none));
         LoadLibrary();
@@ -89,18 +94,21 @@ protected:
         return TheCapture().formatsReceived.empty() ? none : TheCapture().formatsReceived.back();
     }
 
-    Pieces_t OverridePieces() const {
+    Pieces_t OverridePieces() const
+    {
         return Slice(Pieces(), kLookCompression[0], [](const std::string &p) { return p == kPluginLoaderStart; });
     }
 
-    Pieces_t DescriptionPieces() const {
+    Pieces_t DescriptionPieces() const
+    {
         return Slice(Pieces(), kLookDescription[0], [](const std::string &p) {
             return StartsWith(p, "Rivudazu: device'") || StartsWith(p, "RIVUDAZU: No valid Driver Description");
         });
     }
 
     // The piece that follows the description pieces ("" when none does).
-    std::string AfterDescription() const {
+    std::string AfterDescription() const
+    {
         const Pieces_t all = Pieces();
         Pieces_t::const_iterator begin = std::find(all.begin(), all.end(), kLookDescription[0]);
         if (begin == all.end()) return std::string();
@@ -116,13 +124,14 @@ struct CompressionCase {
     bool present;
     DWORD type;
     std::string bytes;
-    DWORD expected;    // compressionOverride
-    Pieces_t middle;   // the pieces between the Found lines and the bit count lines
+    DWORD expected;   // compressionOverride
+    Pieces_t middle;  // the pieces between the Found lines and the bit count lines
 };
 void PrintTo(const CompressionCase &c, std::ostream *out) { *out << c.label; }
 
 Pieces_t EchoCompression(const std::string &text) { return Pieces_t{"Compression Format: ", text, "\n"}; }
-Pieces_t NonFourcc(const std::string &text) {
+Pieces_t NonFourcc(const std::string &text)
+{
     return Concat({EchoCompression(text), Pieces_t{kNonFourcc}, kCompressionDefault});
 }
 const Pieces_t kCompressionUnreadable = Concat({Pieces_t{kNoCompressionEntry}, kCompressionDefault});
@@ -130,7 +139,8 @@ const Pieces_t kCompressionNotString = Concat({Pieces_t{kBadCompressionEntry}, k
 
 class ConfigurationCompression : public Configuration, public ::testing::WithParamInterface<CompressionCase> {};
 
-TEST_P(ConfigurationCompression, GivesTheOverrideAndItsTrace) {
+TEST_P(ConfigurationCompression, GivesTheOverrideAndItsTrace)
+{
     const CompressionCase &c = GetParam();
     ConfigureCaptureDriver();
     if (c.present) SetDrivers("biCompression", c.type, c.bytes);
@@ -160,16 +170,14 @@ INSTANTIATE_TEST_SUITE_P(
                         EchoCompression("\xE4\x01\x7F\xFF")},
         CompressionCase{"FiveCharacters", true, REG_SZ, Terminated("YUY22"), kNoCompressionOverride,
                         NonFourcc("YUY22")},
-        CompressionCase{"ThreeCharacters", true, REG_SZ, Terminated("YUY"), kNoCompressionOverride,
-                        NonFourcc("YUY")},
+        CompressionCase{"ThreeCharacters", true, REG_SZ, Terminated("YUY"), kNoCompressionOverride, NonFourcc("YUY")},
         CompressionCase{"Empty", true, REG_SZ, Terminated(""), kNoCompressionOverride, NonFourcc("")},
         CompressionCase{"EmbeddedTerminator", true, REG_SZ, std::string("YU\0Y2\0", 6), kNoCompressionOverride,
                         NonFourcc("YU")},
         CompressionCase{"Fits29", true, REG_SZ, Terminated(k29), kNoCompressionOverride, NonFourcc(k29)},
         CompressionCase{"Fits29NoTerminator", true, REG_SZ, k29, kNoCompressionOverride, NonFourcc(k29)},
         CompressionCase{"TooLong30", true, REG_SZ, Terminated(k30), kNoCompressionOverride, kCompressionUnreadable},
-        CompressionCase{"TooLong30NoTerminator", true, REG_SZ, k30, kNoCompressionOverride,
-                        kCompressionUnreadable},
+        CompressionCase{"TooLong30NoTerminator", true, REG_SZ, k30, kNoCompressionOverride, kCompressionUnreadable},
         CompressionCase{"Absent", false, REG_SZ, "", kNoCompressionOverride, kCompressionUnreadable},
         CompressionCase{"Number", true, REG_DWORD, std::string("YUY2", 4), kNoCompressionOverride,
                         kCompressionNotString},
@@ -177,8 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                         kCompressionNotString},
         CompressionCase{"MultiString", true, REG_MULTI_SZ, Terminated(Terminated("YUY2")), kNoCompressionOverride,
                         kCompressionNotString},
-        CompressionCase{"Binary", true, REG_BINARY, Terminated("YUY2"), kNoCompressionOverride,
-                        kCompressionNotString},
+        CompressionCase{"Binary", true, REG_BINARY, Terminated("YUY2"), kNoCompressionOverride, kCompressionNotString},
         CompressionCase{"Binary30", true, REG_BINARY, k30, kNoCompressionOverride, kCompressionNotString},
         CompressionCase{"Binary31", true, REG_BINARY, k30 + "c", kNoCompressionOverride, kCompressionUnreadable}),
     [](const ::testing::TestParamInfo<CompressionCase> &info) { return std::string(info.param.label); });
@@ -201,7 +208,8 @@ const Pieces_t kBitCountNotString = Concat({Pieces_t{kBadBitCountEntry}, kBitCou
 
 class ConfigurationBitCount : public Configuration, public ::testing::WithParamInterface<BitCountCase> {};
 
-TEST_P(ConfigurationBitCount, GivesTheOverrideAndItsTrace) {
+TEST_P(ConfigurationBitCount, GivesTheOverrideAndItsTrace)
+{
     const BitCountCase &c = GetParam();
     ConfigureCaptureDriver();
     SetDrivers("biBitCount", c.type, c.bytes);
@@ -232,11 +240,9 @@ INSTANTIATE_TEST_SUITE_P(
         BitCountCase{"MinusZero", REG_SZ, Terminated("-0"), 0, BitCountZero()},
         BitCountCase{"Largest", REG_SZ, Terminated("4294967295"), 0xFFFFFFFFu, BitCountLine("-1")},
         BitCountCase{"JustAboveLargest", REG_SZ, Terminated("4294967296"), 0xFFFFFFFFu, BitCountLine("-1")},
-        BitCountCase{"FarAboveLargest", REG_SZ, Terminated("99999999999999999999"), 0xFFFFFFFFu,
-                     BitCountLine("-1")},
+        BitCountCase{"FarAboveLargest", REG_SZ, Terminated("99999999999999999999"), 0xFFFFFFFFu, BitCountLine("-1")},
         BitCountCase{"NegativeLargest", REG_SZ, Terminated("-4294967295"), 1, BitCountLine("1")},
-        BitCountCase{"NegativeOverflowSaturates", REG_SZ, Terminated("-4294967296"), 0xFFFFFFFFu,
-                     BitCountLine("-1")},
+        BitCountCase{"NegativeOverflowSaturates", REG_SZ, Terminated("-4294967296"), 0xFFFFFFFFu, BitCountLine("-1")},
         BitCountCase{"NoTerminator", REG_SZ, "24", 24, BitCountLine("24")},
         BitCountCase{"Fits29", REG_SZ, Terminated(std::string(27, '0') + "12"), 12, BitCountLine("12")},
         BitCountCase{"TooLong30", REG_SZ, Terminated(std::string(28, '0') + "12"), 0, kBitCountUnreadable},
@@ -246,32 +252,34 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ------------------------------------------------------ both overrides, keys
 
-TEST_F(Configuration, DriversKeyAbsent) {
+TEST_F(Configuration, DriversKeyAbsent)
+{
     LoadLibrary();
     host::ClearTrace();
     EXPECT_RESULT(BringUp(), VERR_DRIVER_CONNECT) << "no description configured";
-    EXPECT_EQ(OverridePieces(),
-              Concat({kLookCompression, Pieces_t{"No biCompression Format Registry Key", kNoKeySuffix},
-                      kCompressionDefault, kLookBitCount, Pieces_t{"No biBitCount Registry Key", kNoKeySuffix},
-                      kBitCountDefault}));
-    EXPECT_EQ(DescriptionPieces(),
-              Concat({kLookDescription,
-                      Pieces_t{"No Capture Driver Description Registry Key", kNoKeySuffix, kNoCaptureDriver}}));
+    EXPECT_EQ(
+        OverridePieces(),
+        Concat({kLookCompression, Pieces_t{"No biCompression Format Registry Key", kNoKeySuffix}, kCompressionDefault,
+                kLookBitCount, Pieces_t{"No biBitCount Registry Key", kNoKeySuffix}, kBitCountDefault}));
+    EXPECT_EQ(DescriptionPieces(), Concat({kLookDescription, Pieces_t{"No Capture Driver Description Registry Key",
+                                                                      kNoKeySuffix, kNoCaptureDriver}}));
     EXPECT_EQ(host::Misuses(), std::vector<std::string>{}) << "a key that was never opened was closed";
 }
 
-TEST_F(Configuration, BothOverridesTogether) {
+TEST_F(Configuration, BothOverridesTogether)
+{
     ConfigureCaptureDriver();
     SetDrivers("biCompression", REG_SZ, Terminated("BI_RGB"));
     SetDrivers("biBitCount", REG_SZ, Terminated("24"));
     BITMAPINFOHEADER format = BringUpAndGetFormat();
-    EXPECT_EQ(OverridePieces(), Concat({kLookCompression, kFoundCompression, EchoCompression("BI_RGB"),
-                                        kLookBitCount, kFoundBitCount, BitCountLine("24")}));
+    EXPECT_EQ(OverridePieces(), Concat({kLookCompression, kFoundCompression, EchoCompression("BI_RGB"), kLookBitCount,
+                                        kFoundBitCount, BitCountLine("24")}));
     EXPECT_EQ(format.biCompression, static_cast<DWORD>(BI_RGB));
     EXPECT_EQ(format.biBitCount, 24);
 }
 
-TEST_F(Configuration, ValuesOfOtherKeysAreNotRead) {
+TEST_F(Configuration, ValuesOfOtherKeysAreNotRead)
+{
     for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CLASSES_ROOT}) {
         const char *path = root == HKEY_LOCAL_MACHINE ? host::kTvControlKey : host::kDisplayKey;
         host::SetRegistryString(root, path, "biCompression", "YUY2");
@@ -282,14 +290,14 @@ TEST_F(Configuration, ValuesOfOtherKeysAreNotRead) {
     LoadLibrary();
     host::ClearTrace();
     EXPECT_RESULT(BringUp(), VERR_DRIVER_CONNECT);
-    EXPECT_EQ(OverridePieces(), Concat({kLookCompression, kFoundCompression, kCompressionUnreadable,
-                                        kLookBitCount, kFoundBitCount, kBitCountUnreadable}));
-    EXPECT_EQ(DescriptionPieces(),
-              Concat({kLookDescription, kFoundDescription, Pieces_t{"No Capture Driver Description Entry!\n",
-                                                                     kNoCaptureDriver}}));
+    EXPECT_EQ(OverridePieces(), Concat({kLookCompression, kFoundCompression, kCompressionUnreadable, kLookBitCount,
+                                        kFoundBitCount, kBitCountUnreadable}));
+    EXPECT_EQ(DescriptionPieces(), Concat({kLookDescription, kFoundDescription,
+                                           Pieces_t{"No Capture Driver Description Entry!\n", kNoCaptureDriver}}));
 }
 
-TEST_F(Configuration, OverridesAreReadAgainAtEveryFullBringUpOnly) {
+TEST_F(Configuration, OverridesAreReadAgainAtEveryFullBringUpOnly)
+{
     ConfigureCaptureDriver();
     SetDrivers("biCompression", REG_SZ, Terminated("YUY2"));
     BITMAPINFOHEADER format = BringUpAndGetFormat();
@@ -308,11 +316,12 @@ TEST_F(Configuration, OverridesAreReadAgainAtEveryFullBringUpOnly) {
     host::ClearTrace();
     EXPECT_RESULT(BringUp(), 0u);
     EXPECT_EQ(TheCapture().formatsReceived.back().biCompression, static_cast<DWORD>(BI_RGB));
-    EXPECT_EQ(OverridePieces(), Concat({kLookCompression, kFoundCompression, EchoCompression("BI_RGB"),
-                                        kLookBitCount, kFoundBitCount, kBitCountUnreadable}));
+    EXPECT_EQ(OverridePieces(), Concat({kLookCompression, kFoundCompression, EchoCompression("BI_RGB"), kLookBitCount,
+                                        kFoundBitCount, kBitCountUnreadable}));
 }
 
-TEST_F(Configuration, FailedReadsCountAsAbsentAndCloseTheKey) {
+TEST_F(Configuration, FailedReadsCountAsAbsentAndCloseTheKey)
+{
     ConfigureCaptureDriver();
     SetDrivers("biCompression", REG_SZ, Terminated("YUY2"));
     SetDrivers("biBitCount", REG_SZ, Terminated("24"));
@@ -322,8 +331,8 @@ TEST_F(Configuration, FailedReadsCountAsAbsentAndCloseTheKey) {
         Pieces_t expected;
     } rows[] = {
         {"RegOpenKeyExA", 0,
-         Concat({kLookCompression, Pieces_t{"No biCompression Format Registry Key", kNoKeySuffix},
-                 kCompressionDefault, kLookBitCount, kFoundBitCount, BitCountLine("24")})},
+         Concat({kLookCompression, Pieces_t{"No biCompression Format Registry Key", kNoKeySuffix}, kCompressionDefault,
+                 kLookBitCount, kFoundBitCount, BitCountLine("24")})},
         {"RegOpenKeyExA", 1,
          Concat({kLookCompression, kFoundCompression, EchoCompression("YUY2"), kLookBitCount,
                  Pieces_t{"No biBitCount Registry Key", kNoKeySuffix}, kBitCountDefault})},
@@ -350,7 +359,8 @@ TEST_F(Configuration, FailedReadsCountAsAbsentAndCloseTheKey) {
 
 // Every value the library reads is in place, and a whole session of load,
 // bring-up, the per-call readers and teardown writes none of it back.
-TEST_F(Configuration, IsReadNeverWritten) {
+TEST_F(Configuration, IsReadNeverWritten)
+{
     ConfigureCaptureDriver();
     SetDrivers("biCompression", REG_SZ, Terminated("YUY2"));
     SetDrivers("biBitCount", REG_SZ, Terminated("24"));
@@ -358,7 +368,7 @@ TEST_F(Configuration, IsReadNeverWritten) {
     host::SetRegistryDword(HKEY_LOCAL_MACHINE, host::kDriversKey, "MinimumChannel", 2);
     host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kTvControlKey, "TVControlDLL", "no_such_tv.dll");
     host::SetRegistryString(HKEY_CLASSES_ROOT, host::kDisplayKey, "DisplayBitMask", "1f");
-    const char *const writes[] = {"RegCreateKeyExA", "RegSetValueExA",  "RegDeleteValueA",
+    const char *const writes[] = {"RegCreateKeyExA", "RegSetValueExA", "RegDeleteValueA",
                                   "RegDeleteKeyA",   "RegDeleteTreeA", "WritePrivateProfileStringA"};
     std::vector<int> before;
     for (const char *call : writes) before.push_back(host::CallCount(call));
@@ -404,18 +414,23 @@ const Pieces_t kDescriptionNotString = {"Bad Capture Driver Description Entry Fo
 
 class ConfigurationDescription : public Configuration, public ::testing::WithParamInterface<DescriptionCase> {};
 
-TEST_P(ConfigurationDescription, IsReadForTheConnection) {
+TEST_P(ConfigurationDescription, IsReadForTheConnection)
+{
     const DescriptionCase &c = GetParam();
-    if (c.present) SetDrivers("CaptureDescription", c.type, c.bytes);
-    else host::CreateRegistryKey(HKEY_LOCAL_MACHINE, host::kDriversKey);
+    if (c.present)
+        SetDrivers("CaptureDescription", c.type, c.bytes);
+    else
+        host::CreateRegistryKey(HKEY_LOCAL_MACHINE, host::kDriversKey);
     LoadLibrary();
     host::ClearTrace();
     const RIVUDAZU_RESULT result = BringUp();
     EXPECT_RESULT(result, c.result) << "got 0x" << std::hex << result;
     EXPECT_EQ(DescriptionPieces(), Concat({kLookDescription, kFoundDescription, c.middle}));
     const std::string next = AfterDescription();
-    if (c.searched) EXPECT_TRUE(StartsWith(next, kSearchStart)) << "next piece: " << next;
-    else EXPECT_EQ(next, kNoValidDescription) << "the description buffer was not left empty";
+    if (c.searched)
+        EXPECT_TRUE(StartsWith(next, kSearchStart)) << "next piece: " << next;
+    else
+        EXPECT_EQ(next, kNoValidDescription) << "the description buffer was not left empty";
     EXPECT_EQ(host::CountLiveObjects().registryKeys, 0);
 }
 
@@ -430,19 +445,18 @@ INSTANTIATE_TEST_SUITE_P(
         DescriptionCase{"NoTerminator", true, REG_SZ, CaptureModel::kStandardDriverName, 0,
                         EchoDescription(CaptureModel::kStandardDriverName), true},
         DescriptionCase{"Empty", true, REG_SZ, Terminated(""), VERR_DRIVER_CONNECT, EchoDescription(""), false},
-        DescriptionCase{"Fits255", true, REG_SZ, Terminated(k255), VERR_DRIVER_CONNECT, EchoDescription(k255),
-                        true},
+        DescriptionCase{"Fits255", true, REG_SZ, Terminated(k255), VERR_DRIVER_CONNECT, EchoDescription(k255), true},
         DescriptionCase{"TooLong256", true, REG_SZ, Terminated(k256), VERR_DRIVER_CONNECT, kDescriptionUnreadable,
                         false},
         DescriptionCase{"TooLong256NoTerminator", true, REG_SZ, k256, VERR_DRIVER_CONNECT, kDescriptionUnreadable,
                         false},
         DescriptionCase{"Absent", false, REG_SZ, "", VERR_DRIVER_CONNECT, kDescriptionUnreadable, false},
-        DescriptionCase{"Number", true, REG_DWORD, std::string("NAME", 4), VERR_DRIVER_CONNECT,
-                        kDescriptionNotString, false},
+        DescriptionCase{"Number", true, REG_DWORD, std::string("NAME", 4), VERR_DRIVER_CONNECT, kDescriptionNotString,
+                        false},
         DescriptionCase{"ExpandableString", true, REG_EXPAND_SZ, Terminated(CaptureModel::kStandardDriverName),
                         VERR_DRIVER_CONNECT, kDescriptionNotString, false},
-        DescriptionCase{"Binary", true, REG_BINARY, Terminated(CaptureModel::kStandardDriverName),
-                        VERR_DRIVER_CONNECT, kDescriptionNotString, false}),
+        DescriptionCase{"Binary", true, REG_BINARY, Terminated(CaptureModel::kStandardDriverName), VERR_DRIVER_CONNECT,
+                        kDescriptionNotString, false}),
     [](const ::testing::TestParamInfo<DescriptionCase> &info) { return std::string(info.param.label); });
 
 // ------------------------------------------------------ hexadecimal numbers
@@ -456,7 +470,8 @@ class ConfigurationHex : public HostTest, public ::testing::WithParamInterface<H
 
 // "DisplayBitMask" (at most 3 characters) is the hexadecimal reader, answered
 // while a plug-in is named at load.
-TEST_P(ConfigurationHex, DisplayBitMaskIsHexadecimal) {
+TEST_P(ConfigurationHex, DisplayBitMaskIsHexadecimal)
+{
     host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kTvControlKey, "TVControlDLL", "no_such_tv.dll");
     host::SetRegistryString(HKEY_CLASSES_ROOT, host::kDisplayKey, "DisplayBitMask", GetParam().text);
     LoadLibrary();
@@ -469,7 +484,7 @@ INSTANTIATE_TEST_SUITE_P(Values, ConfigurationHex,
                          ::testing::Values(HexCase{"1f", 0x1Fu}, HexCase{"1F", 0x1Fu}, HexCase{"0x7", 7u},
                                            HexCase{"0X7", 7u}, HexCase{"fff", 0xFFFu}, HexCase{"0", 0u},
                                            HexCase{"zz", 0u}, HexCase{"0x", 0u}, HexCase{"0xg", 0u},
-                                           HexCase{" a", 0xAu}, HexCase{"-1", 0xFFFFFFFFu},
-                                           HexCase{"+c", 0xCu}, HexCase{"", 0u}));
+                                           HexCase{" a", 0xAu}, HexCase{"-1", 0xFFFFFFFFu}, HexCase{"+c", 0xCu},
+                                           HexCase{"", 0u}));
 
 }  // namespace

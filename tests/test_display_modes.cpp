@@ -27,7 +27,8 @@ class DisplayModeTest : public VideoTest {
 protected:
     // Video up on the standard driver, then turned off so that it does not
     // count as shown.
-    void BringUpNotShown() {
+    void BringUpNotShown()
+    {
         Prepare(false);
         ASSERT_RESULT(BringUp(), 0u);
         ASSERT_RESULT(lib.SetKeloVideoDisable(), 0u);
@@ -37,7 +38,8 @@ protected:
 
     // Does the video count as shown?  SetKeloVideoDisable answers by sending
     // preview-off only then (and leaves it not shown).
-    bool Shown() {
+    bool Shown()
+    {
         const size_t before = TheCapture().messages.size();
         EXPECT_RESULT(lib.SetKeloVideoDisable(), 0u);
         return CapMessages(before) == std::vector<CapMsg>{Preview(0)};
@@ -61,7 +63,8 @@ void PrintTo(const DisplayCase &c, std::ostream *out) { *out << c.name; }
 
 class DisplayCallTest : public DisplayModeTest, public ::testing::WithParamInterface<DisplayCase> {};
 
-TEST_P(DisplayCallTest, SendsTracesAndMarksShown) {
+TEST_P(DisplayCallTest, SendsTracesAndMarksShown)
+{
     const DisplayCase &c = GetParam();
     BringUpNotShown();
     if (c.script) c.script(TheCapture().slots[0]);
@@ -76,9 +79,9 @@ TEST_P(DisplayCallTest, SendsTracesAndMarksShown) {
     EXPECT_EQ(Shown(), c.shown);
 }
 
-#define OVERLAY(on) [](host::Library &l) { return l.SetKeloOverlayModeOn(on); }
+#define OVERLAY(on)       [](host::Library &l) { return l.SetKeloOverlayModeOn(on); }
 #define PREVIEW(on, rate) [](host::Library &l) { return l.SetKeloPreviewModeOn(on, rate); }
-#define RATE(rate) [](host::Library &l) { return l.SetKeloPreviewRate(rate); }
+#define RATE(rate)        [](host::Library &l) { return l.SetKeloPreviewRate(rate); }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DisplayCallTest,
@@ -87,12 +90,27 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"OverlayOn", OVERLAY(1), nullptr, 0, {kCaps, Overlay(1)}, {}, true},
         DisplayCase{"OverlayOff", OVERLAY(0), nullptr, 0, {kCaps, Overlay(0)}, {}, true},
         DisplayCase{"OverlayFlagAsPassed", OVERLAY(7), nullptr, 0, {kCaps, Overlay(7)}, {}, true},
-        DisplayCase{"OverlayOffWithoutOverlay", OVERLAY(0), [](CaptureDriverSlot &s) { s.hasOverlay = false; },
-                    VERR_NO_OVERLAY, {kCaps}, {kNoOverlay}, false},
-        DisplayCase{"OverlayCapsFail", OVERLAY(1), [](CaptureDriverSlot &s) { s.getCapsFails = true; }, VERR_GET_CAPS,
-                    {kCaps}, {kNoCaps}, false},
-        DisplayCase{"OverlayRefused", OVERLAY(1), [](CaptureDriverSlot &s) { s.overlayRefused = true; },
-                    VERR_OVERLAY_SWITCH, {kCaps, Overlay(1)}, {kOverlaySwitch}, false},
+        DisplayCase{"OverlayOffWithoutOverlay",
+                    OVERLAY(0),
+                    [](CaptureDriverSlot &s) { s.hasOverlay = false; },
+                    VERR_NO_OVERLAY,
+                    {kCaps},
+                    {kNoOverlay},
+                    false},
+        DisplayCase{"OverlayCapsFail",
+                    OVERLAY(1),
+                    [](CaptureDriverSlot &s) { s.getCapsFails = true; },
+                    VERR_GET_CAPS,
+                    {kCaps},
+                    {kNoCaps},
+                    false},
+        DisplayCase{"OverlayRefused",
+                    OVERLAY(1),
+                    [](CaptureDriverSlot &s) { s.overlayRefused = true; },
+                    VERR_OVERLAY_SWITCH,
+                    {kCaps, Overlay(1)},
+                    {kOverlaySwitch},
+                    false},
         // Preview: a rate only with on exactly 1 and a rate above 0.
         DisplayCase{"Preview10", PREVIEW(1, 10), nullptr, 0, {Interval(100), Preview(1)}, {}, true},
         DisplayCase{"Preview30", PREVIEW(1, 30), nullptr, 0, {Interval(33), Preview(1)}, {}, true},
@@ -102,10 +120,20 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"PreviewRateNegative", PREVIEW(1, -5), nullptr, 0, {Preview(1)}, {}, true},
         DisplayCase{"PreviewFlagTwo", PREVIEW(2, 10), nullptr, 0, {Preview(2)}, {}, true},
         DisplayCase{"PreviewOff", PREVIEW(0, 25), nullptr, 0, {Preview(0)}, {}, true},
-        DisplayCase{"PreviewRateRefused", PREVIEW(1, 10), [](CaptureDriverSlot &s) { s.previewRateRefused = true; },
-                    VERR_PREVIEW_RATE, {Interval(100)}, {kRateRefused}, false},
-        DisplayCase{"PreviewRefused", PREVIEW(1, 10), [](CaptureDriverSlot &s) { s.previewRefused = true; },
-                    VERR_PREVIEW_MODE, {Interval(100), Preview(1)}, {kPreviewRefused}, false},
+        DisplayCase{"PreviewRateRefused",
+                    PREVIEW(1, 10),
+                    [](CaptureDriverSlot &s) { s.previewRateRefused = true; },
+                    VERR_PREVIEW_RATE,
+                    {Interval(100)},
+                    {kRateRefused},
+                    false},
+        DisplayCase{"PreviewRefused",
+                    PREVIEW(1, 10),
+                    [](CaptureDriverSlot &s) { s.previewRefused = true; },
+                    VERR_PREVIEW_MODE,
+                    {Interval(100), Preview(1)},
+                    {kPreviewRefused},
+                    false},
         // The preview rate switches preview on but leaves "shown" alone.
         DisplayCase{"Rate10", RATE(10), nullptr, 0, {Interval(100), Preview(1)}, {}, false},
         DisplayCase{"Rate30", RATE(30), nullptr, 0, {Interval(33), Preview(1)}, {}, false},
@@ -113,10 +141,20 @@ INSTANTIATE_TEST_SUITE_P(
         // A rate of 0 or below has no interval: reported, nothing sent.
         DisplayCase{"RateZero", RATE(0), nullptr, VERR_PREVIEW_RATE, {}, {kRateRefused}, false},
         DisplayCase{"RateNegative", RATE(-5), nullptr, VERR_PREVIEW_RATE, {}, {kRateRefused}, false},
-        DisplayCase{"RateRefused", RATE(10), [](CaptureDriverSlot &s) { s.previewRateRefused = true; },
-                    VERR_PREVIEW_RATE, {Interval(100)}, {kRateRefused}, false},
-        DisplayCase{"RatePreviewRefused", RATE(10), [](CaptureDriverSlot &s) { s.previewRefused = true; },
-                    VERR_PREVIEW_MODE, {Interval(100), Preview(1)}, {kPreviewRefused}, false}),
+        DisplayCase{"RateRefused",
+                    RATE(10),
+                    [](CaptureDriverSlot &s) { s.previewRateRefused = true; },
+                    VERR_PREVIEW_RATE,
+                    {Interval(100)},
+                    {kRateRefused},
+                    false},
+        DisplayCase{"RatePreviewRefused",
+                    RATE(10),
+                    [](CaptureDriverSlot &s) { s.previewRefused = true; },
+                    VERR_PREVIEW_MODE,
+                    {Interval(100), Preview(1)},
+                    {kPreviewRefused},
+                    false}),
     [](const ::testing::TestParamInfo<DisplayCase> &info) { return std::string(info.param.name); });
 
 #undef OVERLAY
@@ -125,7 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A refused call leaves "shown" as it was, also when it was set, and so does
 // a preview rate that was set.
-TEST_F(DisplayModeTest, FailureAndRateKeepShown) {
+TEST_F(DisplayModeTest, FailureAndRateKeepShown)
+{
     BringUpNotShown();
     ASSERT_RESULT(lib.SetKeloOverlayModeOn(1), 0u);
     ASSERT_RESULT(lib.SetKeloPreviewRate(15), 0u);
@@ -140,7 +179,8 @@ TEST_F(DisplayModeTest, FailureAndRateKeepShown) {
 
 // ------------------------------------------------------------ video off
 
-TEST_F(DisplayModeTest, DisableSendsNothingUnlessShown) {
+TEST_F(DisplayModeTest, DisableSendsNothingUnlessShown)
+{
     BringUpNotShown();
     ASSERT_RESULT(lib.SetKeloPreviewRate(10), 0u);
     ASSERT_TRUE(TheCapture().PreviewOn());
@@ -150,7 +190,8 @@ TEST_F(DisplayModeTest, DisableSendsNothingUnlessShown) {
     EXPECT_TRUE(TheCapture().PreviewOn());
 }
 
-TEST_F(DisplayModeTest, DisableTurnsShownVideoOffOnce) {
+TEST_F(DisplayModeTest, DisableTurnsShownVideoOffOnce)
+{
     BringUpNotShown();
     ASSERT_RESULT(lib.SetKeloOverlayModeOn(1), 0u);
     EXPECT_RESULT(lib.SetKeloVideoDisable(), 0u);
@@ -158,7 +199,8 @@ TEST_F(DisplayModeTest, DisableTurnsShownVideoOffOnce) {
     EXPECT_FALSE(Shown()) << "a second disable sent preview-off again";
 }
 
-TEST_F(DisplayModeTest, DisableRefusedStaysShown) {
+TEST_F(DisplayModeTest, DisableRefusedStaysShown)
+{
     BringUpNotShown();
     ASSERT_RESULT(lib.SetKeloPreviewModeOn(1, 0), 0u);
     TheCapture().slots[0].previewRefused = true;
@@ -184,7 +226,8 @@ void PrintTo(const GrabCase &c, std::ostream *out) { *out << c.name; }
 
 class FrameGrabTest : public DisplayModeTest, public ::testing::WithParamInterface<GrabCase> {};
 
-TEST_P(FrameGrabTest, GrabsCopiesAndSwitchesOverlayBack) {
+TEST_P(FrameGrabTest, GrabsCopiesAndSwitchesOverlayBack)
+{
     const GrabCase &c = GetParam();
     BringUpNotShown();
     if (c.previewFirst) {
@@ -208,21 +251,45 @@ const CapMsg kCopy{WM_CAP_EDIT_COPY, 0};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FrameGrabTest,
-    ::testing::Values(
-        GrabCase{"Grab", false, nullptr, 0, {kGrab, kCopy, kCaps, Overlay(1)}, {}, 1, true},
-        GrabCase{"GrabFails", false, [](CaptureDriverSlot &s) { s.grabFails = true; }, VERR_GRAB_FRAME, {kGrab},
-                 {"Could not grab a video frame\n"}, 0, true},
-        GrabCase{"CopyFails", false, [](CaptureDriverSlot &s) { s.copyFails = true; }, VERR_CLIPBOARD_COPY,
-                 {kGrab, kCopy}, {"Could not copy video frame to clipboard\n"}, 0, false},
-        GrabCase{"NoOverlayAfterPreview", true, [](CaptureDriverSlot &s) { s.hasOverlay = false; }, 0,
-                 {kGrab, kCopy, kCaps}, {kNoOverlay}, 1, false},
-        GrabCase{"OverlayRefused", false, [](CaptureDriverSlot &s) { s.overlayRefused = true; }, 0,
-                 {kGrab, kCopy, kCaps, Overlay(1)}, {kOverlaySwitch}, 1, false}),
+    ::testing::Values(GrabCase{"Grab", false, nullptr, 0, {kGrab, kCopy, kCaps, Overlay(1)}, {}, 1, true},
+                      GrabCase{"GrabFails",
+                               false,
+                               [](CaptureDriverSlot &s) { s.grabFails = true; },
+                               VERR_GRAB_FRAME,
+                               {kGrab},
+                               {"Could not grab a video frame\n"},
+                               0,
+                               true},
+                      GrabCase{"CopyFails",
+                               false,
+                               [](CaptureDriverSlot &s) { s.copyFails = true; },
+                               VERR_CLIPBOARD_COPY,
+                               {kGrab, kCopy},
+                               {"Could not copy video frame to clipboard\n"},
+                               0,
+                               false},
+                      GrabCase{"NoOverlayAfterPreview",
+                               true,
+                               [](CaptureDriverSlot &s) { s.hasOverlay = false; },
+                               0,
+                               {kGrab, kCopy, kCaps},
+                               {kNoOverlay},
+                               1,
+                               false},
+                      GrabCase{"OverlayRefused",
+                               false,
+                               [](CaptureDriverSlot &s) { s.overlayRefused = true; },
+                               0,
+                               {kGrab, kCopy, kCaps, Overlay(1)},
+                               {kOverlaySwitch},
+                               1,
+                               false}),
     [](const ::testing::TestParamInfo<GrabCase> &info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------ before bring-up
 
-TEST_F(DisplayModeTest, NeedVideo) {
+TEST_F(DisplayModeTest, NeedVideo)
+{
     Prepare(false);
     host::ClearTrace();
     EXPECT_RESULT(lib.SetKeloOverlayModeOn(1), VERR_NOT_INITIALIZED);

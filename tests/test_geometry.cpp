@@ -12,13 +12,15 @@
 
 namespace {
 
-DWORD Fourcc(const char *text) {
+DWORD Fourcc(const char *text)
+{
     return static_cast<DWORD>(static_cast<BYTE>(text[0])) | static_cast<DWORD>(static_cast<BYTE>(text[1])) << 8 |
            static_cast<DWORD>(static_cast<BYTE>(text[2])) << 16 | static_cast<DWORD>(static_cast<BYTE>(text[3])) << 24;
 }
 
 // The capture driver in slot 0 with a 48-byte format of that depth and compression.
-void ScriptDriverFormat(WORD bits, DWORD compression) {
+void ScriptDriverFormat(WORD bits, DWORD compression)
+{
     TheCapture().AddDriver(0, kTestDriverName, 320, 240, bits);
     BITMAPINFOHEADER header;
     std::memcpy(&header, TheCapture().slots[0].format.data(), sizeof header);
@@ -28,7 +30,8 @@ void ScriptDriverFormat(WORD bits, DWORD compression) {
 
 class GeometryTest : public VideoTest {
 protected:
-    void SetOverride(const char *name, const std::string &text) {
+    void SetOverride(const char *name, const std::string &text)
+    {
         if (!text.empty()) host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kDriversKey, name, text);
     }
 };
@@ -52,7 +55,8 @@ void PrintTo(const FormatCase &c, std::ostream *out) { *out << c.name; }
 
 class CaptureFormatTest : public GeometryTest, public ::testing::WithParamInterface<FormatCase> {};
 
-TEST_P(CaptureFormatTest, FollowsSizeWithLimitAndOverrides) {
+TEST_P(CaptureFormatTest, FollowsSizeWithLimitAndOverrides)
+{
     const FormatCase &c = GetParam();
     SetOverride("biCompression", c.compressionOverride);
     SetOverride("biBitCount", c.bitCountOverride);
@@ -109,11 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"TruncatesTowardZero", false, "", "1", 16, BI_RGB, -9, 1, -9, 1, 1, BI_RGB, 0xFFFFFFFFu},
         // Beyond 32 bits: the exact size modulo 2^32, no overflow.
         FormatCase{"LargeSize", false, "", "", 16, BI_RGB, 50000, 50000, 50000, 50000, 16, BI_RGB, 705032704u},
-        FormatCase{"LargestSize", false, "", "", 32, BI_RGB, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 32,
-                   BI_RGB, 4u}),
+        FormatCase{"LargestSize", false, "", "", 32, BI_RGB, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 32, BI_RGB,
+                   4u}),
     [](const ::testing::TestParamInfo<FormatCase> &info) { return std::string(info.param.name); });
 
-TEST_F(GeometryTest, FormatTraceShowsOldAndNew) {
+TEST_F(GeometryTest, FormatTraceShowsOldAndNew)
+{
     SetOverride("biCompression", "UYVY");
     Prepare(false);
     ScriptDriverFormat(24, kYuy2);
@@ -130,16 +135,17 @@ TEST_F(GeometryTest, FormatTraceShowsOldAndNew) {
         << ShowPieces(Pieces());
 }
 
-TEST_F(GeometryTest, FormatOfHeaderOnly) {
+TEST_F(GeometryTest, FormatOfHeaderOnly)
+{
     Prepare(false);
     ASSERT_RESULT(BringUp(), 0u);
     TheCapture().slots[0].formatSizeOverride = 40;
     const size_t messages = TheCapture().messages.size();
 
     ASSERT_RESULT(lib.SetKeloWindowSize(160, 120), 0u);
-    EXPECT_EQ(CapMessages(messages), (std::vector<CapMsg>{{WM_CAP_GET_VIDEOFORMAT, 0},
-                                                          {WM_CAP_GET_VIDEOFORMAT, 40},
-                                                          {WM_CAP_SET_VIDEOFORMAT, 40}}));
+    EXPECT_EQ(
+        CapMessages(messages),
+        (std::vector<CapMsg>{{WM_CAP_GET_VIDEOFORMAT, 0}, {WM_CAP_GET_VIDEOFORMAT, 40}, {WM_CAP_SET_VIDEOFORMAT, 40}}));
     EXPECT_EQ(TheCapture().formatBlocksReceived.back().size(), 40u);
     EXPECT_EQ(TheCapture().formatsReceived.back().biSizeImage, 160u * 120u * 2u);
 }
@@ -157,7 +163,8 @@ struct FormatFailureCase {
 };
 void PrintTo(const FormatFailureCase &c, std::ostream *out) { *out << c.name; }
 
-bool PieceMatches(const std::string &got, const std::string &expected) {
+bool PieceMatches(const std::string &got, const std::string &expected)
+{
     const size_t mark = expected.find(kAddress);
     if (mark == std::string::npos) return got == expected;
     const std::string before = expected.substr(0, mark);
@@ -171,7 +178,8 @@ bool PieceMatches(const std::string &got, const std::string &expected) {
 
 class FormatFailureTest : public GeometryTest, public ::testing::WithParamInterface<FormatFailureCase> {};
 
-TEST_P(FormatFailureTest, ReportsStoresSizeAndFreesBlock) {
+TEST_P(FormatFailureTest, ReportsStoresSizeAndFreesBlock)
+{
     const FormatFailureCase &c = GetParam();
     Prepare(false);
     ASSERT_RESULT(BringUp(), 0u);
@@ -210,26 +218,43 @@ const char kNoFormat[] = "Could not get video capture device format\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FormatFailureTest,
-    ::testing::Values(
-        FormatFailureCase{"ReadFails", [](CaptureDriverSlot &s) { s.getFormatFails = true; },
-                          VERR_GET_FORMAT, {kSizeQuery, {WM_CAP_GET_VIDEOFORMAT, 48}},
-                          {std::string("rivudazu: lpFormatCap = 0x") + kAddress + "  dwSize = 48\n", kNoFormat}},
-        FormatFailureCase{"NoFormat", [](CaptureDriverSlot &s) { s.formatSizeZero = true; }, VERR_GET_FORMAT,
-                          {kSizeQuery}, {"rivudazu: lpFormatCap = 0x0  dwSize = 0\n", kNoFormat}},
-        FormatFailureCase{"FormatSmallerThanHeader", [](CaptureDriverSlot &s) { s.formatSizeOverride = 39; },
-                          VERR_GET_FORMAT, {kSizeQuery}, {"rivudazu: lpFormatCap = 0x0  dwSize = 39\n", kNoFormat}},
-        FormatFailureCase{"BlockNotAllocated", [](CaptureDriverSlot &) { host::FailCall("GlobalAlloc"); },
-                          VERR_GET_FORMAT, {kSizeQuery}, {"rivudazu: lpFormatCap = 0x0  dwSize = 48\n", kNoFormat}},
-        FormatFailureCase{"BlockNotLocked", [](CaptureDriverSlot &) { host::FailCall("GlobalLock"); },
-                          VERR_GET_FORMAT, {kSizeQuery}, {"rivudazu: lpFormatCap = 0x0  dwSize = 48\n", kNoFormat}},
-        FormatFailureCase{"Refused", [](CaptureDriverSlot &s) { s.setFormatRefused = true; }, VERR_SET_FORMAT,
-                          {kSizeQuery, {WM_CAP_GET_VIDEOFORMAT, 48}, {WM_CAP_SET_VIDEOFORMAT, 48}},
-                          {"old biCompression = 0x0, old biBitCount = 16\n", "old biSizeImage = 153600\n",
-                           "new biCompression = 0x0, new biBitCount = 16\n", "new biSizeImage = 60000\n",
-                           "Could not set video capture device format\n"}}),
+    ::testing::Values(FormatFailureCase{"ReadFails",
+                                        [](CaptureDriverSlot &s) { s.getFormatFails = true; },
+                                        VERR_GET_FORMAT,
+                                        {kSizeQuery, {WM_CAP_GET_VIDEOFORMAT, 48}},
+                                        {std::string("rivudazu: lpFormatCap = 0x") + kAddress + "  dwSize = 48\n",
+                                         kNoFormat}},
+                      FormatFailureCase{"NoFormat",
+                                        [](CaptureDriverSlot &s) { s.formatSizeZero = true; },
+                                        VERR_GET_FORMAT,
+                                        {kSizeQuery},
+                                        {"rivudazu: lpFormatCap = 0x0  dwSize = 0\n", kNoFormat}},
+                      FormatFailureCase{"FormatSmallerThanHeader",
+                                        [](CaptureDriverSlot &s) { s.formatSizeOverride = 39; },
+                                        VERR_GET_FORMAT,
+                                        {kSizeQuery},
+                                        {"rivudazu: lpFormatCap = 0x0  dwSize = 39\n", kNoFormat}},
+                      FormatFailureCase{"BlockNotAllocated",
+                                        [](CaptureDriverSlot &) { host::FailCall("GlobalAlloc"); },
+                                        VERR_GET_FORMAT,
+                                        {kSizeQuery},
+                                        {"rivudazu: lpFormatCap = 0x0  dwSize = 48\n", kNoFormat}},
+                      FormatFailureCase{"BlockNotLocked",
+                                        [](CaptureDriverSlot &) { host::FailCall("GlobalLock"); },
+                                        VERR_GET_FORMAT,
+                                        {kSizeQuery},
+                                        {"rivudazu: lpFormatCap = 0x0  dwSize = 48\n", kNoFormat}},
+                      FormatFailureCase{"Refused",
+                                        [](CaptureDriverSlot &s) { s.setFormatRefused = true; },
+                                        VERR_SET_FORMAT,
+                                        {kSizeQuery, {WM_CAP_GET_VIDEOFORMAT, 48}, {WM_CAP_SET_VIDEOFORMAT, 48}},
+                                        {"old biCompression = 0x0, old biBitCount = 16\n", "old biSizeImage = 153600\n",
+                                         "new biCompression = 0x0, new biBitCount = 16\n", "new biSizeImage = 60000\n",
+                                         "Could not set video capture device format\n"}}),
     [](const ::testing::TestParamInfo<FormatFailureCase> &info) { return std::string(info.param.name); });
 
-TEST_F(GeometryTest, NothingWithoutCaptureWindow) {
+TEST_F(GeometryTest, NothingWithoutCaptureWindow)
+{
     Prepare(false);
     host::ClearTrace();
     EXPECT_RESULT(lib.SetKeloWindowSize(200, 150), VERR_NOT_INITIALIZED);
@@ -248,7 +273,8 @@ TEST_F(GeometryTest, NothingWithoutCaptureWindow) {
 
 // A bring-up that stopped before its capture window left a parent window and
 // its rectangle; a refused move or resize stores nothing in place of it.
-TEST_F(GeometryTest, RefusedWithoutCaptureWindowStoresNothing) {
+TEST_F(GeometryTest, RefusedWithoutCaptureWindowStoresNothing)
+{
     Prepare(false);
     TheCapture().failCreateWindow = true;
     ASSERT_RESULT(BringUp(), VERR_CAPTURE_WINDOW);
@@ -263,7 +289,8 @@ TEST_F(GeometryTest, RefusedWithoutCaptureWindowStoresNothing) {
 
 // ------------------------------------------------------------ position
 
-TEST_F(GeometryTest, WindowPosMovesSizesShowsAtBottom) {
+TEST_F(GeometryTest, WindowPosMovesSizesShowsAtBottom)
+{
     Prepare(false);
     ASSERT_RESULT(BringUp(), 0u);
     HWND parent = lib.GetKeloVideoParentWindow();
@@ -282,7 +309,8 @@ TEST_F(GeometryTest, WindowPosMovesSizesShowsAtBottom) {
     EXPECT_EQ(TheCapture().formatsReceived.back().biHeight, 150);
 }
 
-TEST_F(GeometryTest, PluginLimitsFormatNotWindow) {
+TEST_F(GeometryTest, PluginLimitsFormatNotWindow)
+{
     Prepare(true);
     ASSERT_RESULT(BringUp(), 0u);
     EXPECT_RESULT(lib.SetKeloWindowPos(0, 0, 800, 600), 0u);
@@ -292,7 +320,8 @@ TEST_F(GeometryTest, PluginLimitsFormatNotWindow) {
     EXPECT_EQ(TheCapture().formatsReceived.back().biHeight, 480);
 }
 
-TEST_F(GeometryTest, FailedFormatLeavesWindowUntilResizeNow) {
+TEST_F(GeometryTest, FailedFormatLeavesWindowUntilResizeNow)
+{
     Prepare(false);
     ASSERT_RESULT(BringUp(), 0u);
     HWND parent = lib.GetKeloVideoParentWindow();

@@ -16,7 +16,8 @@ typedef LONG(__cdecl *SetTVParamCall)(LONG id, LONG value);
 
 class HarnessTest : public HostTest {};
 
-TEST_F(HarnessTest, LibraryLoadsWithAllDecoratedExportsAndTracesFromLoad) {
+TEST_F(HarnessTest, LibraryLoadsWithAllDecoratedExportsAndTracesFromLoad)
+{
     LoadLibrary();
     const struct {
         const char *name;
@@ -38,7 +39,8 @@ TEST_F(HarnessTest, LibraryLoadsWithAllDecoratedExportsAndTracesFromLoad) {
     EXPECT_EQ(pieces[0], "Looking for TV Control DLL Registry Key\n");
 }
 
-TEST_F(HarnessTest, BoardModelAnswersTheDeviceCallsOfTheProgram) {
+TEST_F(HarnessTest, BoardModelAnswersTheDeviceCallsOfTheProgram)
+{
     BoardModel &board = TheBoard();
     board.commandStatus[BOARD_CMD_CHANNEL] = 0x1234;
 
@@ -74,16 +76,18 @@ TEST_F(HarnessTest, BoardModelAnswersTheDeviceCallsOfTheProgram) {
     ASSERT_TRUE(DeviceIoControl(device, IOCTL_BOARD_COMMAND, nullptr, 0, nullptr, 0, &returned, nullptr));
     EXPECT_EQ(static_cast<DWORD>(block->parameter), 1u);
     DWORD status = 0;
-    ASSERT_TRUE(DeviceIoControl(device, IOCTL_BOARD_LAST_STATUS, nullptr, 0, &status, sizeof(status), &returned, nullptr));
+    ASSERT_TRUE(
+        DeviceIoControl(device, IOCTL_BOARD_LAST_STATUS, nullptr, 0, &status, sizeof(status), &returned, nullptr));
     EXPECT_EQ(status, 0u) << "status of the signal lock query";
     board.failCommand.insert(BOARD_CMD_SIGNAL_LOCK);
     EXPECT_FALSE(DeviceIoControl(device, IOCTL_BOARD_COMMAND, nullptr, 0, nullptr, 0, &returned, nullptr));
     board.lastStatusMode = BoardModel::LastStatus::NoWrite;
     status = 0xABCD;
-    EXPECT_TRUE(DeviceIoControl(device, IOCTL_BOARD_LAST_STATUS, nullptr, 0, &status, sizeof(status), &returned, nullptr));
+    EXPECT_TRUE(
+        DeviceIoControl(device, IOCTL_BOARD_LAST_STATUS, nullptr, 0, &status, sizeof(status), &returned, nullptr));
     EXPECT_EQ(status, 0xABCDu) << "NoWrite must leave the output alone";
 
-    std::vector<DWORD> expected = {IOCTL_BOARD_GET_BLOCK, IOCTL_BOARD_COMMAND, IOCTL_BOARD_COMMAND,
+    std::vector<DWORD> expected = {IOCTL_BOARD_GET_BLOCK,   IOCTL_BOARD_COMMAND, IOCTL_BOARD_COMMAND,
                                    IOCTL_BOARD_LAST_STATUS, IOCTL_BOARD_COMMAND, IOCTL_BOARD_LAST_STATUS};
     EXPECT_EQ(board.RequestCodes(), expected);
 
@@ -98,7 +102,8 @@ TEST_F(HarnessTest, BoardModelAnswersTheDeviceCallsOfTheProgram) {
     EXPECT_FALSE(board.IsOpen());
 }
 
-TEST_F(HarnessTest, CaptureModelWindowIsAChildOfItsParentAndRecordsMessages) {
+TEST_F(HarnessTest, CaptureModelWindowIsAChildOfItsParentAndRecordsMessages)
+{
     CaptureModel &capture = TheCapture();
     char name[80] = "";
     char version[80] = "";
@@ -150,7 +155,7 @@ TEST_F(HarnessTest, CaptureModelWindowIsAChildOfItsParentAndRecordsMessages) {
     EXPECT_EQ(capture.framesCopied, 1);
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_DIB));
 
-    std::vector<UINT> expected = {WM_CAP_SET_OVERLAY,     WM_CAP_DRIVER_CONNECT, WM_CAP_GET_VIDEOFORMAT,
+    std::vector<UINT> expected = {WM_CAP_SET_OVERLAY,     WM_CAP_DRIVER_CONNECT,  WM_CAP_GET_VIDEOFORMAT,
                                   WM_CAP_GET_VIDEOFORMAT, WM_CAP_SET_VIDEOFORMAT, WM_CAP_SET_OVERLAY,
                                   WM_CAP_GRAB_FRAME,      WM_CAP_EDIT_COPY};
     EXPECT_EQ(capture.MessageIds(), expected);
@@ -170,7 +175,8 @@ struct PluginCase {
 
 class HarnessPluginTest : public HostTest, public ::testing::WithParamInterface<PluginCase> {};
 
-TEST_P(HarnessPluginTest, PluginRecordsCdeclCallsThroughItsExports) {
+TEST_P(HarnessPluginTest, PluginRecordsCdeclCallsThroughItsExports)
+{
     const PluginCase &param = GetParam();
     PluginModel &plugin = ThePlugin();
     plugin.answers[TVPARAM_CHANNEL] = 5;
@@ -208,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(Variants, HarnessPluginTest,
                                            PluginCase{PluginModel::Variant::SetTVParamOnly, true, false},
                                            PluginCase{PluginModel::Variant::NoSetTVParam, false, true}));
 
-TEST_F(HarnessTest, TraceCatchesTheProgramsOwnDebugOutput) {
+TEST_F(HarnessTest, TraceCatchesTheProgramsOwnDebugOutput)
+{
     OutputDebugStringA("harness piece\n");
     OutputDebugStringA("");
     OutputDebugStringA("second");
@@ -218,7 +225,8 @@ TEST_F(HarnessTest, TraceCatchesTheProgramsOwnDebugOutput) {
     EXPECT_TRUE(Pieces().empty());
 }
 
-TEST_F(HarnessTest, LibraryCallsReachTheModels) {
+TEST_F(HarnessTest, LibraryCallsReachTheModels)
+{
     ConfigureCaptureDriver();
     LoadLibrary();
     ASSERT_RESULT(BringUp(), RIVUDAZU_OK) << "trace:\n" << Trace();
@@ -232,7 +240,8 @@ TEST_F(HarnessTest, LibraryCallsReachTheModels) {
     EXPECT_FALSE(TheBoard().IsOpen()) << "the library's CloseHandle did not reach the board";
 }
 
-TEST_F(HarnessTest, LibraryLoadsThePluginWhichReachesTheModel) {
+TEST_F(HarnessTest, LibraryLoadsThePluginWhichReachesTheModel)
+{
     std::string name = ConfigurePlugin(PluginModel::Variant::Full);
     ConfigureCaptureDriver();
     LoadLibrary();
@@ -245,7 +254,8 @@ TEST_F(HarnessTest, LibraryLoadsThePluginWhichReachesTheModel) {
     EXPECT_FALSE(ThePlugin().Loaded(name));
 }
 
-TEST_F(HarnessTest, FaultsReachTheProgramsCalls) {
+TEST_F(HarnessTest, FaultsReachTheProgramsCalls)
+{
     int before = host::CallCount("CreateFileA");
     host::FailCall("CreateFileA");
     EXPECT_EQ(CreateFileA(BOARD_DEVICE_NAME, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr),
@@ -256,7 +266,8 @@ TEST_F(HarnessTest, FaultsReachTheProgramsCalls) {
 
 // A call neither platform has (one letter off) is refused where it is named,
 // so the test that misspells it fails instead of passing with no fault.
-TEST_F(HarnessTest, AFaultInACallThePlatformDoesNotHaveFailsTheTest) {
+TEST_F(HarnessTest, AFaultInACallThePlatformDoesNotHaveFailsTheTest)
+{
     EXPECT_NONFATAL_FAILURE(host::FailCall("CreatFileA"), "CreatFileA cannot be made to fail");
     EXPECT_NONFATAL_FAILURE(host::CallCount("CreatFileA"), "CreatFileA is not counted");
     HANDLE device = CreateFileA(BOARD_DEVICE_NAME, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -266,7 +277,8 @@ TEST_F(HarnessTest, AFaultInACallThePlatformDoesNotHaveFailsTheTest) {
 
 // Both platforms count skip and times alike: `skip` calls succeed, then
 // `times` fail (every later one when negative), and a failure says why.
-TEST_F(HarnessTest, FaultsSkipThenFailTimes) {
+TEST_F(HarnessTest, FaultsSkipThenFailTimes)
+{
     const struct {
         int skip;
         int times;

@@ -27,7 +27,8 @@ struct CodeRow {
     const char *name;
 };
 
-TEST(ResultCodes, ValuesAndNamesAreTheDocumentedOnes) {
+TEST(ResultCodes, ValuesAndNamesAreTheDocumentedOnes)
+{
     const CodeRow rows[] = {
         {RIVUDAZU_OK, 0x00000000u, "RIVUDAZU_OK"},
         {VERR_PREVIEW_AT_INIT, 0x70040001u, "VERR_PREVIEW_AT_INIT"},
@@ -73,10 +74,9 @@ TEST(ResultCodes, ValuesAndNamesAreTheDocumentedOnes) {
 class LoadTrace : public HostTest {
 protected:
     // A call that writes one known trace line: bring-up into no host window.
-    RIVUDAZU_RESULT TraceSomething() {
-        return lib.InitKeloVideo(nullptr, 0, 0, 320, 240, VS_TUNER_CABLE, 0, 0, 0);
-    }
-    void Reload() {
+    RIVUDAZU_RESULT TraceSomething() { return lib.InitKeloVideo(nullptr, 0, 0, 320, 240, VS_TUNER_CABLE, 0, 0, 0); }
+    void Reload()
+    {
         host::Unload(lib);
         host::ClearTrace();
         LoadLibrary();
@@ -90,7 +90,8 @@ struct SwitchCase {
 
 class LoadTraceSwitch : public LoadTrace, public ::testing::WithParamInterface<SwitchCase> {};
 
-TEST_P(LoadTraceSwitch, DecidesWhetherAnythingIsWritten) {
+TEST_P(LoadTraceSwitch, DecidesWhetherAnythingIsWritten)
+{
     host::SetIniValue("ReruZuv", "dddebug", GetParam().value);
     host::ClearTrace();
     LoadLibrary();
@@ -106,15 +107,15 @@ TEST_P(LoadTraceSwitch, DecidesWhetherAnythingIsWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, LoadTraceSwitch,
-                         ::testing::Values(SwitchCase{nullptr, false}, SwitchCase{"0", false},
-                                           SwitchCase{"abc", false}, SwitchCase{"", false},
-                                           SwitchCase{"1", true}, SwitchCase{"2", true},
+                         ::testing::Values(SwitchCase{nullptr, false}, SwitchCase{"0", false}, SwitchCase{"abc", false},
+                                           SwitchCase{"", false}, SwitchCase{"1", true}, SwitchCase{"2", true},
                                            SwitchCase{"255", true}));
 
 // A machine whose "SYSTEM.INI" has none of the library's keys: both keys
 // take their defaults, so nothing is traced and the board's sizes are
 // narrowed by the default 15.
-TEST_F(LoadTrace, WithoutItsSystemIniSectionTheDefaultsHold) {
+TEST_F(LoadTrace, WithoutItsSystemIniSectionTheDefaultsHold)
+{
     host::SetIniValue("ReruZuv", nullptr, nullptr);
     host::ClearTrace();
     LoadLibrary();
@@ -130,7 +131,8 @@ TEST_F(LoadTrace, WithoutItsSystemIniSectionTheDefaultsHold) {
     EXPECT_EQ(Pieces(), Pieces_t{});
 }
 
-TEST_F(LoadTrace, SwitchChangedAfterLoadWaitsForTheNextLoad) {
+TEST_F(LoadTrace, SwitchChangedAfterLoadWaitsForTheNextLoad)
+{
     host::SetIniValue("ReruZuv", "dddebug", "0");
     host::ClearTrace();
     LoadLibrary();
@@ -148,7 +150,8 @@ TEST_F(LoadTrace, SwitchChangedAfterLoadWaitsForTheNextLoad) {
     EXPECT_EQ(Pieces(), (Pieces_t{kNoParentWindow})) << "switched off after load";
 }
 
-TEST_F(LoadTrace, SwitchIsReadOnceAtTheFirstTraceOfALoad) {
+TEST_F(LoadTrace, SwitchIsReadOnceAtTheFirstTraceOfALoad)
+{
     const int before = host::CallCount("GetPrivateProfileIntA");
     LoadLibrary();
     EXPECT_EQ(host::CallCount("GetPrivateProfileIntA") - before, 1);
@@ -161,11 +164,11 @@ TEST_F(LoadTrace, SwitchIsReadOnceAtTheFirstTraceOfALoad) {
 
 struct TvControlCase {
     const char *label;
-    bool key;         // the TV control key exists
-    bool value;       // "TVControlDLL" is stored in it
+    bool key;    // the TV control key exists
+    bool value;  // "TVControlDLL" is stored in it
     DWORD type;
-    std::string data; // the bytes stored, exactly
-    bool pluginNamed; // expected nativeBoard == 0
+    std::string data;  // the bytes stored, exactly
+    bool pluginNamed;  // expected nativeBoard == 0
 };
 void PrintTo(const TvControlCase &c, std::ostream *out) { *out << c.label; }
 
@@ -174,7 +177,8 @@ std::string Terminated(const std::string &text) { return text + std::string(1, '
 
 class LoadTraceTvControl : public LoadTrace, public ::testing::WithParamInterface<TvControlCase> {};
 
-TEST_P(LoadTraceTvControl, DecidesTheBoardDefaults) {
+TEST_P(LoadTraceTvControl, DecidesTheBoardDefaults)
+{
     const TvControlCase &c = GetParam();
     if (c.key) host::CreateRegistryKey(HKEY_LOCAL_MACHINE, host::kTvControlKey);
     if (c.value)
@@ -191,23 +195,24 @@ TEST_P(LoadTraceTvControl, DecidesTheBoardDefaults) {
 
 INSTANTIATE_TEST_SUITE_P(
     Values, LoadTraceTvControl,
-    ::testing::Values(
-        TvControlCase{"NoKey", false, false, REG_SZ, "", false},
-        TvControlCase{"KeyWithoutValue", true, false, REG_SZ, "", false},
-        TvControlCase{"EmptyString", true, true, REG_SZ, Terminated(""), false},
-        TvControlCase{"NoDataAtAll", true, true, REG_SZ, "", false},
-        TvControlCase{"NameOfAMissingLibrary", true, true, REG_SZ, Terminated("no_such_tv.dll"), true},
-        TvControlCase{"ExpandableString", true, true, REG_EXPAND_SZ, Terminated("no_such_tv.dll"), false},
-        TvControlCase{"MultiString", true, true, REG_MULTI_SZ, Terminated(Terminated("no_such_tv.dll")), false},
-        TvControlCase{"Number", true, true, REG_DWORD, std::string("\x01\x00\x00\x00", 4), false},
-        TvControlCase{"Binary", true, true, REG_BINARY, Terminated("no_such_tv.dll"), false},
-        TvControlCase{"Name99", true, true, REG_SZ, Terminated(Chars(99)), true},
-        TvControlCase{"Name100", true, true, REG_SZ, Terminated(Chars(100)), false},
-        TvControlCase{"Name99NoTerminator", true, true, REG_SZ, Chars(99), true},
-        TvControlCase{"Name100NoTerminator", true, true, REG_SZ, Chars(100), false}),
+    ::testing::Values(TvControlCase{"NoKey", false, false, REG_SZ, "", false},
+                      TvControlCase{"KeyWithoutValue", true, false, REG_SZ, "", false},
+                      TvControlCase{"EmptyString", true, true, REG_SZ, Terminated(""), false},
+                      TvControlCase{"NoDataAtAll", true, true, REG_SZ, "", false},
+                      TvControlCase{"NameOfAMissingLibrary", true, true, REG_SZ, Terminated("no_such_tv.dll"), true},
+                      TvControlCase{"ExpandableString", true, true, REG_EXPAND_SZ, Terminated("no_such_tv.dll"), false},
+                      TvControlCase{"MultiString", true, true, REG_MULTI_SZ, Terminated(Terminated("no_such_tv.dll")),
+                                    false},
+                      TvControlCase{"Number", true, true, REG_DWORD, std::string("\x01\x00\x00\x00", 4), false},
+                      TvControlCase{"Binary", true, true, REG_BINARY, Terminated("no_such_tv.dll"), false},
+                      TvControlCase{"Name99", true, true, REG_SZ, Terminated(Chars(99)), true},
+                      TvControlCase{"Name100", true, true, REG_SZ, Terminated(Chars(100)), false},
+                      TvControlCase{"Name99NoTerminator", true, true, REG_SZ, Chars(99), true},
+                      TvControlCase{"Name100NoTerminator", true, true, REG_SZ, Chars(100), false}),
     [](const ::testing::TestParamInfo<TvControlCase> &info) { return std::string(info.param.label); });
 
-TEST_F(LoadTrace, OnlyTheTvControlKeyDecides) {
+TEST_F(LoadTrace, OnlyTheTvControlKeyDecides)
+{
     host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kDriversKey, "TVControlDLL", "no_such_tv.dll");
     host::SetRegistryString(HKEY_CLASSES_ROOT, host::kDisplayKey, "TVControlDLL", "no_such_tv.dll");
     host::ClearTrace();
@@ -216,7 +221,8 @@ TEST_F(LoadTrace, OnlyTheTvControlKeyDecides) {
     EXPECT_EQ(lib.GetKeloMaxChannel(), kMaxChannelNativeBoard);
 }
 
-TEST_F(LoadTrace, DecisionIsTakenOncePerLoad) {
+TEST_F(LoadTrace, DecisionIsTakenOncePerLoad)
+{
     host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kTvControlKey, "TVControlDLL", "no_such_tv.dll");
     LoadLibrary();
     EXPECT_EQ(lib.GetKeloMaxChannel(), kMaxChannelPluginNamed);
@@ -226,7 +232,8 @@ TEST_F(LoadTrace, DecisionIsTakenOncePerLoad) {
     EXPECT_EQ(lib.GetKeloMaxChannel(), kMaxChannelNativeBoard) << "not decided again at the new load";
 }
 
-TEST_F(LoadTrace, RegistryFailuresAtLoadMeanNoPlugin) {
+TEST_F(LoadTrace, RegistryFailuresAtLoadMeanNoPlugin)
+{
     host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kTvControlKey, "TVControlDLL", "no_such_tv.dll");
     struct {
         const char *call;
@@ -251,7 +258,8 @@ TEST_F(LoadTrace, RegistryFailuresAtLoadMeanNoPlugin) {
 
 // ------------------------------------------------------------ load entry
 
-TEST_F(LoadTrace, LoadRegistersTheClassAndNothingElse) {
+TEST_F(LoadTrace, LoadRegistersTheClassAndNothingElse)
+{
     host::LiveObjects before = host::CountLiveObjects();
     const char *const calls[] = {"DisableThreadLibraryCalls", "LoadLibraryA", "CreateFileA", "CreateWindowExA"};
     int callsBefore[4];
@@ -276,7 +284,8 @@ TEST_F(LoadTrace, LoadRegistersTheClassAndNothingElse) {
     EXPECT_EQ(made[3], 0) << "no window is made at load";
 }
 
-TEST_F(LoadTrace, RefusedClassRegistrationFailsTheLoad) {
+TEST_F(LoadTrace, RefusedClassRegistrationFailsTheLoad)
+{
     const host::LiveObjects before = host::CountLiveObjects();
     host::FailCall("RegisterClassA");
     LoadLibraryExpectingFailure();
@@ -298,7 +307,8 @@ TEST_F(LoadTrace, RefusedClassRegistrationFailsTheLoad) {
 // Unloading is not teardown: a host that goes without DeInitKeloVideo leaves
 // the board device open and the palette made.  Our windows go first, with the
 // host window, while the library's code is still there to answer them.
-TEST_F(LoadTrace, UnloadTearsNothingDown) {
+TEST_F(LoadTrace, UnloadTearsNothingDown)
+{
     ConfigureCaptureDriver();
     LoadLibrary();
     ASSERT_RESULT(BringUp(), 0u);
@@ -318,7 +328,8 @@ TEST_F(LoadTrace, UnloadTearsNothingDown) {
     checkAccounts = false;
 }
 
-TEST_F(LoadTrace, EveryLoadStartsFromTheLoadValues) {
+TEST_F(LoadTrace, EveryLoadStartsFromTheLoadValues)
+{
     ConfigureCaptureDriver();
     LoadLibrary();
     const DWORD green = RGB(0, 255, 0);
@@ -345,7 +356,8 @@ class LoadTraceBoundedLine : public LoadTrace, public ::testing::WithParamInterf
 
 // The description (up to 255 characters) is the only text long enough to
 // reach the limit of TraceBuffer; a driver name (79 at most) never matches it.
-TEST_P(LoadTraceBoundedLine, DriverNotFoundLineIsCutAt255) {
+TEST_P(LoadTraceBoundedLine, DriverNotFoundLineIsCutAt255)
+{
     const std::string description = Chars(GetParam().length, 'd');
     host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kDriversKey, "CaptureDescription", description);
     LoadLibrary();
@@ -356,9 +368,9 @@ TEST_P(LoadTraceBoundedLine, DriverNotFoundLineIsCutAt255) {
     const std::string expected = GetParam().cut ? full.substr(0, 255) : full;
     ASSERT_EQ(GetParam().cut, full.size() > 255) << "case table";
     Pieces_t pieces = Pieces();
-    const Pieces_t::const_iterator line =
-        std::find_if(pieces.begin(), pieces.end(),
-                     [](const std::string &piece) { return piece.rfind("RIVUDAZU: Driver '", 0) == 0; });
+    const Pieces_t::const_iterator line = std::find_if(pieces.begin(), pieces.end(), [](const std::string &piece) {
+        return piece.rfind("RIVUDAZU: Driver '", 0) == 0;
+    });
     ASSERT_NE(line, pieces.end()) << "no driver-not-found line in " << ::testing::PrintToString(pieces);
     EXPECT_EQ(line->size(), expected.size());
     EXPECT_EQ(*line, expected);

@@ -21,16 +21,20 @@ const ControlInfo kControls[] = {
     {Control::Brightness, "brightness", TVPARAM_BRIGHTNESS, "Change BRIGHTNESS\n", "Error from BRIGHTNESS change\n"},
     {Control::Contrast, "contrast", TVPARAM_CONTRAST, "Change CONTRAST\n", "Error from CONTRAST change\n"},
     {Control::Hue, "hue", TVPARAM_HUE, "Change HUE\n", "Error from HUE change\n"},
-    {Control::Saturation, "saturation", TVPARAM_SATURATION, "Change SATURATION\n",
-     "Error from SATURATION change\n"},
+    {Control::Saturation, "saturation", TVPARAM_SATURATION, "Change SATURATION\n", "Error from SATURATION change\n"},
 };
 
-RIVUDAZU_RESULT Set(const host::Library &lib, Control control, LONG value) {
+RIVUDAZU_RESULT Set(const host::Library &lib, Control control, LONG value)
+{
     switch (control) {
-    case Control::Brightness: return lib.SetKeloVideoBrightness(value);
-    case Control::Contrast: return lib.SetKeloVideoContrast(value);
-    case Control::Hue: return lib.SetKeloVideoHue(value);
-    case Control::Saturation: return lib.SetKeloVideoSaturation(value);
+    case Control::Brightness:
+        return lib.SetKeloVideoBrightness(value);
+    case Control::Contrast:
+        return lib.SetKeloVideoContrast(value);
+    case Control::Hue:
+        return lib.SetKeloVideoHue(value);
+    case Control::Saturation:
+        return lib.SetKeloVideoSaturation(value);
     }
     return 0xFFFFFFFFu;
 }
@@ -76,7 +80,8 @@ const BoardCase kBoardCases[] = {
     {Control::Hue, INT_MAX, 0xFF7F0002},
 };
 
-const char *NameOf(Control control) {
+const char *NameOf(Control control)
+{
     for (const ControlInfo &info : kControls)
         if (info.control == control) return info.name;
     return "?";
@@ -84,7 +89,8 @@ const char *NameOf(Control control) {
 
 class PictureTest : public TunerTest {};
 
-TEST_F(PictureTest, TheBoardReceivesTheConvertedValueAsSixteenBits) {
+TEST_F(PictureTest, TheBoardReceivesTheConvertedValueAsSixteenBits)
+{
     BringUpOnBoard();
     for (const BoardCase &c : kBoardCases) {
         SCOPED_TRACE(std::string(NameOf(c.control)) + " " + std::to_string(c.value));
@@ -95,7 +101,8 @@ TEST_F(PictureTest, TheBoardReceivesTheConvertedValueAsSixteenBits) {
     EXPECT_TRUE(Pieces().empty()) << "the board route traces nothing: " << Trace();
 }
 
-TEST_F(PictureTest, OnTheBoardTheHostIsToldTheDriversAnswer) {
+TEST_F(PictureTest, OnTheBoardTheHostIsToldTheDriversAnswer)
+{
     BringUpOnBoard();
     for (const ControlInfo &info : kControls) {
         SCOPED_TRACE(info.name);
@@ -110,9 +117,11 @@ TEST_F(PictureTest, OnTheBoardTheHostIsToldTheDriversAnswer) {
 
 // No precondition of their own: without a board block they are refused, and
 // with one they work even where no capture window exists.
-TEST_F(PictureTest, PictureControlsNeedTheBoardButNoCaptureWindow) {
+TEST_F(PictureTest, PictureControlsNeedTheBoardButNoCaptureWindow)
+{
     LoadLibrary();
-    for (const ControlInfo &info : kControls) EXPECT_RESULT(VERR_BOARD_NOT_OPEN, Set(lib, info.control, 128)) << info.name;
+    for (const ControlInfo &info : kControls)
+        EXPECT_RESULT(VERR_BOARD_NOT_OPEN, Set(lib, info.control, 128)) << info.name;
     EXPECT_TRUE(TheBoard().requests.empty());
 
     TheCapture().failCreateWindow = true;
@@ -126,7 +135,8 @@ TEST_F(PictureTest, PictureControlsNeedTheBoardButNoCaptureWindow) {
               PostedCommands());
 }
 
-TEST_F(PictureTest, ThePluginReceivesTheHostsValueUnchanged) {
+TEST_F(PictureTest, ThePluginReceivesTheHostsValueUnchanged)
+{
     BringUpOnPlugin();
     for (const ControlInfo &info : kControls) {
         for (LONG value : {0, 128, -3, 255, INT_MIN, INT_MAX}) {
@@ -141,7 +151,8 @@ TEST_F(PictureTest, ThePluginReceivesTheHostsValueUnchanged) {
     EXPECT_TRUE(TheBoard().requests.empty());
 }
 
-TEST_F(PictureTest, APluginRefusalIsTracedButTheHostIsToldZero) {
+TEST_F(PictureTest, APluginRefusalIsTracedButTheHostIsToldZero)
+{
     BringUpOnPlugin();
     for (const ControlInfo &info : kControls) {
         SCOPED_TRACE(info.name);

@@ -47,14 +47,16 @@ const MaskCase kMaskCases[] = {
     {"REG_MULTI_SZ", REG_MULTI_SZ, "1f", 7, {kBad, kNoValid, kUsingDefault}},
 };
 
-TEST_F(SizesTest, WithAPluginNamedTheMaskComesFromDisplayBitMask) {
+TEST_F(SizesTest, WithAPluginNamedTheMaskComesFromDisplayBitMask)
+{
     ConfigurePlugin();
     LoadLibrary();  // no bring-up needed
     for (const MaskCase &c : kMaskCases) {
         SCOPED_TRACE(c.what);
         host::DeleteRegistryKey(HKEY_CLASSES_ROOT, host::kDisplayKey);
         host::CreateRegistryKey(HKEY_CLASSES_ROOT, host::kDisplayKey);
-        if (c.type != REG_NONE) host::SetRegistryString(HKEY_CLASSES_ROOT, host::kDisplayKey, kValueName, c.text, c.type);
+        if (c.type != REG_NONE)
+            host::SetRegistryString(HKEY_CLASSES_ROOT, host::kDisplayKey, kValueName, c.text, c.type);
         host::ClearTrace();
 
         DWORD sizes = kUnwritten;
@@ -77,7 +79,8 @@ TEST_F(SizesTest, WithAPluginNamedTheMaskComesFromDisplayBitMask) {
 }
 
 // Stored without its terminator: three characters still fit, four do not.
-TEST_F(SizesTest, AnUnterminatedMaskCountsOnlyWhenItLeavesRoomForTheTerminator) {
+TEST_F(SizesTest, AnUnterminatedMaskCountsOnlyWhenItLeavesRoomForTheTerminator)
+{
     ConfigurePlugin();
     LoadLibrary();
     struct Case {
@@ -101,7 +104,8 @@ TEST_F(SizesTest, AnUnterminatedMaskCountsOnlyWhenItLeavesRoomForTheTerminator) 
     }
 }
 
-TEST_F(SizesTest, TheRegistryMaskIsReadAfreshOnEveryCall) {
+TEST_F(SizesTest, TheRegistryMaskIsReadAfreshOnEveryCall)
+{
     ConfigurePlugin();
     LoadLibrary();
     DWORD sizes = 0;
@@ -117,7 +121,8 @@ TEST_F(SizesTest, TheRegistryMaskIsReadAfreshOnEveryCall) {
     EXPECT_EQ((Pieces_{kLooking, kFound, "Display Size Bitmask: c\n"}), Pieces());
 }
 
-TEST_F(SizesTest, WithoutAPluginNamedTheBoardReportsTheMask) {
+TEST_F(SizesTest, WithoutAPluginNamedTheBoardReportsTheMask)
+{
     LoadLibrary();
     host::ClearTrace();
     DWORD sizes = kUnwritten;
@@ -166,7 +171,8 @@ TEST_F(SizesTest, WithoutAPluginNamedTheBoardReportsTheMask) {
     EXPECT_EQ(kUnwritten, sizes);
 }
 
-TEST_F(SizesTest, AFailedBoardRequestIsTracedAndWritesNothing) {
+TEST_F(SizesTest, AFailedBoardRequestIsTracedAndWritesNothing)
+{
     BringUpOnBoard();
     TheBoard().failVideoSizes = true;
     DWORD sizes = kUnwritten;
@@ -178,7 +184,8 @@ TEST_F(SizesTest, AFailedBoardRequestIsTracedAndWritesNothing) {
 
 // A request that completes without filling its output reports no size, not
 // whatever the library's variable held before.
-TEST_F(SizesTest, ADriverThatWritesNoMaskOffersNoSize) {
+TEST_F(SizesTest, ADriverThatWritesNoMaskOffersNoSize)
+{
     BringUpOnBoard();
     TheBoard().videoSizesNoWrite = true;
     DWORD sizes = kUnwritten;
@@ -190,7 +197,8 @@ TEST_F(SizesTest, ADriverThatWritesNoMaskOffersNoSize) {
 
 // The size source follows what is named, not what loaded; the named-but-not-
 // loadable case is in test_tv_plugin.cpp.
-TEST_F(SizesTest, ALoadedPluginWithTheBoardClosedStillAnswersFromTheRegistry) {
+TEST_F(SizesTest, ALoadedPluginWithTheBoardClosedStillAnswersFromTheRegistry)
+{
     BringUpOnPlugin();
     host::SetRegistryString(HKEY_CLASSES_ROOT, host::kDisplayKey, kValueName, "5");
     DWORD sizes = kUnwritten;

@@ -10,7 +10,8 @@ namespace {
 class TunerRoutes : public TunerTest {
 protected:
     // The overlay-on messages the capture window received.
-    size_t OverlayOnMessages() const {
+    size_t OverlayOnMessages() const
+    {
         size_t count = 0;
         for (const CaptureMessageRecord &m : TheCapture().MessagesOf(WM_CAP_SET_OVERLAY)) count += m.wParam == 1;
         return count;
@@ -27,14 +28,13 @@ struct SourceCase {
 // Host code, plug-in input code and trace, by number: the names of both sides
 // come from the library's own headers, so only numbers show a wrong one.
 const SourceCase kSources[] = {
-    {0, 0, "Change Source to BASEBAND COMPOSITE\n"},
-    {1, 5, "Change Source to TUNER ANTENNA\n"},
-    {2, 2, "Change Source to BASEBAND CAMERA\n"},
-    {3, 1, "Change Source to BASEBAND SVIDEO\n"},
+    {0, 0, "Change Source to BASEBAND COMPOSITE\n"}, {1, 5, "Change Source to TUNER ANTENNA\n"},
+    {2, 2, "Change Source to BASEBAND CAMERA\n"},    {3, 1, "Change Source to BASEBAND SVIDEO\n"},
     {4, 4, "Change Source to TUNER CABLE\n"},
 };
 
-TEST(TunerInterface, TheHostsInputNamesCarryTheirCodes) {
+TEST(TunerInterface, TheHostsInputNamesCarryTheirCodes)
+{
     EXPECT_EQ(0u, VS_BASEBAND_COMPOSITE);
     EXPECT_EQ(1u, VS_TUNER_ANTENNA);
     EXPECT_EQ(2u, VS_BASEBAND_CAMERA);
@@ -42,7 +42,8 @@ TEST(TunerInterface, TheHostsInputNamesCarryTheirCodes) {
     EXPECT_EQ(4u, VS_TUNER_CABLE);
 }
 
-TEST_F(TunerRoutes, EachSourceReachesThePluginAsItsInputCode) {
+TEST_F(TunerRoutes, EachSourceReachesThePluginAsItsInputCode)
+{
     BringUpOnPlugin();
     for (const SourceCase &c : kSources) {
         SCOPED_TRACE(c.source);
@@ -55,7 +56,8 @@ TEST_F(TunerRoutes, EachSourceReachesThePluginAsItsInputCode) {
     EXPECT_TRUE(TheBoard().requests.empty());
 }
 
-TEST_F(TunerRoutes, EachSourceReachesTheBoardAsItself) {
+TEST_F(TunerRoutes, EachSourceReachesTheBoardAsItself)
+{
     BringUpOnBoard();
     for (const SourceCase &c : kSources) {
         SCOPED_TRACE(c.source);
@@ -67,18 +69,21 @@ TEST_F(TunerRoutes, EachSourceReachesTheBoardAsItself) {
     }
 }
 
-TEST_F(TunerRoutes, SourceCodesOutsideZeroToFourAndSourcesBeforeBringUpAreRefused) {
+TEST_F(TunerRoutes, SourceCodesOutsideZeroToFourAndSourcesBeforeBringUpAreRefused)
+{
     LoadLibrary();
     for (DWORD source : {0u, 4u, 5u, 0xFFFFFFFFu}) EXPECT_RESULT(VERR_NOT_INITIALIZED, lib.SetKeloVideoSource(source));
     BringUpAndForget();
-    for (DWORD source : {5u, 6u, 0x80000000u, 0xFFFFFFFFu}) EXPECT_RESULT(VERR_BAD_SOURCE, lib.SetKeloVideoSource(source));
+    for (DWORD source : {5u, 6u, 0x80000000u, 0xFFFFFFFFu})
+        EXPECT_RESULT(VERR_BAD_SOURCE, lib.SetKeloVideoSource(source));
     EXPECT_TRUE(TheBoard().commands.empty());
     EXPECT_RESULT(0u, lib.SetKeloVideoChannel(3)) << "the cable input of the bring-up stays";
 }
 
 // A refused switch from composite to cable keeps composite, so channels stay
 // refused.
-TEST_F(TunerRoutes, ARefusedSourceKeepsThePreviousOne) {
+TEST_F(TunerRoutes, ARefusedSourceKeepsThePreviousOne)
+{
     BringUpOnPlugin(VS_BASEBAND_COMPOSITE);
     ThePlugin().answers[TVPARAM_VIDEO_INPUT] = 1;
     EXPECT_RESULT(TVERR_SOURCE, lib.SetKeloVideoSource(VS_TUNER_CABLE));
@@ -99,7 +104,8 @@ TEST_F(TunerRoutes, ARefusedSourceKeepsThePreviousOne) {
 
 // ----------------------------------------------------------------- channel
 
-TEST_F(TunerRoutes, ChannelsNeedVideoAndATunerInput) {
+TEST_F(TunerRoutes, ChannelsNeedVideoAndATunerInput)
+{
     LoadLibrary();
     EXPECT_RESULT(VERR_NOT_INITIALIZED, lib.SetKeloVideoChannel(5));
     for (DWORD source : {VS_BASEBAND_COMPOSITE, VS_BASEBAND_CAMERA, VS_BASEBAND_SVIDEO}) {
@@ -118,7 +124,8 @@ TEST_F(TunerRoutes, ChannelsNeedVideoAndATunerInput) {
     }
 }
 
-TEST_F(TunerRoutes, APluginTuneIsPassedOnUnchangedAndSwitchesOverlayOn) {
+TEST_F(TunerRoutes, APluginTuneIsPassedOnUnchangedAndSwitchesOverlayOn)
+{
     BringUpOnPlugin();
     EXPECT_RESULT(0u, lib.SetKeloVideoChannel(70000));
     EXPECT_EQ((std::vector<Sent>{{TVPARAM_CHANNEL, 70000}}), SentToPlugin());
@@ -130,7 +137,8 @@ TEST_F(TunerRoutes, APluginTuneIsPassedOnUnchangedAndSwitchesOverlayOn) {
 }
 
 // lastChannel shows in what SetKeloVideoDriver tunes again after a reconnect.
-TEST_F(TunerRoutes, ARefusedPluginTuneKeepsTheLastChannelAndSendsNoOverlay) {
+TEST_F(TunerRoutes, ARefusedPluginTuneKeepsTheLastChannelAndSendsNoOverlay)
+{
     BringUpOnPlugin();
     ASSERT_RESULT(0u, lib.SetKeloVideoChannel(42));
     ThePlugin().answers[TVPARAM_CHANNEL] = 9;
@@ -147,7 +155,8 @@ TEST_F(TunerRoutes, ARefusedPluginTuneKeepsTheLastChannelAndSendsNoOverlay) {
     EXPECT_EQ((std::vector<LONG>{42}), ThePlugin().ValuesOf(TVPARAM_CHANNEL));
 }
 
-TEST_F(TunerRoutes, BeforeAnyTuneTheLastChannelIsSixteen) {
+TEST_F(TunerRoutes, BeforeAnyTuneTheLastChannelIsSixteen)
+{
     BringUpOnBoard();
     EXPECT_RESULT(0u, lib.SetKeloVideoDriver(0));
     const std::vector<Posted> posted = PostedCommands();
@@ -157,7 +166,8 @@ TEST_F(TunerRoutes, BeforeAnyTuneTheLastChannelIsSixteen) {
 
 // Board route: the audio is muted around the tune unless the host has it
 // muted already, and is unmuted again whatever the tune's outcome.
-TEST_F(TunerRoutes, ABoardTuneIsBracketedByMuteAndUnmute) {
+TEST_F(TunerRoutes, ABoardTuneIsBracketedByMuteAndUnmute)
+{
     struct Case {
         const char *what;
         void (*script)(BoardModel &board);
@@ -193,7 +203,8 @@ TEST_F(TunerRoutes, ABoardTuneIsBracketedByMuteAndUnmute) {
     }
 }
 
-TEST_F(TunerRoutes, ABoardTuneWhileMutedPostsTheChannelAlone) {
+TEST_F(TunerRoutes, ABoardTuneWhileMutedPostsTheChannelAlone)
+{
     BringUpOnBoard();  // bring-up leaves the audio muted
     EXPECT_RESULT(0u, lib.SetKeloVideoChannel(12));
     EXPECT_EQ((std::vector<Posted>{{BOARD_CMD_CHANNEL, 12}}), PostedCommands());
@@ -210,7 +221,8 @@ TEST_F(TunerRoutes, ABoardTuneWhileMutedPostsTheChannelAlone) {
 
 // With the capture window gone there is no video to tune: the channel is
 // refused and not remembered, and a driver switch tunes the last one again.
-TEST_F(TunerRoutes, ATuneAfterTheCaptureWindowEndedIsRefused) {
+TEST_F(TunerRoutes, ATuneAfterTheCaptureWindowEndedIsRefused)
+{
     BringUpOnPlugin();
     DestroyWindow(lib.GetKeloCaptureWindow());
     ThePlugin().calls.clear();
@@ -223,7 +235,8 @@ TEST_F(TunerRoutes, ATuneAfterTheCaptureWindowEndedIsRefused) {
 
 // -------------------------------------------------------------------- mute
 
-TEST_F(TunerRoutes, PluginMuteSendsQuietForAnyNonZeroFlag) {
+TEST_F(TunerRoutes, PluginMuteSendsQuietForAnyNonZeroFlag)
+{
     BringUpOnPlugin();
     struct Case {
         DWORD on;
@@ -252,7 +265,8 @@ TEST_F(TunerRoutes, PluginMuteSendsQuietForAnyNonZeroFlag) {
 }
 
 // A bring-up whose capture window could not be made leaves the board open.
-TEST_F(TunerRoutes, BoardMuteNeedsTheDeviceAndNotTheCaptureWindow) {
+TEST_F(TunerRoutes, BoardMuteNeedsTheDeviceAndNotTheCaptureWindow)
+{
     LoadLibrary();
     EXPECT_RESULT(VERR_BOARD_NOT_OPEN, lib.SetKeloAudioMuteOn(1));
     EXPECT_TRUE(TheBoard().requests.empty());
@@ -270,7 +284,8 @@ TEST_F(TunerRoutes, BoardMuteNeedsTheDeviceAndNotTheCaptureWindow) {
 // The board reads the flag's low 16 bits; a flag that asks for mute but has
 // none of them set still reaches it as mute, and the tune's bracket follows
 // the flag as the host gave it.
-TEST_F(TunerRoutes, BoardMuteFlagReachesTheBoardAsMuteOrSound) {
+TEST_F(TunerRoutes, BoardMuteFlagReachesTheBoardAsMuteOrSound)
+{
     BringUpOnBoard();
     struct Case {
         DWORD on;
@@ -292,7 +307,8 @@ TEST_F(TunerRoutes, BoardMuteFlagReachesTheBoardAsMuteOrSound) {
 
 // boardMuted follows every board mute request, accepted or not; the tune's
 // bracket shows it.
-TEST_F(TunerRoutes, BoardMutedFollowsRefusedMutesToo) {
+TEST_F(TunerRoutes, BoardMutedFollowsRefusedMutesToo)
+{
     BringUpOnBoard();
     TheBoard().commandStatus[BOARD_CMD_MUTE] = 0x00000123;
     EXPECT_RESULT(0x00000123u, lib.SetKeloAudioMuteOn(0));
@@ -312,7 +328,8 @@ TEST_F(TunerRoutes, BoardMutedFollowsRefusedMutesToo) {
 
 // ------------------------------------------------------------- signal lock
 
-TEST_F(TunerRoutes, SignalLockBeforeBringUpAndThroughThePlugin) {
+TEST_F(TunerRoutes, SignalLockBeforeBringUpAndThroughThePlugin)
+{
     LoadLibrary();
     LONG inSync = 77;
     EXPECT_RESULT(VERR_NOT_INITIALIZED, lib.IsSourceSyncd(&inSync));
@@ -329,7 +346,8 @@ TEST_F(TunerRoutes, SignalLockBeforeBringUpAndThroughThePlugin) {
     EXPECT_RESULT(0u, lib.IsSourceSyncd(nullptr));
 }
 
-TEST_F(TunerRoutes, SignalLockThroughTheBoard) {
+TEST_F(TunerRoutes, SignalLockThroughTheBoard)
+{
     struct Case {
         const char *what;
         void (*script)(BoardModel &board);
@@ -367,7 +385,8 @@ TEST_F(TunerRoutes, SignalLockThroughTheBoard) {
 
 // A bring-up that stopped at the board open leaves a parent window, so a
 // later driver switch makes a capture window with no board behind it.
-TEST_F(TunerRoutes, SignalLockWithACaptureWindowButNoBoard) {
+TEST_F(TunerRoutes, SignalLockWithACaptureWindowButNoBoard)
+{
     LoadLibrary();
     TheBoard().refuseOpen = true;
     ASSERT_RESULT(VERR_BOARD_NOT_OPEN, BringUp());
@@ -383,7 +402,8 @@ TEST_F(TunerRoutes, SignalLockWithACaptureWindowButNoBoard) {
 
 // ----------------------------------------------------------- channel range
 
-TEST_F(TunerRoutes, TheChannelRangeComesFromTheRegistryOnEveryCall) {
+TEST_F(TunerRoutes, TheChannelRangeComesFromTheRegistryOnEveryCall)
+{
     struct Case {
         const char *what;
         DWORD type;
@@ -429,7 +449,8 @@ TEST_F(TunerRoutes, TheChannelRangeComesFromTheRegistryOnEveryCall) {
 }
 
 // The one value must not answer for the other.
-TEST_F(TunerRoutes, MaximumAndMinimumAreSeparateValues) {
+TEST_F(TunerRoutes, MaximumAndMinimumAreSeparateValues)
+{
     LoadLibrary();
     host::SetRegistryDword(HKEY_LOCAL_MACHINE, host::kDriversKey, "MaximumChannel", 69);
     EXPECT_EQ(69u, lib.GetKeloMaxChannel());

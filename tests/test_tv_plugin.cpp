@@ -39,7 +39,8 @@ class TvPluginTest : public TunerTest {
 public:
     // For the table of cases below.
     std::string ConfigurePluginFor(PluginModel::Variant variant) { return ConfigurePlugin(variant); }
-    void SetName(const std::string &name, DWORD type = REG_SZ) {
+    void SetName(const std::string &name, DWORD type = REG_SZ)
+    {
         host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kTvControlKey, kValueName, name, type);
     }
 };
@@ -57,16 +58,21 @@ const std::string kMissingName99 = std::string(95, 'm') + ".dll";
 const std::string kTooLong100 = std::string(96, 'n') + ".dll";
 
 // The two outcomes that several kinds of value share.
-Pieces_ NoValidName(const std::string &) {
+Pieces_ NoValidName(const std::string &)
+{
     return Pieces_{kLooking, kFoundKey, kNoValidName, kWillLoadBoard, kNextOnBoard};
 }
-Pieces_ BadFormat(const std::string &) {
+Pieces_ BadFormat(const std::string &)
+{
     return Pieces_{kLooking, kFoundKey, kBadFormat, kMustBeString, kNoValidName, kWillLoadBoard, kNextOnBoard};
 }
 
 const LoadCase kLoadCases[] = {
     {"no key", [](TvPluginTest &) { return std::string(); },
-     [](const std::string &) { return Pieces_{kLooking, kKeyNotFound, kWillLoadBoard, kNextOnBoard}; }, false},
+     [](const std::string &) {
+         return Pieces_{kLooking, kKeyNotFound, kWillLoadBoard, kNextOnBoard};
+     },
+     false},
     {"no value",
      [](TvPluginTest &) {
          host::CreateRegistryKey(HKEY_LOCAL_MACHINE, host::kTvControlKey);
@@ -112,29 +118,27 @@ const LoadCase kLoadCases[] = {
          return Pieces_{kLooking, kFoundKey, kFoundName, name, "\n", kLoadError, kWillLoadBoard, kNextOnBoard};
      },
      false},
-    {"no SetTVParam",
-     [](TvPluginTest &t) { return t.ConfigurePluginFor(PluginModel::Variant::NoSetTVParam); },
+    {"no SetTVParam", [](TvPluginTest &t) { return t.ConfigurePluginFor(PluginModel::Variant::NoSetTVParam); },
      [](const std::string &name) {
          return Pieces_{kLooking, kFoundKey, kFoundName, name, "\n", kLoaded, kNoSet, kWillLoadBoard, kNextOnBoard};
      },
      false},
-    {"SetTVParam only",
-     [](TvPluginTest &t) { return t.ConfigurePluginFor(PluginModel::Variant::SetTVParamOnly); },
+    {"SetTVParam only", [](TvPluginTest &t) { return t.ConfigurePluginFor(PluginModel::Variant::SetTVParamOnly); },
      [](const std::string &name) {
-         return Pieces_{kLooking, kFoundKey, kFoundName, name,  "\n",      kLoaded,
-                        kFoundSet, kNoGet,   kOptional,  kNoErr, kOptional, kNextOnPlugin};
+         return Pieces_{kLooking,  kFoundKey, kFoundName, name,   "\n",      kLoaded,
+                        kFoundSet, kNoGet,    kOptional,  kNoErr, kOptional, kNextOnPlugin};
      },
      true},
-    {"all three entry points",
-     [](TvPluginTest &t) { return t.ConfigurePluginFor(PluginModel::Variant::Full); },
+    {"all three entry points", [](TvPluginTest &t) { return t.ConfigurePluginFor(PluginModel::Variant::Full); },
      [](const std::string &name) {
-         return Pieces_{kLooking, kFoundKey, kFoundName, name, "\n", kLoaded, kFoundSet, kFoundGet, kFoundErr,
-                        kNextOnPlugin};
+         return Pieces_{kLooking, kFoundKey, kFoundName, name,      "\n",
+                        kLoaded,  kFoundSet, kFoundGet,  kFoundErr, kNextOnPlugin};
      },
      true},
 };
 
-TEST_F(TvPluginTest, BringUpLoadsThePluginOrFallsBackToTheBoard) {
+TEST_F(TvPluginTest, BringUpLoadsThePluginOrFallsBackToTheBoard)
+{
     for (const LoadCase &c : kLoadCases) {
         SCOPED_TRACE(c.what);
         if (lib.module) {
@@ -155,7 +159,8 @@ TEST_F(TvPluginTest, BringUpLoadsThePluginOrFallsBackToTheBoard) {
     }
 }
 
-TEST_F(TvPluginTest, TheLoadedPluginIsFreedAtTeardownOnce) {
+TEST_F(TvPluginTest, TheLoadedPluginIsFreedAtTeardownOnce)
+{
     const std::string name = ConfigurePlugin();
     LoadLibrary();
     ASSERT_RESULT(0u, BringUp());
@@ -171,7 +176,8 @@ TEST_F(TvPluginTest, TheLoadedPluginIsFreedAtTeardownOnce) {
     EXPECT_TRUE(Pieces().empty()) << "nothing to free: " << Trace();
 }
 
-TEST_F(TvPluginTest, AFailingFreeIsTracedAndTheFieldsAreClearedAllTheSame) {
+TEST_F(TvPluginTest, AFailingFreeIsTracedAndTheFieldsAreClearedAllTheSame)
+{
     ThePlugin().freeFails = true;
     ConfigurePlugin();
     LoadLibrary();
@@ -190,7 +196,8 @@ TEST_F(TvPluginTest, AFailingFreeIsTracedAndTheFieldsAreClearedAllTheSame) {
 // A bring-up that failed before its capture window existed keeps the plug-in
 // it loaded; the next bring-up loads it again and must not leave the earlier
 // load behind.
-TEST_F(TvPluginTest, ASecondLoadFreesTheEarlierPluginFirst) {
+TEST_F(TvPluginTest, ASecondLoadFreesTheEarlierPluginFirst)
+{
     const std::string name = ConfigurePlugin();
     LoadLibrary();
     host::ClearTrace();
@@ -216,14 +223,16 @@ TEST_F(TvPluginTest, ASecondLoadFreesTheEarlierPluginFirst) {
     }
 }
 
-TEST_F(TvPluginTest, BringUpSendsMuteMuteInputChannelAndHue) {
+TEST_F(TvPluginTest, BringUpSendsMuteMuteInputChannelAndHue)
+{
     struct Case {
         DWORD source;
         LONG channel;
         std::vector<Sent> expected;
     };
     const Case cases[] = {
-        {VS_TUNER_CABLE, 7,
+        {VS_TUNER_CABLE,
+         7,
          {{TVPARAM_AUDIO, TVAUDIO_QUIET},
           {TVPARAM_AUDIO, TVAUDIO_QUIET},
           {TVPARAM_VIDEO_INPUT, TVINPUT_TUNER_CABLE},
@@ -231,12 +240,14 @@ TEST_F(TvPluginTest, BringUpSendsMuteMuteInputChannelAndHue) {
           {TVPARAM_HUE, 128}}},
         // No channel asked for; and a channel on a baseband input is refused
         // before it reaches the plug-in.
-        {VS_TUNER_ANTENNA, 0,
+        {VS_TUNER_ANTENNA,
+         0,
          {{TVPARAM_AUDIO, TVAUDIO_QUIET},
           {TVPARAM_AUDIO, TVAUDIO_QUIET},
           {TVPARAM_VIDEO_INPUT, TVINPUT_TUNER_ANTENNA},
           {TVPARAM_HUE, 128}}},
-        {VS_BASEBAND_SVIDEO, 7,
+        {VS_BASEBAND_SVIDEO,
+         7,
          {{TVPARAM_AUDIO, TVAUDIO_QUIET},
           {TVPARAM_AUDIO, TVAUDIO_QUIET},
           {TVPARAM_VIDEO_INPUT, TVINPUT_BASEBAND_SVIDEO},
@@ -254,7 +265,8 @@ TEST_F(TvPluginTest, BringUpSendsMuteMuteInputChannelAndHue) {
 
 // "TVControlDLL" names a library that cannot be loaded: tuning goes to the
 // board, while the channel default and the size mask follow what is named.
-TEST_F(TvPluginTest, APluginNamedButNotLoadableLeavesTheDefaultsToTheName) {
+TEST_F(TvPluginTest, APluginNamedButNotLoadableLeavesTheDefaultsToTheName)
+{
     SetName(kMissingName99);
     Reload();
     ASSERT_RESULT(0u, BringUp());
@@ -275,7 +287,8 @@ TEST_F(TvPluginTest, APluginNamedButNotLoadableLeavesTheDefaultsToTheName) {
 
 // The test plug-in shares these names with the library, so a wrong value
 // would go unseen by every other case: pin them to what a plug-in expects.
-TEST(TvPluginInterface, ParameterIdsInputCodesAndAudioValuesAreThePluginsOwn) {
+TEST(TvPluginInterface, ParameterIdsInputCodesAndAudioValuesAreThePluginsOwn)
+{
     const struct {
         const char *name;
         LONG got;

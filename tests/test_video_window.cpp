@@ -20,30 +20,35 @@ const BYTE kInitialPaletteIndex = 253;
 const COLORREF kBlack = RGB(0, 0, 0);
 const COLORREF kGreen = RGB(0, 255, 0);
 
-COLORREF BrushColor(HBRUSH brush) {
+COLORREF BrushColor(HBRUSH brush)
+{
     LOGBRUSH logBrush;
     if (!brush || GetObjectA(brush, sizeof(logBrush), &logBrush) != static_cast<int>(sizeof(logBrush)))
         return CLR_INVALID;
     return logBrush.lbColor;
 }
 
-HBRUSH ClassBrush(HWND window) {
+HBRUSH ClassBrush(HWND window)
+{
     return reinterpret_cast<HBRUSH>(static_cast<ULONG_PTR>(GetClassLongA(window, GCL_HBRBACKGROUND)));
 }
 
-std::string ClassName(HWND window) {
+std::string ClassName(HWND window)
+{
     char name[64] = {0};
     GetClassNameA(window, name, sizeof(name));
     return name;
 }
 
-std::string Title(HWND window) {
+std::string Title(HWND window)
+{
     char title[64] = {0};
     GetWindowTextA(window, title, sizeof(title));
     return title;
 }
 
-RECT WindowRect(HWND window) {
+RECT WindowRect(HWND window)
+{
     RECT rect = {0, 0, 0, 0};
     GetWindowRect(window, &rect);
     return rect;
@@ -58,7 +63,8 @@ struct EraseProbe {
     PALETTEENTRY entry = {0, 0, 0, 0};
 };
 
-EraseProbe ProbeErase(HWND parent) {
+EraseProbe ProbeErase(HWND parent)
+{
     EraseProbe probe;
     LOGPALETTE mine;
     mine.palVersion = 0x300;
@@ -85,12 +91,14 @@ EraseProbe ProbeErase(HWND parent) {
     return probe;
 }
 
-std::string Describe(const PALETTEENTRY &e) {
+std::string Describe(const PALETTEENTRY &e)
+{
     return "{" + std::to_string(e.peRed) + ", " + std::to_string(e.peGreen) + ", " + std::to_string(e.peBlue) +
            ", flags " + std::to_string(e.peFlags) + "}";
 }
 
-void ExpectExplicitEntry(const EraseProbe &probe, BYTE index, const char *what) {
+void ExpectExplicitEntry(const EraseProbe &probe, BYTE index, const char *what)
+{
     ASSERT_NE(probe.selected, nullptr) << what << ": the erase selected no palette";
     EXPECT_EQ(probe.entries, 1u) << what << ": entries of the selected palette";
     EXPECT_EQ(probe.entry.peRed, index) << what << ": " << Describe(probe.entry);
@@ -101,7 +109,8 @@ void ExpectExplicitEntry(const EraseProbe &probe, BYTE index, const char *what) 
 
 // Whether window waits for a repaint of its whole client area with erasing.
 // Looking does not paint (no erase is asked for here).
-bool WholeClientInvalid(HWND window) {
+bool WholeClientInvalid(HWND window)
+{
     RECT update = {0, 0, 0, 0}, client = {0, 0, 0, 0};
     if (!GetUpdateRect(window, &update, FALSE)) return false;
     GetClientRect(window, &client);
@@ -111,13 +120,15 @@ bool WholeClientInvalid(HWND window) {
 
 class VideoWindow : public HostTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         HostTest::SetUp();
         ConfigureCaptureDriver();
     }
     // A bring-up that stops right after the parent window was prepared: the
     // capture window cannot be created.
-    RIVUDAZU_RESULT BringUpWithoutCaptureWindow(LONG x = 0, LONG y = 0, LONG width = 320, LONG height = 240) {
+    RIVUDAZU_RESULT BringUpWithoutCaptureWindow(LONG x = 0, LONG y = 0, LONG width = 320, LONG height = 240)
+    {
         TheCapture().failCreateWindow = true;
         RIVUDAZU_RESULT result = lib.InitKeloVideo(hostWindow, x, y, width, height, VS_TUNER_CABLE, 0, 0, 0);
         TheCapture().failCreateWindow = false;
@@ -125,7 +136,8 @@ protected:
     }
     HWND Parent() { return lib.GetKeloVideoParentWindow(); }
     // Video up with a green key in force and no paint pending; returns the parent window.
-    HWND BringUpWithGreenKey() {
+    HWND BringUpWithGreenKey()
+    {
         LoadLibrary();
         EXPECT_RESULT(BringUp(), 0u);
         EXPECT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
@@ -136,7 +148,8 @@ protected:
 
 // ------------------------------------------------------- class and window
 
-TEST_F(VideoWindow, ParentIsAHiddenDisabledChildOfTheHost) {
+TEST_F(VideoWindow, ParentIsAHiddenDisabledChildOfTheHost)
+{
     LoadLibrary();
     ASSERT_RESULT(BringUpWithoutCaptureWindow(24, 16, 200, 120), VERR_CAPTURE_WINDOW);
     HWND parent = Parent();
@@ -163,7 +176,8 @@ TEST_F(VideoWindow, ParentIsAHiddenDisabledChildOfTheHost) {
     EXPECT_EQ(BrushColor(ClassBrush(parent)), kInitialClassColor);
 }
 
-TEST_F(VideoWindow, GettersFollowBringUpAndTeardown) {
+TEST_F(VideoWindow, GettersFollowBringUpAndTeardown)
+{
     LoadLibrary();
     EXPECT_EQ(lib.GetKeloVideoParentWindow(), nullptr);
     EXPECT_EQ(lib.GetKeloCaptureWindow(), nullptr);
@@ -188,7 +202,8 @@ TEST_F(VideoWindow, GettersFollowBringUpAndTeardown) {
 
 // Sizes a host may pass by mistake: the windows are made as asked and the
 // bring-up goes through; nothing is left behind by the teardown.
-TEST_F(VideoWindow, ZeroAndNegativeSizesBringVideoUp) {
+TEST_F(VideoWindow, ZeroAndNegativeSizesBringVideoUp)
+{
     struct Case {
         LONG width, height;
     };
@@ -207,7 +222,8 @@ TEST_F(VideoWindow, ZeroAndNegativeSizesBringVideoUp) {
     }
 }
 
-TEST_F(VideoWindow, NullHostWindow) {
+TEST_F(VideoWindow, NullHostWindow)
+{
     LoadLibrary();
     host::ClearTrace();
     EXPECT_RESULT(lib.InitKeloVideo(nullptr, 0, 0, 320, 240, VS_TUNER_CABLE, 0, 0, 0), VERR_PARENT_WINDOW);
@@ -215,7 +231,8 @@ TEST_F(VideoWindow, NullHostWindow) {
     EXPECT_EQ(Parent(), nullptr);
 }
 
-TEST_F(VideoWindow, WindowNotCreatedThenCreatedOnRetry) {
+TEST_F(VideoWindow, WindowNotCreatedThenCreatedOnRetry)
+{
     LoadLibrary();
     host::ClearTrace();
     host::FailCall("CreateWindowExA");
@@ -232,7 +249,8 @@ TEST_F(VideoWindow, WindowNotCreatedThenCreatedOnRetry) {
     EXPECT_EQ(GetParent(Parent()), hostWindow);
 }
 
-TEST_F(VideoWindow, NoMemoryForThePaletteLeavesTheHiddenWindow) {
+TEST_F(VideoWindow, NoMemoryForThePaletteLeavesTheHiddenWindow)
+{
     LoadLibrary();
     const int gdiBefore = host::CountLiveObjects().gdiObjects;
     host::ClearTrace();
@@ -254,7 +272,8 @@ TEST_F(VideoWindow, NoMemoryForThePaletteLeavesTheHiddenWindow) {
     EXPECT_EQ(Parent(), parent);
 }
 
-TEST_F(VideoWindow, RefusedPaletteIsNoError) {
+TEST_F(VideoWindow, RefusedPaletteIsNoError)
+{
     LoadLibrary();
     host::FailCall("CreatePalette");
     ASSERT_RESULT(BringUp(), 0u);
@@ -275,7 +294,8 @@ TEST_F(VideoWindow, RefusedPaletteIsNoError) {
     EXPECT_EQ(ProbeErase(Parent()).selected, nullptr) << "a palette after the refused one";
 }
 
-TEST_F(VideoWindow, EraseWithoutABrushAnswersZero) {
+TEST_F(VideoWindow, EraseWithoutABrushAnswersZero)
+{
     LoadLibrary();
     ASSERT_RESULT(BringUp(), 0u);
     EXPECT_EQ(ProbeErase(Parent()).answer, 1);
@@ -286,7 +306,8 @@ TEST_F(VideoWindow, EraseWithoutABrushAnswersZero) {
 // The class keeps the brush it has when the new one cannot be installed: that
 // brush stays alive (the teardown's misuse check sees a deleted class brush)
 // and the new one is not leaked.
-TEST_F(VideoWindow, BrushNotInstalledLeavesTheClassBrushAlive) {
+TEST_F(VideoWindow, BrushNotInstalledLeavesTheClassBrushAlive)
+{
     HWND parent = BringUpWithGreenKey();
     ASSERT_NE(parent, nullptr);
     HBRUSH brushBefore = ClassBrush(parent);
@@ -302,7 +323,8 @@ TEST_F(VideoWindow, BrushNotInstalledLeavesTheClassBrushAlive) {
     }
 }
 
-TEST_F(VideoWindow, NoDeviceContextForAPaletteKey) {
+TEST_F(VideoWindow, NoDeviceContextForAPaletteKey)
+{
     HWND parent = BringUpWithGreenKey();
     ASSERT_NE(parent, nullptr);
     HBRUSH brushBefore = ClassBrush(parent);
@@ -321,7 +343,8 @@ TEST_F(VideoWindow, NoDeviceContextForAPaletteKey) {
 
 // ---------------------------------------------------------- the colour key
 
-TEST_F(VideoWindow, BeforeAnyKeyTheParentIsErasedBlack) {
+TEST_F(VideoWindow, BeforeAnyKeyTheParentIsErasedBlack)
+{
     LoadLibrary();
     ASSERT_RESULT(BringUp(), 0u);
     HWND parent = Parent();
@@ -340,7 +363,8 @@ void PrintTo(const KeyCase &c, std::ostream *out) { *out << "key 0x" << std::hex
 
 class VideoWindowColorKey : public VideoWindow, public ::testing::WithParamInterface<KeyCase> {};
 
-TEST_P(VideoWindowColorKey, BecomesClassBrushEraseColourAndPaletteEntry) {
+TEST_P(VideoWindowColorKey, BecomesClassBrushEraseColourAndPaletteEntry)
+{
     const KeyCase &c = GetParam();
     LoadLibrary();
     ASSERT_RESULT(BringUp(), 0u);
@@ -376,7 +400,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, VideoWindowColorKey,
                                            KeyCase{0xFF0012ABu, true}, KeyCase{0x80FFFFFFu, true},
                                            KeyCase{0x01000000u, true}));
 
-TEST_F(VideoWindow, RgbKeyAfterAPaletteKeyLeavesThePaletteAlone) {
+TEST_F(VideoWindow, RgbKeyAfterAPaletteKeyLeavesThePaletteAlone)
+{
     LoadLibrary();
     ASSERT_RESULT(BringUp(), 0u);
     ASSERT_EQ(lib.SetKeloVideoColorKey(0x01000042u), TRUE);
@@ -391,7 +416,8 @@ TEST_F(VideoWindow, RgbKeyAfterAPaletteKeyLeavesThePaletteAlone) {
     ExpectExplicitEntry(ProbeErase(Parent()), 0x77, "after the second palette key");
 }
 
-TEST_F(VideoWindow, KeyWithoutParentWindowWaitsForTheBringUp) {
+TEST_F(VideoWindow, KeyWithoutParentWindowWaitsForTheBringUp)
+{
     LoadLibrary();
     const int windowDcsBefore = host::CallCount("GetWindowDC");
     const int gdiBefore = host::CountLiveObjects().gdiObjects;
@@ -412,7 +438,8 @@ TEST_F(VideoWindow, KeyWithoutParentWindowWaitsForTheBringUp) {
 
 // --------------------------------------------------------------- reuse
 
-TEST_F(VideoWindow, SameHostReusesTheWindowWithANewPalette) {
+TEST_F(VideoWindow, SameHostReusesTheWindowWithANewPalette)
+{
     LoadLibrary();
     ASSERT_RESULT(BringUp(), 0u);
     HWND parent = Parent();
@@ -442,7 +469,8 @@ TEST_F(VideoWindow, SameHostReusesTheWindowWithANewPalette) {
 
 // -------------------------------------------------- another host window
 
-TEST_F(VideoWindow, BringUpInAnotherHostMovesTheVideoThere) {
+TEST_F(VideoWindow, BringUpInAnotherHostMovesTheVideoThere)
+{
     LoadLibrary();
     ASSERT_RESULT(BringUp(), 0u);
     HWND oldParent = Parent();
@@ -471,7 +499,8 @@ TEST_F(VideoWindow, BringUpInAnotherHostMovesTheVideoThere) {
     DestroyWindow(otherHost);
 }
 
-TEST_F(VideoWindow, AnotherHostAfterAFailedBringUpLeavesNoWindowBehind) {
+TEST_F(VideoWindow, AnotherHostAfterAFailedBringUpLeavesNoWindowBehind)
+{
     LoadLibrary();
     ASSERT_RESULT(BringUpWithoutCaptureWindow(), VERR_CAPTURE_WINDOW);
     HWND oldParent = Parent();
@@ -486,7 +515,8 @@ TEST_F(VideoWindow, AnotherHostAfterAFailedBringUpLeavesNoWindowBehind) {
     DestroyWindow(otherHost);
 }
 
-TEST_F(VideoWindow, BringUpWithANullHostLeavesRunningVideoAlone) {
+TEST_F(VideoWindow, BringUpWithANullHostLeavesRunningVideoAlone)
+{
     LoadLibrary();
     ASSERT_RESULT(BringUp(), 0u);
     HWND parent = Parent();
@@ -504,7 +534,8 @@ TEST_F(VideoWindow, BringUpWithANullHostLeavesRunningVideoAlone) {
     EXPECT_RESULT(lib.SetKeloVideoChannel(9), 0u) << "video is still up";
 }
 
-TEST_F(VideoWindow, HostWindowDestroyedUnderTheVideo) {
+TEST_F(VideoWindow, HostWindowDestroyedUnderTheVideo)
+{
     LoadLibrary();
     ASSERT_RESULT(BringUp(), 0u);
     // The host takes our windows with its own; a new bring-up starts afresh.
@@ -520,7 +551,8 @@ TEST_F(VideoWindow, HostWindowDestroyedUnderTheVideo) {
 
 // ------------------------------------------------------------ messages
 
-TEST_F(VideoWindow, FocusGoesBackToTheHost) {
+TEST_F(VideoWindow, FocusGoesBackToTheHost)
+{
     LoadLibrary();
     ASSERT_RESULT(BringUp(), 0u);
     // Being disabled it cannot be given the focus by a call; the message is
@@ -533,7 +565,8 @@ TEST_F(VideoWindow, FocusGoesBackToTheHost) {
 
 class VideoWindowPaletteMessage : public VideoWindow, public ::testing::WithParamInterface<UINT> {};
 
-TEST_P(VideoWindowPaletteMessage, IsPassedToTheCaptureWindow) {
+TEST_P(VideoWindowPaletteMessage, IsPassedToTheCaptureWindow)
+{
     LoadLibrary();
     ASSERT_RESULT(BringUp(), 0u);
     const UINT message = GetParam();
@@ -556,7 +589,8 @@ INSTANTIATE_TEST_SUITE_P(Messages, VideoWindowPaletteMessage,
                          ::testing::Values(static_cast<UINT>(WM_QUERYNEWPALETTE),
                                            static_cast<UINT>(WM_PALETTECHANGED)));
 
-TEST_F(VideoWindow, PaintPutsTheCaptureWindowBackInPlace) {
+TEST_F(VideoWindow, PaintPutsTheCaptureWindowBackInPlace)
+{
     LoadLibrary();
     ASSERT_RESULT(BringUp(), 0u);
     ASSERT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
@@ -577,7 +611,8 @@ TEST_F(VideoWindow, PaintPutsTheCaptureWindowBackInPlace) {
     ExpectPainted(parent, kGreen, "erased in the key");
 }
 
-TEST_F(VideoWindow, PaintWithoutCaptureWindow) {
+TEST_F(VideoWindow, PaintWithoutCaptureWindow)
+{
     LoadLibrary();
     ASSERT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
     ASSERT_RESULT(BringUpWithoutCaptureWindow(), VERR_CAPTURE_WINDOW);

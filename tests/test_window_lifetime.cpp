@@ -15,7 +15,8 @@ const char kNoParentWindow[] = "Could not create the video Parent window\n";
 const COLORREF kGreen = RGB(0, 255, 0);
 
 // A window of the host's own class (that of `like`) made inside `parent`.
-HWND MakeHostChild(HWND like, HWND parent) {
+HWND MakeHostChild(HWND like, HWND parent)
+{
     char className[64] = "";
     GetClassNameA(like, className, sizeof className);
     return CreateWindowExA(0, className, "host child", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, parent, nullptr,
@@ -29,7 +30,8 @@ protected:
     // What every call gives once the parent window (and with it the capture
     // window) is gone: no handle of the ended windows is used again (on the
     // simulated platform any use is a misuse, seen at the end of the test).
-    void ExpectNoVideoWindows(const char *when) {
+    void ExpectNoVideoWindows(const char *when)
+    {
         SCOPED_TRACE(when);
         EXPECT_EQ(lib.GetKeloVideoParentWindow(), nullptr);
         EXPECT_EQ(lib.GetKeloCaptureWindow(), nullptr);
@@ -46,7 +48,8 @@ protected:
 
 // ------------------------------------------------- the host ends our windows
 
-TEST_F(WindowLifetimeTest, ParentWindowDestroyedByTheHost) {
+TEST_F(WindowLifetimeTest, ParentWindowDestroyedByTheHost)
+{
     Prepare(false);
     ASSERT_RESULT(BringUp(), 0u);
     ASSERT_TRUE(DestroyWindow(lib.GetKeloVideoParentWindow()));
@@ -63,7 +66,8 @@ TEST_F(WindowLifetimeTest, ParentWindowDestroyedByTheHost) {
     TakeDownAndCheck("after a bring-up in a new parent window");
 }
 
-TEST_F(WindowLifetimeTest, HostWindowDestroyedWithTheVideoInIt) {
+TEST_F(WindowLifetimeTest, HostWindowDestroyedWithTheVideoInIt)
+{
     Prepare(true);
     HWND otherHost = host::CreateHostWindow();
     ASSERT_NE(otherHost, nullptr);
@@ -79,7 +83,8 @@ TEST_F(WindowLifetimeTest, HostWindowDestroyedWithTheVideoInIt) {
 // The host does not own our parent window: closing it is ignored and video
 // goes on.  The capture window belongs to the capture library, whose default
 // handling destroys it; the library then runs without one.
-TEST_F(WindowLifetimeTest, CloseIsIgnoredByTheParentWindowAndEndsTheCaptureWindow) {
+TEST_F(WindowLifetimeTest, CloseIsIgnoredByTheParentWindowAndEndsTheCaptureWindow)
+{
     Prepare(false);
     ASSERT_RESULT(BringUp(), 0u);
     HWND parent = lib.GetKeloVideoParentWindow();
@@ -108,7 +113,8 @@ TEST_F(WindowLifetimeTest, CloseIsIgnoredByTheParentWindowAndEndsTheCaptureWindo
 
 // ------------------------------------------- our windows given as the host
 
-TEST_F(WindowLifetimeTest, OwnWindowAsTheHostIsRefusedAndVideoStaysUp) {
+TEST_F(WindowLifetimeTest, OwnWindowAsTheHostIsRefusedAndVideoStaysUp)
+{
     Prepare(false);
     ASSERT_RESULT(BringUp(), 0u);
     HWND parent = lib.GetKeloVideoParentWindow();
@@ -138,7 +144,8 @@ TEST_F(WindowLifetimeTest, OwnWindowAsTheHostIsRefusedAndVideoStaysUp) {
 
 // A host handle that is not a window (a destroyed one, or never one) is
 // refused with no video up, too, before any window call is made with it.
-TEST_F(WindowLifetimeTest, HostThatIsNoWindowIsRefused) {
+TEST_F(WindowLifetimeTest, HostThatIsNoWindowIsRefused)
+{
     Prepare(false);
     HWND gone = host::CreateHostWindow();
     ASSERT_NE(gone, nullptr);
@@ -158,7 +165,8 @@ TEST_F(WindowLifetimeTest, HostThatIsNoWindowIsRefused) {
 
 // When the class holds no brush and the new one cannot be installed, the new
 // brush is deleted, not leaked; an installed one replaces the old, which goes.
-TEST_F(WindowLifetimeTest, ColorKeyBrushIsNeverLeaked) {
+TEST_F(WindowLifetimeTest, ColorKeyBrushIsNeverLeaked)
+{
     ConfigureCaptureDriver();
     host::FailCall("CreateSolidBrush");  // the class brush at load
     LoadLibrary();

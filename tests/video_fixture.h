@@ -25,30 +25,44 @@ struct CapMsg {
     bool operator==(const CapMsg &other) const { return id == other.id && wParam == other.wParam; }
 };
 
-inline const char *CapMessageName(UINT id) {
+inline const char *CapMessageName(UINT id)
+{
     switch (id) {
-    case WM_CAP_DRIVER_CONNECT: return "DRIVER_CONNECT";
-    case WM_CAP_DRIVER_DISCONNECT: return "DRIVER_DISCONNECT";
-    case WM_CAP_DRIVER_GET_CAPS: return "DRIVER_GET_CAPS";
-    case WM_CAP_EDIT_COPY: return "EDIT_COPY";
-    case WM_CAP_GET_VIDEOFORMAT: return "GET_VIDEOFORMAT";
-    case WM_CAP_SET_VIDEOFORMAT: return "SET_VIDEOFORMAT";
-    case WM_CAP_SET_PREVIEW: return "SET_PREVIEW";
-    case WM_CAP_SET_OVERLAY: return "SET_OVERLAY";
-    case WM_CAP_SET_PREVIEWRATE: return "SET_PREVIEWRATE";
-    case WM_CAP_GRAB_FRAME: return "GRAB_FRAME";
-    default: return "WM_CAP_?";
+    case WM_CAP_DRIVER_CONNECT:
+        return "DRIVER_CONNECT";
+    case WM_CAP_DRIVER_DISCONNECT:
+        return "DRIVER_DISCONNECT";
+    case WM_CAP_DRIVER_GET_CAPS:
+        return "DRIVER_GET_CAPS";
+    case WM_CAP_EDIT_COPY:
+        return "EDIT_COPY";
+    case WM_CAP_GET_VIDEOFORMAT:
+        return "GET_VIDEOFORMAT";
+    case WM_CAP_SET_VIDEOFORMAT:
+        return "SET_VIDEOFORMAT";
+    case WM_CAP_SET_PREVIEW:
+        return "SET_PREVIEW";
+    case WM_CAP_SET_OVERLAY:
+        return "SET_OVERLAY";
+    case WM_CAP_SET_PREVIEWRATE:
+        return "SET_PREVIEWRATE";
+    case WM_CAP_GRAB_FRAME:
+        return "GRAB_FRAME";
+    default:
+        return "WM_CAP_?";
     }
 }
 
-inline void PrintTo(const CapMsg &msg, std::ostream *out) {
+inline void PrintTo(const CapMsg &msg, std::ostream *out)
+{
     char text[64];
     std::snprintf(text, sizeof text, "%s(%lu)", CapMessageName(msg.id), static_cast<unsigned long>(msg.wParam));
     *out << text;
 }
 
 // Every capture message recorded from index `from` on, in order.
-inline std::vector<CapMsg> CapMessages(size_t from = 0) {
+inline std::vector<CapMsg> CapMessages(size_t from = 0)
+{
     std::vector<CapMsg> got;
     const std::vector<CaptureMessageRecord> &all = TheCapture().messages;
     for (size_t i = from; i < all.size(); ++i) got.push_back(CapMsg{all[i].message, all[i].wParam});
@@ -57,16 +71,18 @@ inline std::vector<CapMsg> CapMessages(size_t from = 0) {
 
 // The messages a connect sends for a 48-byte driver format (header and the
 // model's driver bytes) when overlay comes on at the first try.
-inline std::vector<CapMsg> ConnectMessages(WPARAM index, WPARAM formatSize = 48) {
+inline std::vector<CapMsg> ConnectMessages(WPARAM index, WPARAM formatSize = 48)
+{
     return {
-        {WM_CAP_DRIVER_CONNECT, index},  {WM_CAP_GET_VIDEOFORMAT, 0},     {WM_CAP_GET_VIDEOFORMAT, formatSize},
+        {WM_CAP_DRIVER_CONNECT, index},       {WM_CAP_GET_VIDEOFORMAT, 0},   {WM_CAP_GET_VIDEOFORMAT, formatSize},
         {WM_CAP_SET_VIDEOFORMAT, formatSize}, {WM_CAP_SET_PREVIEWRATE, 100}, {WM_CAP_SET_PREVIEW, 1},
-        {WM_CAP_DRIVER_GET_CAPS, 44},    {WM_CAP_SET_OVERLAY, 1},
+        {WM_CAP_DRIVER_GET_CAPS, 44},         {WM_CAP_SET_OVERLAY, 1},
     };
 }
 
 // True when `expected` appears in `pieces` as consecutive pieces.
-inline bool HasRun(const std::vector<std::string> &pieces, const std::vector<std::string> &expected) {
+inline bool HasRun(const std::vector<std::string> &pieces, const std::vector<std::string> &expected)
+{
     if (expected.empty()) return true;
     for (size_t start = 0; start + expected.size() <= pieces.size(); ++start) {
         size_t i = 0;
@@ -76,11 +92,13 @@ inline bool HasRun(const std::vector<std::string> &pieces, const std::vector<std
     return false;
 }
 
-inline bool HasPiece(const std::vector<std::string> &pieces, const std::string &piece) {
+inline bool HasPiece(const std::vector<std::string> &pieces, const std::string &piece)
+{
     return HasRun(pieces, {piece});
 }
 
-inline std::string ShowPieces(const std::vector<std::string> &pieces) {
+inline std::string ShowPieces(const std::vector<std::string> &pieces)
+{
     std::string shown;
     for (const std::string &piece : pieces) {
         shown += "  [";
@@ -91,7 +109,8 @@ inline std::string ShowPieces(const std::vector<std::string> &pieces) {
 }
 
 // The live objects now against an earlier count: every field the same.
-inline void ExpectSameAccounts(const host::LiveObjects &before, const char *when) {
+inline void ExpectSameAccounts(const host::LiveObjects &before, const char *when)
+{
     host::LiveObjects now = host::CountLiveObjects();
 #define RIVUDAZU_SAME(field) \
     EXPECT_EQ(now.field, before.field) << when << ": live " #field " was " << before.field << ", is " << now.field;
@@ -114,14 +133,17 @@ inline void ExpectSameAccounts(const host::LiveObjects &before, const char *when
 // a frameless popup: its client area is the window).
 struct Placement {
     LONG x, y, width, height;
-    bool operator==(const Placement &other) const {
+    bool operator==(const Placement &other) const
+    {
         return x == other.x && y == other.y && width == other.width && height == other.height;
     }
 };
-inline void PrintTo(const Placement &p, std::ostream *out) {
+inline void PrintTo(const Placement &p, std::ostream *out)
+{
     *out << "(" << p.x << ", " << p.y << ") " << p.width << " x " << p.height;
 }
-inline Placement PlacementIn(HWND host, HWND window) {
+inline Placement PlacementIn(HWND host, HWND window)
+{
     RECT outer = {0, 0, 0, 0};
     RECT inner = {0, 0, 0, 0};
     GetWindowRect(host, &outer);
@@ -133,7 +155,8 @@ inline Placement PlacementIn(HWND host, HWND window) {
 // What a host might do to the video between two calls: hide a window and
 // raise it to the top of its siblings, so that only a call that shows it and
 // puts it at the bottom again leaves it so.
-inline void HideAndRaise(HWND window) {
+inline void HideAndRaise(HWND window)
+{
     SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE);
 }
 
@@ -143,7 +166,8 @@ inline void HideAndRaise(HWND window) {
 // the library left against that count.
 class VideoTest : public HostTest {
 protected:
-    void Prepare(bool withPlugin) {
+    void Prepare(bool withPlugin)
+    {
         ConfigureCaptureDriver();
         if (withPlugin) pluginName = ConfigurePlugin(PluginModel::Variant::Full);
         LoadLibrary();
@@ -153,17 +177,19 @@ protected:
 
     // A child of the host window made now, and so on top of its children: the
     // library's parent window ends below it only if it is put at the bottom.
-    void AddSibling(int x = 400, int y = 300) {
+    void AddSibling(int x = 400, int y = 300)
+    {
         char className[64] = "";
         GetClassNameA(hostWindow, className, sizeof className);
-        sibling = CreateWindowExA(0, className, "sibling", WS_CHILD | WS_VISIBLE, x, y, 20, 20, hostWindow,
-                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+        sibling = CreateWindowExA(0, className, "sibling", WS_CHILD | WS_VISIBLE, x, y, 20, 20, hostWindow, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
         ASSERT_TRUE(sibling != nullptr);
     }
 
     // Takes video down and checks that nothing of the library is left: no
     // window, no board device, no plug-in, and every account as before.
-    void TakeDownAndCheck(const char *when) {
+    void TakeDownAndCheck(const char *when)
+    {
         HWND parent = lib.GetKeloVideoParentWindow();
         HWND capture = lib.GetKeloCaptureWindow();
         EXPECT_RESULT(lib.DeInitKeloVideo(), 0u);
@@ -187,7 +213,8 @@ protected:
         ExpectSameAccounts(baseline, when);
     }
 
-    void TearDown() override {
+    void TearDown() override
+    {
         if (prepared && checkAccounts) TakeDownAndCheck("at the end of the test");
         if (sibling) DestroyWindow(sibling);
         sibling = nullptr;

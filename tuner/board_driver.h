@@ -45,20 +45,20 @@ enum : DWORD { BOARD_VALUE_MASK = 0xFFFFu };
 // block longer than the part we rely on.
 #pragma pack(push, 1)
 struct BoardControlBlock {
-    DWORD headMagic;            // 0
-    BYTE driverOwn0[4];         // 4
-    DWORD status;               // 8: result of the last command
-    BYTE driverOwn1[116];       // 12
-    BYTE commandId;             // 128
-    BYTE driverOwn2[5];         // 129
-    DWORD parameter;            // 134: argument, or the reply of a query
-    WORD commandWord;           // 138
-    BYTE driverOwn3[2];         // 140
-    DWORD tailMagic;            // 142
+    DWORD headMagic;       // 0
+    BYTE driverOwn0[4];    // 4
+    DWORD status;          // 8: result of the last command
+    BYTE driverOwn1[116];  // 12
+    BYTE commandId;        // 128
+    BYTE driverOwn2[5];    // 129
+    DWORD parameter;       // 134: argument, or the reply of a query
+    WORD commandWord;      // 138
+    BYTE driverOwn3[2];    // 140
+    DWORD tailMagic;       // 142
 };
 #pragma pack(pop)
 
-#define BOARD_BLOCK_FIELD(field, offset, size)                                              \
+#define BOARD_BLOCK_FIELD(field, offset, size)                                               \
     static_assert(offsetof(BoardControlBlock, field) == (offset), "control block: " #field); \
     static_assert(sizeof(BoardControlBlock::field) == (size), "control block: " #field)
 BOARD_BLOCK_FIELD(headMagic, 0, 4);

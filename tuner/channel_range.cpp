@@ -34,7 +34,4 @@ DWORD WINAPI GetKeloMaxChannel(void)
 }
 
 // The lowest channel number, 0 to 65535: "MinimumChannel", else 1.
-DWORD WINAPI GetKeloMinChannel(void)
-{
-    return ReadChannelLimit(CONFIG_MINIMUM_CHANNEL, MINIMUM);
-}
+DWORD WINAPI GetKeloMinChannel(void) { return ReadChannelLimit(CONFIG_MINIMUM_CHANNEL, MINIMUM); }

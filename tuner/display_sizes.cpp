@@ -72,7 +72,8 @@ RIVUDAZU_RESULT WINAPI GetKeloVideoSizesBitmap(DWORD *sizes)
             DebugTrace(T_SIZES_CALL);
             return VERR_BOARD_CALL;
         }
-        mask = boardMask & GetPrivateProfileIntA(CONFIG_SIZE_SECTION, CONFIG_VALID_SIZE, DEFAULT_VALID_SIZE, CONFIG_PROFILE_FILE);
+        mask = boardMask &
+               GetPrivateProfileIntA(CONFIG_SIZE_SECTION, CONFIG_VALID_SIZE, DEFAULT_VALID_SIZE, CONFIG_PROFILE_FILE);
     }
     // A host that passes no address has nowhere to receive the mask; answer
     // it all the same instead of writing through null.

@@ -31,12 +31,12 @@ struct PictureSetting {
 };
 
 const PictureSetting BRIGHTNESS = {TVPARAM_BRIGHTNESS, "Change BRIGHTNESS\n", "Error from BRIGHTNESS change\n",
-                                    PICTURE_BRIGHTNESS, AsIs};
+                                   PICTURE_BRIGHTNESS, AsIs};
 const PictureSetting CONTRAST = {TVPARAM_CONTRAST, "Change CONTRAST\n", "Error from CONTRAST change\n",
-                                  PICTURE_CONTRAST, Halved};
+                                 PICTURE_CONTRAST, Halved};
 const PictureSetting HUE = {TVPARAM_HUE, "Change HUE\n", "Error from HUE change\n", PICTURE_HUE, HueCentred};
 const PictureSetting SATURATION = {TVPARAM_SATURATION, "Change SATURATION\n", "Error from SATURATION change\n",
-                                    PICTURE_SATURATION, Halved};
+                                   PICTURE_SATURATION, Halved};
 
 // Inline: each export is then its own route, with its setting folded in.
 inline ResultCode SetPicture(const PictureSetting &setting, LONG value)
@@ -59,25 +59,13 @@ inline ResultCode SetPicture(const PictureSetting &setting, LONG value)
 // and on the board route VERR_BOARD_NOT_OPEN, VERR_BOARD_CALL or the driver's
 // status.  No precondition: before bring-up the board route has no block.
 
-RIVUDAZU_RESULT WINAPI SetKeloVideoBrightness(LONG value)
-{
-    return SetPicture(BRIGHTNESS, value);
-}
+RIVUDAZU_RESULT WINAPI SetKeloVideoBrightness(LONG value) { return SetPicture(BRIGHTNESS, value); }
 
 // The board gets value / 2.
-RIVUDAZU_RESULT WINAPI SetKeloVideoContrast(LONG value)
-{
-    return SetPicture(CONTRAST, value);
-}
+RIVUDAZU_RESULT WINAPI SetKeloVideoContrast(LONG value) { return SetPicture(CONTRAST, value); }
 
 // The board gets value - 128, so the host's 128 is the board's neutral 0.
-RIVUDAZU_RESULT WINAPI SetKeloVideoHue(LONG value)
-{
-    return SetPicture(HUE, value);
-}
+RIVUDAZU_RESULT WINAPI SetKeloVideoHue(LONG value) { return SetPicture(HUE, value); }
 
 // The board gets value / 2.
-RIVUDAZU_RESULT WINAPI SetKeloVideoSaturation(LONG value)
-{
-    return SetPicture(SATURATION, value);
-}
+RIVUDAZU_RESULT WINAPI SetKeloVideoSaturation(LONG value) { return SetPicture(SATURATION, value); }

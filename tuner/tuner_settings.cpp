@@ -31,11 +31,7 @@ const char T_MUTE_QUIET[] = "Change Mute to QUIET\n";
 const char T_MUTE_SOUND[] = "Change Mute to SOUND\n";
 const char T_MUTE_ERROR[] = "Error from MUTE change\n";
 
-
-bool IsTunerSource(DWORD source)
-{
-    return source == VS_TUNER_ANTENNA || source == VS_TUNER_CABLE;
-}
+bool IsTunerSource(DWORD source) { return source == VS_TUNER_ANTENNA || source == VS_TUNER_CABLE; }
 
 }  // namespace
 

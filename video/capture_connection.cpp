@@ -34,7 +34,6 @@ const DWORD BOARD_STATUS_PRESET = VERR_DRIVER_CONNECT;
 const DWORD PICTURE_ON = 1;
 const LONG FALLBACK_PREVIEW_RATE = 10;
 
-
 // The low half of TVERR_CHANNEL: the plug-in refused the tune or found no
 // signal, which is no failure of a driver switch.
 const DWORD CHANNEL_REFUSED_LOW = ResultLowHalf(TVERR_CHANNEL);
@@ -52,10 +51,7 @@ const char T_OVERLAY_FAILED[] = "RIVUDAZU InitKeloWindow:: Set Overlay Mode Fail
 const char T_PREVIEW_FAILED[] = "RIVUDAZU InitKeloWindow:: PREVIEW MODE SET FAILED\n";
 
 // Driver names compare ignoring the case of the letters A to Z only.
-char FoldAsciiCase(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char FoldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualIgnoringCase(const char *a, const char *b)
 {
@@ -81,8 +77,9 @@ void AskDriverDescription(LONG index)
 
 ResultCode ConnectCaptureDriver(LONG startIndex)
 {
-    g_video.captureWindow = capCreateCaptureWindowA(CAPTURE_WINDOW_TITLE, CAPTURE_WINDOW_STYLE, 0, 0, g_video.videoWidth,
-                                                    g_video.videoHeight, g_video.parentWindow, CAPTURE_WINDOW_ID);
+    g_video.captureWindow =
+        capCreateCaptureWindowA(CAPTURE_WINDOW_TITLE, CAPTURE_WINDOW_STYLE, 0, 0, g_video.videoWidth,
+                                g_video.videoHeight, g_video.parentWindow, CAPTURE_WINDOW_ID);
     if (!g_video.captureWindow) {
         DebugTrace(T_NO_CAPTURE_WINDOW);
         return VERR_CAPTURE_WINDOW;

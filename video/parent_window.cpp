@@ -106,8 +106,7 @@ ResultCode RefuseHost(void)
 bool IsVideoWindow(HWND window)
 {
     if (!g_video.parentWindow) return false;
-    return window == g_video.parentWindow || window == g_video.captureWindow ||
-           IsChild(g_video.parentWindow, window);
+    return window == g_video.parentWindow || window == g_video.captureWindow || IsChild(g_video.parentWindow, window);
 }
 
 BOOL RegisterVideoWindowClass(HINSTANCE instance)

@@ -15,7 +15,6 @@ namespace {
 const LONG PLUGIN_FORMAT_MAX_WIDTH = 640;
 const LONG PLUGIN_FORMAT_MAX_HEIGHT = 480;
 
-
 // The format block is handed to the driver, which may move it between calls.
 const UINT FORMAT_BLOCK_FLAGS = GMEM_MOVEABLE | GMEM_ZEROINIT;
 
@@ -84,10 +83,7 @@ ResultCode FailFormatRead(HGLOBAL block, void *locked, DWORD size)
 
 }  // namespace
 
-void ShowAtBottomOfZOrder(HWND window)
-{
-    SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SHOW_AT_BOTTOM_FLAGS);
-}
+void ShowAtBottomOfZOrder(HWND window) { SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SHOW_AT_BOTTOM_FLAGS); }
 
 // Stores the size and gives the capture driver a format of that size (held to
 // 640 x 480 while a plug-in is loaded).  0, VERR_NOT_INITIALIZED,

@@ -13,7 +13,8 @@ struct RgbImage {
     int height = 0;
     std::vector<uint32_t> pixels;
     uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-    void Set(int x, int y, uint32_t rgb) {
+    void Set(int x, int y, uint32_t rgb)
+    {
         if (x >= 0 && y >= 0 && x < width && y < height) pixels[static_cast<size_t>(y) * width + x] = rgb;
     }
 };

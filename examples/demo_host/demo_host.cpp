@@ -42,7 +42,8 @@ const char *kUsage =
     "  --script FILE    run the session in FILE instead of the built-in one: one command per line,\n"
     "                   numbers decimal or 0x hexadecimal, \"#\" starts a comment; the commands:\n";
 
-bool ParseOptions(int argc, char **argv, Options &options) {
+bool ParseOptions(int argc, char **argv, Options &options)
+{
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         auto value = [&](const char *name) -> std::string {
@@ -82,7 +83,8 @@ bool ParseOptions(int argc, char **argv, Options &options) {
     return true;
 }
 
-std::string ResultText(DWORD result) {
+std::string ResultText(DWORD result)
+{
     char text[96];
     const char *name = RivudazuResultName(result);
     std::snprintf(text, sizeof text, "0x%08lX %s", static_cast<unsigned long>(result),
@@ -92,25 +94,38 @@ std::string ResultText(DWORD result) {
 
 // Prints what reached the debugger output and the devices since the last call.
 // The capture-window messages the library sends, by name.
-const char *CaptureMessageName(UINT message) {
+const char *CaptureMessageName(UINT message)
+{
     switch (message) {
-    case WM_CAP_DRIVER_CONNECT: return "WM_CAP_DRIVER_CONNECT";
-    case WM_CAP_DRIVER_DISCONNECT: return "WM_CAP_DRIVER_DISCONNECT";
-    case WM_CAP_DRIVER_GET_CAPS: return "WM_CAP_DRIVER_GET_CAPS";
-    case WM_CAP_EDIT_COPY: return "WM_CAP_EDIT_COPY";
-    case WM_CAP_GET_VIDEOFORMAT: return "WM_CAP_GET_VIDEOFORMAT";
-    case WM_CAP_SET_VIDEOFORMAT: return "WM_CAP_SET_VIDEOFORMAT";
-    case WM_CAP_SET_PREVIEW: return "WM_CAP_SET_PREVIEW";
-    case WM_CAP_SET_OVERLAY: return "WM_CAP_SET_OVERLAY";
-    case WM_CAP_SET_PREVIEWRATE: return "WM_CAP_SET_PREVIEWRATE";
-    case WM_CAP_GRAB_FRAME: return "WM_CAP_GRAB_FRAME";
-    default: return "message";
+    case WM_CAP_DRIVER_CONNECT:
+        return "WM_CAP_DRIVER_CONNECT";
+    case WM_CAP_DRIVER_DISCONNECT:
+        return "WM_CAP_DRIVER_DISCONNECT";
+    case WM_CAP_DRIVER_GET_CAPS:
+        return "WM_CAP_DRIVER_GET_CAPS";
+    case WM_CAP_EDIT_COPY:
+        return "WM_CAP_EDIT_COPY";
+    case WM_CAP_GET_VIDEOFORMAT:
+        return "WM_CAP_GET_VIDEOFORMAT";
+    case WM_CAP_SET_VIDEOFORMAT:
+        return "WM_CAP_SET_VIDEOFORMAT";
+    case WM_CAP_SET_PREVIEW:
+        return "WM_CAP_SET_PREVIEW";
+    case WM_CAP_SET_OVERLAY:
+        return "WM_CAP_SET_OVERLAY";
+    case WM_CAP_SET_PREVIEWRATE:
+        return "WM_CAP_SET_PREVIEWRATE";
+    case WM_CAP_GRAB_FRAME:
+        return "WM_CAP_GRAB_FRAME";
+    default:
+        return "message";
     }
 }
 
 class Observer {
 public:
-    void Flush() {
+    void Flush()
+    {
         std::vector<std::string> pieces = host::TracePieces();
         std::string pending;
         for (size_t i = tracePieces_; i < pieces.size(); ++i) pending += pieces[i];
@@ -150,13 +165,16 @@ private:
 };
 
 // What the picture shows, written into the host's client area below the video.
-void DrawLegend(RgbImage &image, const OverlayState &state) {
+void DrawLegend(RgbImage &image, const OverlayState &state)
+{
     const uint32_t ink = 0x202020;
     int top = image.height - 112;
     DrawText(image, 16, top, "HOST WINDOW (DEMO HOST)", ink, 2);
     char line[96];
     std::snprintf(line, sizeof line, "VIDEO: %s  CH %ld  %s", OverlayInputName(state.input), state.channel,
-                  state.overlayOn ? "OVERLAY" : state.previewOn ? "PREVIEW" : "NO PICTURE");
+                  state.overlayOn   ? "OVERLAY"
+                  : state.previewOn ? "PREVIEW"
+                                    : "NO PICTURE");
     DrawText(image, 16, top + 24, line, ink, 2);
     std::snprintf(line, sizeof line, "COLOUR KEY 0x%08lX", static_cast<unsigned long>(state.colorKey));
     DrawText(image, 16, top + 48, line, ink, 2);
@@ -182,19 +200,22 @@ struct Session {
     long channel = 0;
     int failures = 0;
 
-    void Report(const std::string &call, DWORD result) {
+    void Report(const std::string &call, DWORD result)
+    {
         std::printf("    %-44s -> %s\n", call.c_str(), ResultText(result).c_str());
         observer.Flush();
     }
 
-    std::string Call(const char *name, const std::vector<long> &numbers) {
+    std::string Call(const char *name, const std::vector<long> &numbers)
+    {
         std::string text = name;
         text += "(";
         for (size_t i = 0; i < numbers.size(); ++i) text += (i ? ", " : "") + std::to_string(numbers[i]);
         return text + ")";
     }
 
-    void Picture(const std::string &file) {
+    void Picture(const std::string &file)
+    {
         host::PumpMessages();
         OverlayState state;
         const CaptureModel &capture = TheCapture();
@@ -205,7 +226,8 @@ struct Session {
         state.videoShown = parent && IsWindow(parent) && IsWindowVisible(parent);
         state.input = input;
         state.channel = channel;
-        RgbImage image = RenderHostWindow(hostWindow, lib.GetKeloVideoParentWindow(), lib.GetKeloCaptureWindow(), state);
+        RgbImage image =
+            RenderHostWindow(hostWindow, lib.GetKeloVideoParentWindow(), lib.GetKeloCaptureWindow(), state);
         DrawLegend(image, state);
         std::string path = pngDirectory.empty() ? file : pngDirectory + "/" + file;
         if (WritePng(path, image)) {
@@ -221,7 +243,8 @@ struct Session {
             ++failures;
     }
 
-    void Run(const SessionStep &step) {
+    void Run(const SessionStep &step)
+    {
         const std::vector<long> &n = step.numbers;
         const std::string &c = step.command;
         std::string call = Call(c.c_str(), n);
@@ -306,7 +329,8 @@ struct Session {
     }
 };
 
-void ScriptDevices(const Options &options) {
+void ScriptDevices(const Options &options)
+{
     if (options.noDriver) TheCapture().slots[0].present = false;
     if (options.noOverlay) TheCapture().slots[0].hasOverlay = false;
     if (options.pluginRefuses)
@@ -317,7 +341,8 @@ void ScriptDevices(const Options &options) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr, "%s%s", kUsage, SessionCommandHelp());

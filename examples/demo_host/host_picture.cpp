@@ -7,13 +7,12 @@ namespace {
 
 const uint32_t kUnpaintedHost = 0xE8E8E8;  // a host that never painted shows a light grey
 
-uint32_t ToRgb(COLORREF color) {
-    return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
-}
+uint32_t ToRgb(COLORREF color) { return ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF); }
 
 // A child window's rectangle in the host's client coordinates; empty when
 // the window is gone or hidden.
-RECT PlaceOf(HWND host, HWND window) {
+RECT PlaceOf(HWND host, HWND window)
+{
     RECT place = {0, 0, 0, 0};
     if (!window || !IsWindow(window) || !IsWindowVisible(window)) return place;
     RECT hostRect, rect;
@@ -26,11 +25,15 @@ RECT PlaceOf(HWND host, HWND window) {
     return place;
 }
 
-bool Inside(const RECT &rect, int x, int y) { return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom; }
+bool Inside(const RECT &rect, int x, int y)
+{
+    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+}
 
 }  // namespace
 
-RgbImage RenderHostWindow(HWND host, HWND parent, HWND capture, const OverlayState &state) {
+RgbImage RenderHostWindow(HWND host, HWND parent, HWND capture, const OverlayState &state)
+{
     RECT client;
     GetClientRect(host, &client);
     RgbImage image;

@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <vector>
 
-bool WritePng(const std::string &path, const RgbImage &image) {
+bool WritePng(const std::string &path, const RgbImage &image)
+{
     FILE *file = std::fopen(path.c_str(), "wb");
     if (!file) {
         std::perror(path.c_str());

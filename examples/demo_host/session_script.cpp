@@ -13,14 +13,14 @@ struct CommandShape {
 };
 
 const CommandShape kCommands[] = {
-    {"init", 8},       {"deinit", 0},      {"source", 1},     {"channel", 1},   {"mute", 1},
-    {"brightness", 1}, {"contrast", 1},    {"hue", 1},        {"saturation", 1}, {"sync", 0},
-    {"channels", 0},   {"sizes", 0},       {"colorkey", 1},   {"windowsize", 2}, {"windowpos", 4},
-    {"resize", 0},     {"overlay", 1},     {"preview", 2},    {"previewrate", 1}, {"disable", 0},
-    {"grab", 0},       {"driver", 1},      {"png", -1},       {"say", -1},
+    {"init", 8},        {"deinit", 0},     {"source", 1},     {"channel", 1}, {"mute", 1},     {"brightness", 1},
+    {"contrast", 1},    {"hue", 1},        {"saturation", 1}, {"sync", 0},    {"channels", 0}, {"sizes", 0},
+    {"colorkey", 1},    {"windowsize", 2}, {"windowpos", 4},  {"resize", 0},  {"overlay", 1},  {"preview", 2},
+    {"previewrate", 1}, {"disable", 0},    {"grab", 0},       {"driver", 1},  {"png", -1},     {"say", -1},
 };
 
-SessionStep Step(const char *command, std::vector<long> numbers = {}, const std::string &text = "") {
+SessionStep Step(const char *command, std::vector<long> numbers = {}, const std::string &text = "")
+{
     SessionStep step;
     step.command = command;
     step.numbers = numbers;
@@ -30,7 +30,8 @@ SessionStep Step(const char *command, std::vector<long> numbers = {}, const std:
 
 }  // namespace
 
-std::vector<SessionStep> BuiltInSession() {
+std::vector<SessionStep> BuiltInSession()
+{
     return {
         Step("say", {}, "bring video up in the host window, on the cable tuner, channel 3"),
         Step("init", {16, 16, 320, 240, 4, 0, 0, 3}),
@@ -63,7 +64,8 @@ std::vector<SessionStep> BuiltInSession() {
     };
 }
 
-bool ReadSessionScript(const std::string &path, std::vector<SessionStep> &steps, std::string &error) {
+bool ReadSessionScript(const std::string &path, std::vector<SessionStep> &steps, std::string &error)
+{
     std::ifstream file(path);
     if (!file) {
         error = "cannot open " + path;
@@ -113,7 +115,8 @@ bool ReadSessionScript(const std::string &path, std::vector<SessionStep> &steps,
     return true;
 }
 
-const char *SessionCommandHelp() {
+const char *SessionCommandHelp()
+{
     return "  init LEFT TOP WIDTH HEIGHT INPUT DRIVER IGNORED CHANNEL   InitKeloVideo\n"
            "  deinit                                                   DeInitKeloVideo\n"
            "  source N | channel N | mute 0|1                          tuner and audio\n"

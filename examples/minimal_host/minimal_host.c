@@ -32,16 +32,15 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     windowClass.hbrBackground = (HBRUSH)(COLOR_WINDOW + 1);
     windowClass.lpszClassName = "MinimalRivudazuHost";
     RegisterClassA(&windowClass);
-    window = CreateWindowA("MinimalRivudazuHost", "Minimal host", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                           CW_USEDEFAULT, 360, 300, NULL, NULL, instance, NULL);
+    window = CreateWindowA("MinimalRivudazuHost", "Minimal host", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+                           360, 300, NULL, NULL, instance, NULL);
     ShowWindow(window, show);
 
     /* Whole video path: parent window, back end, capture driver, input, channel 7. */
     result = InitKeloVideo(window, 10, 10, 320, 240, VS_TUNER_CABLE, 0, 0, 7);
     wsprintfA(status, "InitKeloVideo: 0x%08lX %s", (unsigned long)result, RivudazuResultMeaning(result));
     SetWindowTextA(window, status);
-    if (result == RIVUDAZU_OK)
-        SetKeloAudioMuteOn(0); /* bring-up leaves the audio muted */
+    if (result == RIVUDAZU_OK) SetKeloAudioMuteOn(0); /* bring-up leaves the audio muted */
 
     while (GetMessageA(&message, NULL, 0, 0) > 0) {
         TranslateMessage(&message);

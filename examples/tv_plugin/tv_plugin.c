@@ -14,14 +14,22 @@
 static const char *ParameterName(LONG id)
 {
     switch (id) {
-    case RIVUDAZU_TVPARAM_VIDEO_INPUT: return "input";
-    case RIVUDAZU_TVPARAM_CHANNEL: return "channel";
-    case RIVUDAZU_TVPARAM_BRIGHTNESS: return "brightness";
-    case RIVUDAZU_TVPARAM_CONTRAST: return "contrast";
-    case RIVUDAZU_TVPARAM_HUE: return "hue";
-    case RIVUDAZU_TVPARAM_SATURATION: return "saturation";
-    case RIVUDAZU_TVPARAM_AUDIO: return "audio";
-    default: return NULL;
+    case RIVUDAZU_TVPARAM_VIDEO_INPUT:
+        return "input";
+    case RIVUDAZU_TVPARAM_CHANNEL:
+        return "channel";
+    case RIVUDAZU_TVPARAM_BRIGHTNESS:
+        return "brightness";
+    case RIVUDAZU_TVPARAM_CONTRAST:
+        return "contrast";
+    case RIVUDAZU_TVPARAM_HUE:
+        return "hue";
+    case RIVUDAZU_TVPARAM_SATURATION:
+        return "saturation";
+    case RIVUDAZU_TVPARAM_AUDIO:
+        return "audio";
+    default:
+        return NULL;
     }
 }
 
@@ -32,12 +40,9 @@ __declspec(dllexport) LONG __cdecl SetTVParam(LONG id, LONG value)
 {
     char line[80];
     const char *name = ParameterName(id);
-    if (!name)
-        return 1;
-    if (id == RIVUDAZU_TVPARAM_VIDEO_INPUT && value == 3)
-        return 1; /* 3 is no input */
-    if (id == RIVUDAZU_TVPARAM_AUDIO && value != RIVUDAZU_TVAUDIO_QUIET && value != RIVUDAZU_TVAUDIO_SOUND)
-        return 1;
+    if (!name) return 1;
+    if (id == RIVUDAZU_TVPARAM_VIDEO_INPUT && value == 3) return 1; /* 3 is no input */
+    if (id == RIVUDAZU_TVPARAM_AUDIO && value != RIVUDAZU_TVAUDIO_QUIET && value != RIVUDAZU_TVAUDIO_SOUND) return 1;
     wsprintfA(line, "tv_plugin: %s %ld\n", name, (long)value);
     OutputDebugStringA(line);
     return 0;

@@ -24,9 +24,23 @@
 namespace {
 
 enum MenuId {
-    ID_CHANNEL_UP = 100, ID_CHANNEL_DOWN, ID_INPUT, ID_MUTE, ID_OVERLAY, ID_PREVIEW, ID_GRAB, ID_COLOR_KEY,
-    ID_BRIGHTNESS_UP, ID_BRIGHTNESS_DOWN, ID_CONTRAST_UP, ID_CONTRAST_DOWN, ID_HUE_UP, ID_HUE_DOWN,
-    ID_SATURATION_UP, ID_SATURATION_DOWN, ID_QUIT,
+    ID_CHANNEL_UP = 100,
+    ID_CHANNEL_DOWN,
+    ID_INPUT,
+    ID_MUTE,
+    ID_OVERLAY,
+    ID_PREVIEW,
+    ID_GRAB,
+    ID_COLOR_KEY,
+    ID_BRIGHTNESS_UP,
+    ID_BRIGHTNESS_DOWN,
+    ID_CONTRAST_UP,
+    ID_CONTRAST_DOWN,
+    ID_HUE_UP,
+    ID_HUE_DOWN,
+    ID_SATURATION_UP,
+    ID_SATURATION_DOWN,
+    ID_QUIT,
 };
 
 const LONG kVideoLeft = 8, kVideoTop = 8, kVideoWidth = 320, kVideoHeight = 240;
@@ -61,7 +75,8 @@ struct Viewer {
 } g_viewer;
 
 // One line into the history pane (and onto stdout), kept in view.
-void AddHistory(const char *line) {
+void AddHistory(const char *line)
+{
     std::printf("%s\n", line);
     std::fflush(stdout);
     if (!g_viewer.history) return;
@@ -72,26 +87,28 @@ void AddHistory(const char *line) {
 // The library's trace, caught as docs/trace.md shows. The handler runs inside
 // the library's call, so it only collects; the lines go to the pane after the
 // call (FlushTrace).
-LONG CALLBACK CatchTrace(EXCEPTION_POINTERS *exception) {
+LONG CALLBACK CatchTrace(EXCEPTION_POINTERS *exception)
+{
     const EXCEPTION_RECORD *record = exception->ExceptionRecord;
-    if (record->ExceptionCode != DBG_PRINTEXCEPTION_C || record->NumberParameters < 2)
-        return EXCEPTION_CONTINUE_SEARCH;
+    if (record->ExceptionCode != DBG_PRINTEXCEPTION_C || record->NumberParameters < 2) return EXCEPTION_CONTINUE_SEARCH;
     g_viewer.tracePending += reinterpret_cast<const char *>(record->ExceptionInformation[1]);
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-void FlushTrace() {
+void FlushTrace()
+{
     std::string &pending = g_viewer.tracePending;
     for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
         AddHistory(("  trace| " + pending.substr(0, end)).c_str());
 }
 
-void ShowResult(const char *call, DWORD result) {
+void ShowResult(const char *call, DWORD result)
+{
     FlushTrace();
     const char *name = RivudazuResultName(result);
     char text[256];
-    wsprintfA(text, "%s -> 0x%08lX %s: %s   | %s ch %ld%s", call, static_cast<unsigned long>(result),
-              name ? name : "", RivudazuResultMeaning(result), kInputNames[g_viewer.input % 5], g_viewer.channel,
+    wsprintfA(text, "%s -> 0x%08lX %s: %s   | %s ch %ld%s", call, static_cast<unsigned long>(result), name ? name : "",
+              RivudazuResultMeaning(result), kInputNames[g_viewer.input % 5], g_viewer.channel,
               g_viewer.muted ? " (muted)" : "");
     SendMessageA(g_viewer.statusBar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(text));
     AddHistory(text);
@@ -99,7 +116,8 @@ void ShowResult(const char *call, DWORD result) {
 
 // A switch of the viewer's own state that follows the library: the state
 // changes only when the call succeeded.
-void Toggle(bool &state, const char *format, RIVUDAZU_RESULT (*call)(DWORD on)) {
+void Toggle(bool &state, const char *format, RIVUDAZU_RESULT (*call)(DWORD on))
+{
     const bool wanted = !state;
     char text[64];
     wsprintfA(text, format, wanted ? 1 : 0);
@@ -114,14 +132,16 @@ RIVUDAZU_RESULT Preview(DWORD on) { return SetKeloPreviewModeOn(on, 30); }
 
 LONG Clamp(LONG value) { return value < 0 ? 0 : value > 255 ? 255 : value; }
 
-void Picture(const char *name, RIVUDAZU_RESULT(WINAPI *set)(LONG), LONG &value, LONG step) {
+void Picture(const char *name, RIVUDAZU_RESULT(WINAPI *set)(LONG), LONG &value, LONG step)
+{
     value = Clamp(value + step);
     char call[64];
     wsprintfA(call, "%s(%ld)", name, value);
     ShowResult(call, set(value));
 }
 
-void Command(int id) {
+void Command(int id)
+{
     char call[64];
     switch (id) {
     case ID_CHANNEL_UP:
@@ -143,10 +163,18 @@ void Command(int id) {
         ShowResult(call, result);
         break;
     }
-    case ID_MUTE: Toggle(g_viewer.muted, "SetKeloAudioMuteOn(%d)", Mute); break;
-    case ID_OVERLAY: Toggle(g_viewer.overlay, "SetKeloOverlayModeOn(%d)", Overlay); break;
-    case ID_PREVIEW: Toggle(g_viewer.preview, "SetKeloPreviewModeOn(%d, 30)", Preview); break;
-    case ID_GRAB: ShowResult("StartKeloFrameGrab()", StartKeloFrameGrab()); break;
+    case ID_MUTE:
+        Toggle(g_viewer.muted, "SetKeloAudioMuteOn(%d)", Mute);
+        break;
+    case ID_OVERLAY:
+        Toggle(g_viewer.overlay, "SetKeloOverlayModeOn(%d)", Overlay);
+        break;
+    case ID_PREVIEW:
+        Toggle(g_viewer.preview, "SetKeloPreviewModeOn(%d, 30)", Preview);
+        break;
+    case ID_GRAB:
+        ShowResult("StartKeloFrameGrab()", StartKeloFrameGrab());
+        break;
     case ID_COLOR_KEY: {
         g_viewer.colorKey = (g_viewer.colorKey + 1) % 3;
         DWORD key = kColorKeys[g_viewer.colorKey];
@@ -154,40 +182,74 @@ void Command(int id) {
         ShowResult(call, SetKeloVideoColorKey(key) ? RIVUDAZU_OK : VERR_PARENT_WINDOW);
         break;
     }
-    case ID_BRIGHTNESS_UP: Picture("SetKeloVideoBrightness", SetKeloVideoBrightness, g_viewer.brightness, kPictureStep); break;
-    case ID_BRIGHTNESS_DOWN: Picture("SetKeloVideoBrightness", SetKeloVideoBrightness, g_viewer.brightness, -kPictureStep); break;
-    case ID_CONTRAST_UP: Picture("SetKeloVideoContrast", SetKeloVideoContrast, g_viewer.contrast, kPictureStep); break;
-    case ID_CONTRAST_DOWN: Picture("SetKeloVideoContrast", SetKeloVideoContrast, g_viewer.contrast, -kPictureStep); break;
-    case ID_HUE_UP: Picture("SetKeloVideoHue", SetKeloVideoHue, g_viewer.hue, kPictureStep); break;
-    case ID_HUE_DOWN: Picture("SetKeloVideoHue", SetKeloVideoHue, g_viewer.hue, -kPictureStep); break;
-    case ID_SATURATION_UP: Picture("SetKeloVideoSaturation", SetKeloVideoSaturation, g_viewer.saturation, kPictureStep); break;
-    case ID_SATURATION_DOWN: Picture("SetKeloVideoSaturation", SetKeloVideoSaturation, g_viewer.saturation, -kPictureStep); break;
-    case ID_QUIT: DestroyWindow(g_viewer.window); return;
+    case ID_BRIGHTNESS_UP:
+        Picture("SetKeloVideoBrightness", SetKeloVideoBrightness, g_viewer.brightness, kPictureStep);
+        break;
+    case ID_BRIGHTNESS_DOWN:
+        Picture("SetKeloVideoBrightness", SetKeloVideoBrightness, g_viewer.brightness, -kPictureStep);
+        break;
+    case ID_CONTRAST_UP:
+        Picture("SetKeloVideoContrast", SetKeloVideoContrast, g_viewer.contrast, kPictureStep);
+        break;
+    case ID_CONTRAST_DOWN:
+        Picture("SetKeloVideoContrast", SetKeloVideoContrast, g_viewer.contrast, -kPictureStep);
+        break;
+    case ID_HUE_UP:
+        Picture("SetKeloVideoHue", SetKeloVideoHue, g_viewer.hue, kPictureStep);
+        break;
+    case ID_HUE_DOWN:
+        Picture("SetKeloVideoHue", SetKeloVideoHue, g_viewer.hue, -kPictureStep);
+        break;
+    case ID_SATURATION_UP:
+        Picture("SetKeloVideoSaturation", SetKeloVideoSaturation, g_viewer.saturation, kPictureStep);
+        break;
+    case ID_SATURATION_DOWN:
+        Picture("SetKeloVideoSaturation", SetKeloVideoSaturation, g_viewer.saturation, -kPictureStep);
+        break;
+    case ID_QUIT:
+        DestroyWindow(g_viewer.window);
+        return;
     }
     ShowViewerPicture(g_viewer.input, g_viewer.channel);
 }
 
-int CommandForKey(WPARAM key, bool shift) {
+int CommandForKey(WPARAM key, bool shift)
+{
     switch (key) {
-    case VK_PRIOR: return ID_CHANNEL_UP;
-    case VK_NEXT: return ID_CHANNEL_DOWN;
-    case 'I': return ID_INPUT;
-    case 'M': return ID_MUTE;
-    case 'O': return ID_OVERLAY;
-    case 'P': return ID_PREVIEW;
-    case 'G': return ID_GRAB;
-    case 'K': return ID_COLOR_KEY;
-    case 'B': return shift ? ID_BRIGHTNESS_DOWN : ID_BRIGHTNESS_UP;
-    case 'C': return shift ? ID_CONTRAST_DOWN : ID_CONTRAST_UP;
-    case 'H': return shift ? ID_HUE_DOWN : ID_HUE_UP;
-    case 'S': return shift ? ID_SATURATION_DOWN : ID_SATURATION_UP;
-    case VK_ESCAPE: return ID_QUIT;
-    default: return 0;
+    case VK_PRIOR:
+        return ID_CHANNEL_UP;
+    case VK_NEXT:
+        return ID_CHANNEL_DOWN;
+    case 'I':
+        return ID_INPUT;
+    case 'M':
+        return ID_MUTE;
+    case 'O':
+        return ID_OVERLAY;
+    case 'P':
+        return ID_PREVIEW;
+    case 'G':
+        return ID_GRAB;
+    case 'K':
+        return ID_COLOR_KEY;
+    case 'B':
+        return shift ? ID_BRIGHTNESS_DOWN : ID_BRIGHTNESS_UP;
+    case 'C':
+        return shift ? ID_CONTRAST_DOWN : ID_CONTRAST_UP;
+    case 'H':
+        return shift ? ID_HUE_DOWN : ID_HUE_UP;
+    case 'S':
+        return shift ? ID_SATURATION_DOWN : ID_SATURATION_UP;
+    case VK_ESCAPE:
+        return ID_QUIT;
+    default:
+        return 0;
     }
 }
 
 // A scripted key: '+'/'-' channel, 'q' quit, a letter as its key (capital = with Shift).
-int CommandForScriptKey(char key) {
+int CommandForScriptKey(char key)
+{
     if (key == '+') return ID_CHANNEL_UP;
     if (key == '-') return ID_CHANNEL_DOWN;
     if (key == 'q') return ID_QUIT;
@@ -196,7 +258,8 @@ int CommandForScriptKey(char key) {
     return 0;
 }
 
-HMENU BuildMenu() {
+HMENU BuildMenu()
+{
     HMENU bar = CreateMenu();
     HMENU tuner = CreatePopupMenu();
     AppendMenuA(tuner, MF_STRING, ID_CHANNEL_UP, "Channel &up\tPgUp");
@@ -226,7 +289,8 @@ HMENU BuildMenu() {
 }
 
 // The scripted run's record: what the history pane holds when the viewer closes.
-void PrintHistory() {
+void PrintHistory()
+{
     std::printf("--- history pane\n");
     const LRESULT count = SendMessageA(g_viewer.history, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
@@ -239,9 +303,12 @@ void PrintHistory() {
     std::fflush(stdout);
 }
 
-LRESULT CALLBACK ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     switch (message) {
-    case WM_COMMAND: Command(LOWORD(wParam)); return 0;
+    case WM_COMMAND:
+        Command(LOWORD(wParam));
+        return 0;
     case WM_KEYDOWN: {
         int id = CommandForKey(wParam, GetKeyState(VK_SHIFT) < 0);
         if (id) Command(id);
@@ -268,7 +335,8 @@ LRESULT CALLBACK ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 // The viewer is a windowed program: its text goes to the console it was
 // started from, if any (stdout stays as it is when it was redirected).
-void UseParentConsole() {
+void UseParentConsole()
+{
     if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_UNKNOWN) return;
     if (AttachConsole(ATTACH_PARENT_PROCESS)) {
         std::freopen("CONOUT$", "w", stdout);
@@ -278,7 +346,8 @@ void UseParentConsole() {
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
+{
     UseParentConsole();
     bool testDevices = false;
     std::string keyText;
@@ -321,14 +390,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show) {
     RECT frame = {0, 0, kVideoLeft * 2 + kVideoWidth, kVideoTop * 2 + kVideoHeight + 24};
     AdjustWindowRect(&frame, WS_OVERLAPPEDWINDOW, TRUE);
     g_viewer.window = CreateWindowA("RivudazuTvViewer", "Rivudazu TV viewer", WS_OVERLAPPEDWINDOW, 40, 40,
-                                    frame.right - frame.left + kHistoryWidth, frame.bottom - frame.top, nullptr, BuildMenu(),
-                                    instance, nullptr);
+                                    frame.right - frame.left + kHistoryWidth, frame.bottom - frame.top, nullptr,
+                                    BuildMenu(), instance, nullptr);
     g_viewer.statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, g_viewer.window,
                                          nullptr, instance, nullptr);
-    g_viewer.history = CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "",
-                                       WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT |
-                                           LBS_NOSEL,
-                                       0, 0, 0, 0, g_viewer.window, nullptr, instance, nullptr);
+    g_viewer.history =
+        CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "",
+                        WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL, 0, 0, 0, 0,
+                        g_viewer.window, nullptr, instance, nullptr);
     SendMessageA(g_viewer.history, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)), 0);
     SendMessageA(g_viewer.history, LB_SETHORIZONTALEXTENT, 1200, 0);
     ShowWindow(g_viewer.window, show);

@@ -17,7 +17,8 @@ WNDPROC g_modelProc = nullptr;
 DWORD g_input = 0;
 LONG g_channel = 0;
 
-void PaintPattern(HWND window) {
+void PaintPattern(HWND window)
+{
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     RECT client;
@@ -39,7 +40,8 @@ void PaintPattern(HWND window) {
 
 // The board overlays its picture on the capture window; here the viewer
 // paints it, and the model answers everything else.
-LRESULT CALLBACK OverlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK OverlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (message == WM_PAINT) {
         PaintPattern(window);
         return 0;
@@ -50,7 +52,8 @@ LRESULT CALLBACK OverlayProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 
 }  // namespace
 
-const char *InstallViewerTestDevices() {
+const char *InstallViewerTestDevices()
+{
     HMODULE library = GetModuleHandleA("Rivudazu.dll");
     if (!library) return "Rivudazu.dll is not loaded";
     InstallTestDevices();
@@ -69,7 +72,8 @@ const char *InstallViewerTestDevices() {
     return nullptr;
 }
 
-void ShowViewerPicture(DWORD input, LONG channel) {
+void ShowViewerPicture(DWORD input, LONG channel)
+{
     if (!g_installed) return;
     g_input = input;
     g_channel = channel;

@@ -40,16 +40,16 @@ SIM_API int CallCount(const std::string &call);
 
 // -------------------------------------------------------------- accounts
 struct Accounts {
-    int windows = 0;       // live windows
-    int classes = 0;       // registered window classes
-    int gdiObjects = 0;    // brushes, palettes, bitmaps, memory DCs
+    int windows = 0;         // live windows
+    int classes = 0;         // registered window classes
+    int gdiObjects = 0;      // brushes, palettes, bitmaps, memory DCs
     int deviceContexts = 0;  // DCs got with GetDC/GetWindowDC/BeginPaint, not released
     int localBlocks = 0;
     int globalBlocks = 0;
-    int globalLocks = 0;   // outstanding GlobalLock counts
-    int registryKeys = 0;  // open HKEYs
-    int deviceHandles = 0; // open device files
-    int modules = 0;       // loaded modules (fake modules and library files)
+    int globalLocks = 0;    // outstanding GlobalLock counts
+    int registryKeys = 0;   // open HKEYs
+    int deviceHandles = 0;  // open device files
+    int modules = 0;        // loaded modules (fake modules and library files)
 };
 SIM_API Accounts Live();
 // Misuses seen since the last Reset: double deletes, uses after delete,
@@ -74,7 +74,11 @@ SIM_API bool PaintPending(HWND window);
 SIM_API COLORREF BrushColor(HBRUSH brush);
 // The palette selected into a DC (0 when none), and whether it was selected
 // as a background palette and realised since.
-struct DcPaletteState { HPALETTE palette = nullptr; bool background = false; bool realized = false; };
+struct DcPaletteState {
+    HPALETTE palette = nullptr;
+    bool background = false;
+    bool realized = false;
+};
 SIM_API DcPaletteState PaletteOf(HDC dc);
 // What the clipboard holds: format -> handle; empty when nothing.
 SIM_API std::map<UINT, HANDLE> Clipboard();

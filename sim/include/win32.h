@@ -59,7 +59,11 @@ typedef HANDLE HLOCAL;
 typedef HANDLE HGLOBAL;
 typedef void *HGDIOBJ;
 
-#define SIM_DECLARE_HANDLE(name) struct name##__ { int unused; }; typedef struct name##__ *name
+#define SIM_DECLARE_HANDLE(name) \
+    struct name##__ {            \
+        int unused;              \
+    };                           \
+    typedef struct name##__ *name
 SIM_DECLARE_HANDLE(HWND);
 SIM_DECLARE_HANDLE(HINSTANCE);
 SIM_DECLARE_HANDLE(HKEY);
@@ -76,29 +80,33 @@ typedef HINSTANCE HMODULE;
 typedef intptr_t (*FARPROC)(void);
 typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
-#define TRUE 1
-#define FALSE 0
-#define MAX_PATH 260
+#define TRUE                 1
+#define FALSE                0
+#define MAX_PATH             260
 #define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
 
-#define LOBYTE(w) ((BYTE)((DWORD_PTR)(w) & 0xff))
-#define LOWORD(l) ((WORD)((DWORD_PTR)(l) & 0xffff))
-#define HIWORD(l) ((WORD)(((DWORD_PTR)(l) >> 16) & 0xffff))
-#define RGB(r, g, b) ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
-#define GetRValue(c) LOBYTE(c)
-#define GetGValue(c) LOBYTE(((WORD)(c)) >> 8)
-#define GetBValue(c) LOBYTE((c) >> 16)
+#define LOBYTE(w)           ((BYTE)((DWORD_PTR)(w)&0xff))
+#define LOWORD(l)           ((WORD)((DWORD_PTR)(l)&0xffff))
+#define HIWORD(l)           ((WORD)(((DWORD_PTR)(l) >> 16) & 0xffff))
+#define RGB(r, g, b)        ((COLORREF)(((BYTE)(r)) | ((WORD)((BYTE)(g)) << 8) | (((DWORD)(BYTE)(b)) << 16)))
+#define GetRValue(c)        LOBYTE(c)
+#define GetGValue(c)        LOBYTE(((WORD)(c)) >> 8)
+#define GetBValue(c)        LOBYTE((c) >> 16)
 #define MAKEINTRESOURCEA(i) ((LPSTR)(ULONG_PTR)((WORD)(i)))
-#define MAKELONG(a, b) ((LONG)(((WORD)((DWORD_PTR)(a) & 0xffff)) | ((DWORD)((WORD)((DWORD_PTR)(b) & 0xffff))) << 16))
-#define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
-#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
+#define MAKELONG(a, b)      ((LONG)(((WORD)((DWORD_PTR)(a)&0xffff)) | ((DWORD)((WORD)((DWORD_PTR)(b)&0xffff))) << 16))
+#define MAKELPARAM(l, h)    ((LPARAM)(DWORD)MAKELONG(l, h))
+#define MAKEWPARAM(l, h)    ((WPARAM)(DWORD)MAKELONG(l, h))
 #define mmioFOURCC(c0, c1, c2, c3) \
     ((DWORD)(BYTE)(c0) | ((DWORD)(BYTE)(c1) << 8) | ((DWORD)(BYTE)(c2) << 16) | ((DWORD)(BYTE)(c3) << 24))
 
 // ------------------------------------------------------------ structures
-typedef struct tagRECT { LONG left, top, right, bottom; } RECT, *LPRECT;
+typedef struct tagRECT {
+    LONG left, top, right, bottom;
+} RECT, *LPRECT;
 typedef const RECT *LPCRECT;
-typedef struct tagPOINT { LONG x, y; } POINT;
+typedef struct tagPOINT {
+    LONG x, y;
+} POINT;
 
 typedef struct tagWNDCLASSA {
     UINT style;
@@ -132,7 +140,9 @@ typedef struct tagPAINTSTRUCT {
 } PAINTSTRUCT;
 
 #pragma pack(push, 1)
-typedef struct tagPALETTEENTRY { BYTE peRed, peGreen, peBlue, peFlags; } PALETTEENTRY;
+typedef struct tagPALETTEENTRY {
+    BYTE peRed, peGreen, peBlue, peFlags;
+} PALETTEENTRY;
 typedef struct tagLOGPALETTE {
     WORD palVersion;
     WORD palNumEntries;
@@ -140,7 +150,11 @@ typedef struct tagLOGPALETTE {
 } LOGPALETTE;
 #pragma pack(pop)
 
-typedef struct tagLOGBRUSH { UINT lbStyle; COLORREF lbColor; ULONG_PTR lbHatch; } LOGBRUSH;
+typedef struct tagLOGBRUSH {
+    UINT lbStyle;
+    COLORREF lbColor;
+    ULONG_PTR lbHatch;
+} LOGBRUSH;
 
 typedef struct tagBITMAP {
     LONG bmType;
@@ -207,185 +221,185 @@ typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 
 // -------------------------------------------------------------- constants
 // Errors
-#define ERROR_SUCCESS 0L
-#define ERROR_FILE_NOT_FOUND 2L
-#define ERROR_ACCESS_DENIED 5L
-#define ERROR_INVALID_HANDLE 6L
+#define ERROR_SUCCESS           0L
+#define ERROR_FILE_NOT_FOUND    2L
+#define ERROR_ACCESS_DENIED     5L
+#define ERROR_INVALID_HANDLE    6L
 #define ERROR_NOT_ENOUGH_MEMORY 8L
 #define ERROR_INVALID_PARAMETER 87L
-#define ERROR_MOD_NOT_FOUND 126L
-#define ERROR_PROC_NOT_FOUND 127L
-#define ERROR_NOT_LOCKED 158L
-#define ERROR_MORE_DATA 234L
-#define ERROR_KEY_DELETED 1018L
-#define ERROR_DLL_INIT_FAILED 1114L
+#define ERROR_MOD_NOT_FOUND     126L
+#define ERROR_PROC_NOT_FOUND    127L
+#define ERROR_NOT_LOCKED        158L
+#define ERROR_MORE_DATA         234L
+#define ERROR_KEY_DELETED       1018L
+#define ERROR_DLL_INIT_FAILED   1114L
 
 // DLL entry reasons
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1
-#define DLL_THREAD_ATTACH 2
-#define DLL_THREAD_DETACH 3
+#define DLL_THREAD_ATTACH  2
+#define DLL_THREAD_DETACH  3
 
 // Registry
-#define HKEY_CLASSES_ROOT ((HKEY)(ULONG_PTR)((LONG)0x80000000))
-#define HKEY_CURRENT_USER ((HKEY)(ULONG_PTR)((LONG)0x80000001))
-#define HKEY_LOCAL_MACHINE ((HKEY)(ULONG_PTR)((LONG)0x80000002))
-#define REG_NONE 0
-#define REG_SZ 1
-#define REG_EXPAND_SZ 2
-#define REG_BINARY 3
-#define REG_DWORD 4
-#define REG_MULTI_SZ 7
-#define KEY_QUERY_VALUE 0x0001
-#define KEY_SET_VALUE 0x0002
-#define KEY_CREATE_SUB_KEY 0x0004
-#define KEY_ENUMERATE_SUB_KEYS 0x0008
-#define KEY_READ 0x20019
-#define KEY_WRITE 0x20006
-#define KEY_ALL_ACCESS 0xF003F
+#define HKEY_CLASSES_ROOT       ((HKEY)(ULONG_PTR)((LONG)0x80000000))
+#define HKEY_CURRENT_USER       ((HKEY)(ULONG_PTR)((LONG)0x80000001))
+#define HKEY_LOCAL_MACHINE      ((HKEY)(ULONG_PTR)((LONG)0x80000002))
+#define REG_NONE                0
+#define REG_SZ                  1
+#define REG_EXPAND_SZ           2
+#define REG_BINARY              3
+#define REG_DWORD               4
+#define REG_MULTI_SZ            7
+#define KEY_QUERY_VALUE         0x0001
+#define KEY_SET_VALUE           0x0002
+#define KEY_CREATE_SUB_KEY      0x0004
+#define KEY_ENUMERATE_SUB_KEYS  0x0008
+#define KEY_READ                0x20019
+#define KEY_WRITE               0x20006
+#define KEY_ALL_ACCESS          0xF003F
 #define REG_OPTION_NON_VOLATILE 0
-#define REG_CREATED_NEW_KEY 1
+#define REG_CREATED_NEW_KEY     1
 #define REG_OPENED_EXISTING_KEY 2
 
 // Memory
-#define LMEM_FIXED 0x0000
+#define LMEM_FIXED    0x0000
 #define LMEM_MOVEABLE 0x0002
 #define LMEM_ZEROINIT 0x0040
-#define LPTR 0x0040
-#define GMEM_FIXED 0x0000
+#define LPTR          0x0040
+#define GMEM_FIXED    0x0000
 #define GMEM_MOVEABLE 0x0002
 #define GMEM_ZEROINIT 0x0040
-#define GHND 0x0042
+#define GHND          0x0042
 
 // Files and devices
-#define GENERIC_READ 0x80000000UL
+#define GENERIC_READ  0x80000000UL
 #define GENERIC_WRITE 0x40000000UL
 #define OPEN_EXISTING 3
 
 // Window styles
-#define WS_OVERLAPPED 0x00000000UL
-#define WS_POPUP 0x80000000UL
-#define WS_CHILD 0x40000000UL
-#define WS_VISIBLE 0x10000000UL
-#define WS_DISABLED 0x08000000UL
-#define WS_CLIPSIBLINGS 0x04000000UL
-#define WS_CLIPCHILDREN 0x02000000UL
-#define WS_CAPTION 0x00C00000UL
-#define WS_SYSMENU 0x00080000UL
-#define WS_OVERLAPPEDWINDOW 0x00CF0000UL
+#define WS_OVERLAPPED        0x00000000UL
+#define WS_POPUP             0x80000000UL
+#define WS_CHILD             0x40000000UL
+#define WS_VISIBLE           0x10000000UL
+#define WS_DISABLED          0x08000000UL
+#define WS_CLIPSIBLINGS      0x04000000UL
+#define WS_CLIPCHILDREN      0x02000000UL
+#define WS_CAPTION           0x00C00000UL
+#define WS_SYSMENU           0x00080000UL
+#define WS_OVERLAPPEDWINDOW  0x00CF0000UL
 #define WS_EX_NOPARENTNOTIFY 0x00000004UL
-#define CW_USEDEFAULT ((int)0x80000000)
-#define CS_VREDRAW 0x0001
-#define CS_HREDRAW 0x0002
-#define CS_BYTEALIGNWINDOW 0x2000
-#define CS_GLOBALCLASS 0x4000
-#define GWL_STYLE (-16)
-#define GWL_EXSTYLE (-20)
-#define GWL_ID (-12)
-#define GCL_HBRBACKGROUND (-10)
-#define GCL_HCURSOR (-12)
-#define GCL_STYLE (-26)
-#define GCL_WNDPROC (-24)
-#define IDC_ARROW MAKEINTRESOURCEA(32512)
+#define CW_USEDEFAULT        ((int)0x80000000)
+#define CS_VREDRAW           0x0001
+#define CS_HREDRAW           0x0002
+#define CS_BYTEALIGNWINDOW   0x2000
+#define CS_GLOBALCLASS       0x4000
+#define GWL_STYLE            (-16)
+#define GWL_EXSTYLE          (-20)
+#define GWL_ID               (-12)
+#define GCL_HBRBACKGROUND    (-10)
+#define GCL_HCURSOR          (-12)
+#define GCL_STYLE            (-26)
+#define GCL_WNDPROC          (-24)
+#define IDC_ARROW            MAKEINTRESOURCEA(32512)
 
 // ShowWindow
-#define SW_HIDE 0
+#define SW_HIDE       0
 #define SW_SHOWNORMAL 1
-#define SW_SHOW 5
+#define SW_SHOW       5
 
 // SetWindowPos
-#define HWND_TOP ((HWND)0)
-#define HWND_BOTTOM ((HWND)1)
-#define SWP_NOSIZE 0x0001
-#define SWP_NOMOVE 0x0002
-#define SWP_NOZORDER 0x0004
-#define SWP_NOREDRAW 0x0008
+#define HWND_TOP       ((HWND)0)
+#define HWND_BOTTOM    ((HWND)1)
+#define SWP_NOSIZE     0x0001
+#define SWP_NOMOVE     0x0002
+#define SWP_NOZORDER   0x0004
+#define SWP_NOREDRAW   0x0008
 #define SWP_NOACTIVATE 0x0010
 #define SWP_SHOWWINDOW 0x0040
 #define SWP_HIDEWINDOW 0x0080
 
 // GetWindow
 #define GW_HWNDFIRST 0
-#define GW_HWNDLAST 1
-#define GW_HWNDNEXT 2
-#define GW_HWNDPREV 3
-#define GW_CHILD 5
+#define GW_HWNDLAST  1
+#define GW_HWNDNEXT  2
+#define GW_HWNDPREV  3
+#define GW_CHILD     5
 
 // PeekMessage
 #define PM_NOREMOVE 0x0000
-#define PM_REMOVE 0x0001
+#define PM_REMOVE   0x0001
 
 // Messages
-#define WM_NULL 0x0000
-#define WM_CREATE 0x0001
-#define WM_DESTROY 0x0002
-#define WM_SIZE 0x0005
-#define WM_SETFOCUS 0x0007
-#define WM_KILLFOCUS 0x0008
-#define WM_PAINT 0x000F
-#define WM_CLOSE 0x0010
-#define WM_QUIT 0x0012
-#define WM_ERASEBKGND 0x0014
-#define WM_NCCREATE 0x0081
-#define WM_NCDESTROY 0x0082
-#define WM_KEYDOWN 0x0100
-#define WM_KEYUP 0x0101
-#define WM_CHAR 0x0102
-#define WM_COMMAND 0x0111
-#define WM_TIMER 0x0113
-#define WM_PARENTNOTIFY 0x0210
+#define WM_NULL            0x0000
+#define WM_CREATE          0x0001
+#define WM_DESTROY         0x0002
+#define WM_SIZE            0x0005
+#define WM_SETFOCUS        0x0007
+#define WM_KILLFOCUS       0x0008
+#define WM_PAINT           0x000F
+#define WM_CLOSE           0x0010
+#define WM_QUIT            0x0012
+#define WM_ERASEBKGND      0x0014
+#define WM_NCCREATE        0x0081
+#define WM_NCDESTROY       0x0082
+#define WM_KEYDOWN         0x0100
+#define WM_KEYUP           0x0101
+#define WM_CHAR            0x0102
+#define WM_COMMAND         0x0111
+#define WM_TIMER           0x0113
+#define WM_PARENTNOTIFY    0x0210
 #define WM_QUERYNEWPALETTE 0x030F
-#define WM_PALETTECHANGED 0x0311
-#define WM_USER 0x0400
+#define WM_PALETTECHANGED  0x0311
+#define WM_USER            0x0400
 
 // Capture window messages
-#define WM_CAP_START WM_USER
-#define WM_CAP_DRIVER_CONNECT (WM_CAP_START + 10)
+#define WM_CAP_START             WM_USER
+#define WM_CAP_DRIVER_CONNECT    (WM_CAP_START + 10)
 #define WM_CAP_DRIVER_DISCONNECT (WM_CAP_START + 11)
-#define WM_CAP_DRIVER_GET_CAPS (WM_CAP_START + 14)
-#define WM_CAP_EDIT_COPY (WM_CAP_START + 30)
-#define WM_CAP_GET_VIDEOFORMAT (WM_CAP_START + 44)
-#define WM_CAP_SET_VIDEOFORMAT (WM_CAP_START + 45)
-#define WM_CAP_SET_PREVIEW (WM_CAP_START + 50)
-#define WM_CAP_SET_OVERLAY (WM_CAP_START + 51)
-#define WM_CAP_SET_PREVIEWRATE (WM_CAP_START + 52)
-#define WM_CAP_GRAB_FRAME (WM_CAP_START + 60)
+#define WM_CAP_DRIVER_GET_CAPS   (WM_CAP_START + 14)
+#define WM_CAP_EDIT_COPY         (WM_CAP_START + 30)
+#define WM_CAP_GET_VIDEOFORMAT   (WM_CAP_START + 44)
+#define WM_CAP_SET_VIDEOFORMAT   (WM_CAP_START + 45)
+#define WM_CAP_SET_PREVIEW       (WM_CAP_START + 50)
+#define WM_CAP_SET_OVERLAY       (WM_CAP_START + 51)
+#define WM_CAP_SET_PREVIEWRATE   (WM_CAP_START + 52)
+#define WM_CAP_GRAB_FRAME        (WM_CAP_START + 60)
 
 // GDI
-#define PC_RESERVED 0x01
-#define PC_EXPLICIT 0x02
-#define PC_NOCOLLAPSE 0x04
-#define BS_SOLID 0
-#define BS_NULL 1
-#define WHITE_BRUSH 0
-#define LTGRAY_BRUSH 1
-#define GRAY_BRUSH 2
-#define DKGRAY_BRUSH 3
-#define BLACK_BRUSH 4
-#define NULL_BRUSH 5
+#define PC_RESERVED     0x01
+#define PC_EXPLICIT     0x02
+#define PC_NOCOLLAPSE   0x04
+#define BS_SOLID        0
+#define BS_NULL         1
+#define WHITE_BRUSH     0
+#define LTGRAY_BRUSH    1
+#define GRAY_BRUSH      2
+#define DKGRAY_BRUSH    3
+#define BLACK_BRUSH     4
+#define NULL_BRUSH      5
 #define DEFAULT_PALETTE 15
-#define GDI_ERROR 0xFFFFFFFFU
-#define OBJ_PEN 1
-#define OBJ_BRUSH 2
-#define OBJ_DC 3
-#define OBJ_PAL 5
-#define OBJ_BITMAP 7
-#define OBJ_MEMDC 10
-#define BI_RGB 0L
-#define CLR_INVALID 0xFFFFFFFF
+#define GDI_ERROR       0xFFFFFFFFU
+#define OBJ_PEN         1
+#define OBJ_BRUSH       2
+#define OBJ_DC          3
+#define OBJ_PAL         5
+#define OBJ_BITMAP      7
+#define OBJ_MEMDC       10
+#define BI_RGB          0L
+#define CLR_INVALID     0xFFFFFFFF
 
 // Clipboard
-#define CF_TEXT 1
-#define CF_BITMAP 2
+#define CF_TEXT    1
+#define CF_BITMAP  2
 #define CF_PALETTE 9
-#define CF_DIB 8
+#define CF_DIB     8
 
 // ----------------------------------------------------------------- kernel32
 SIM_API BOOL WINAPI DisableThreadLibraryCalls(HMODULE module);
 SIM_API void WINAPI OutputDebugStringA(LPCSTR text);
 SIM_API UINT WINAPI GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
-SIM_API DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out,
-                                              DWORD size, LPCSTR fileName);
+SIM_API DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size,
+                                              LPCSTR fileName);
 SIM_API BOOL WINAPI WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
 SIM_API HLOCAL WINAPI LocalAlloc(UINT flags, size_t bytes);
 SIM_API HLOCAL WINAPI LocalFree(HLOCAL block);
@@ -399,8 +413,8 @@ SIM_API HGLOBAL WINAPI GlobalFree(HGLOBAL block);
 SIM_API size_t WINAPI GlobalSize(HGLOBAL block);
 SIM_API HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                   DWORD disposition, DWORD flags, HANDLE templateFile);
-SIM_API BOOL WINAPI DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out,
-                                    DWORD outSize, LPDWORD returned, LPOVERLAPPED overlapped);
+SIM_API BOOL WINAPI DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
+                                    LPDWORD returned, LPOVERLAPPED overlapped);
 SIM_API BOOL WINAPI CloseHandle(HANDLE handle);
 SIM_API HMODULE WINAPI LoadLibraryA(LPCSTR name);
 SIM_API FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
@@ -421,8 +435,7 @@ SIM_API LSTATUS WINAPI RegCreateKeyExA(HKEY root, LPCSTR subKey, DWORD reserved,
                                        LPDWORD disposition);
 SIM_API LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
                                         LPDWORD size);
-SIM_API LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE *data,
-                                      DWORD size);
+SIM_API LSTATUS WINAPI RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE *data, DWORD size);
 SIM_API LSTATUS WINAPI RegDeleteValueA(HKEY key, LPCSTR name);
 SIM_API LSTATUS WINAPI RegDeleteTreeA(HKEY key, LPCSTR subKey);
 SIM_API LSTATUS WINAPI RegDeleteKeyA(HKEY key, LPCSTR subKey);
@@ -432,9 +445,8 @@ SIM_API LSTATUS WINAPI RegCloseKey(HKEY key);
 SIM_API ATOM WINAPI RegisterClassA(const WNDCLASSA *windowClass);
 SIM_API BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance);
 SIM_API HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
-SIM_API HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
-                                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
-                                    LPVOID param);
+SIM_API HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
+                                    int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 #define CreateWindowA(c, t, s, x, y, w, h, p, m, i, a) CreateWindowExA(0, c, t, s, x, y, w, h, p, m, i, a)
 SIM_API BOOL WINAPI DestroyWindow(HWND window);
 SIM_API BOOL WINAPI IsWindow(HWND window);
@@ -500,13 +512,12 @@ SIM_API COLORREF WINAPI GetPixel(HDC dc, int x, int y);
 SIM_API BOOL WINAPI DeleteDC(HDC dc);
 
 // ----------------------------------------------------------------- avicap32
-SIM_API HWND WINAPI capCreateCaptureWindowA(LPCSTR title, DWORD style, int x, int y, int width, int height,
-                                            HWND parent, int id);
-SIM_API BOOL WINAPI capGetDriverDescriptionA(UINT index, LPSTR name, int nameSize, LPSTR version,
-                                             int versionSize);
+SIM_API HWND WINAPI capCreateCaptureWindowA(LPCSTR title, DWORD style, int x, int y, int width, int height, HWND parent,
+                                            int id);
+SIM_API BOOL WINAPI capGetDriverDescriptionA(UINT index, LPSTR name, int nameSize, LPSTR version, int versionSize);
 
 #ifdef __cplusplus
 }
 #endif
 
-#endif // SIM_WIN32_H
+#endif  // SIM_WIN32_H

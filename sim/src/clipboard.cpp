@@ -16,7 +16,8 @@ bool g_open = false;
 HWND g_opener = nullptr;
 std::map<UINT, HANDLE> g_data;
 
-void ResetClipboard() {
+void ResetClipboard()
+{
     // The data's own parts (GDI objects, memory blocks) forget it themselves.
     g_open = false;
     g_opener = nullptr;
@@ -26,7 +27,8 @@ Part g_part("clipboard", ResetClipboard, nullptr);
 
 bool IsGdiFormat(UINT format) { return format == CF_BITMAP || format == CF_PALETTE; }
 
-void FreeData(UINT format, HANDLE data) {
+void FreeData(UINT format, HANDLE data)
+{
     if (!data) return;  // a format announced for later rendering has no data yet
     if (IsGdiFormat(format))
         DeleteOwnedObject(data);
@@ -34,7 +36,8 @@ void FreeData(UINT format, HANDLE data) {
         GlobalFree(data);
 }
 
-bool IsOpen(const char *call) {
+bool IsOpen(const char *call)
+{
     if (g_open) return true;
     NoteMisuse(std::string(call) + ": the clipboard is not open");
     return false;
@@ -42,7 +45,8 @@ bool IsOpen(const char *call) {
 
 }  // namespace
 
-bool ClipboardHolds(HANDLE data) {
+bool ClipboardHolds(HANDLE data)
+{
     if (!data) return false;
     for (auto &entry : g_data)
         if (entry.second == data) return true;
@@ -55,7 +59,8 @@ bool ClipboardHolds(HANDLE data) {
 using namespace sim::internal;
 
 // Fails while another window has it open; opening again by the same owner succeeds.
-BOOL WINAPI OpenClipboard(HWND owner) {
+BOOL WINAPI OpenClipboard(HWND owner)
+{
     if (ShouldFail("OpenClipboard")) return FALSE;
     if (owner && !WindowForCall(owner, "OpenClipboard")) return FALSE;
     if (g_open && g_opener != owner) return FALSE;
@@ -64,7 +69,8 @@ BOOL WINAPI OpenClipboard(HWND owner) {
     return TRUE;
 }
 
-BOOL WINAPI CloseClipboard(void) {
+BOOL WINAPI CloseClipboard(void)
+{
     if (ShouldFail("CloseClipboard")) return FALSE;
     if (!IsOpen("CloseClipboard")) return FALSE;
     g_open = false;
@@ -73,7 +79,8 @@ BOOL WINAPI CloseClipboard(void) {
 }
 
 // Frees what the clipboard held; needs the clipboard open.
-BOOL WINAPI EmptyClipboard(void) {
+BOOL WINAPI EmptyClipboard(void)
+{
     if (ShouldFail("EmptyClipboard")) return FALSE;
     if (!IsOpen("EmptyClipboard")) return FALSE;
     std::map<UINT, HANDLE> old;
@@ -84,7 +91,8 @@ BOOL WINAPI EmptyClipboard(void) {
 
 // Needs the clipboard open; returns the data handle (null for a format put
 // there without data yet, and on failure).
-HANDLE WINAPI SetClipboardData(UINT format, HANDLE data) {
+HANDLE WINAPI SetClipboardData(UINT format, HANDLE data)
+{
     if (ShouldFail("SetClipboardData")) return nullptr;
     if (!IsOpen("SetClipboardData")) return nullptr;
     auto it = g_data.find(format);
@@ -93,7 +101,8 @@ HANDLE WINAPI SetClipboardData(UINT format, HANDLE data) {
     return data;
 }
 
-HANDLE WINAPI GetClipboardData(UINT format) {
+HANDLE WINAPI GetClipboardData(UINT format)
+{
     if (ShouldFail("GetClipboardData")) return nullptr;
     if (!IsOpen("GetClipboardData")) return nullptr;
     auto it = g_data.find(format);
@@ -101,7 +110,8 @@ HANDLE WINAPI GetClipboardData(UINT format) {
 }
 
 // Needs no open clipboard.
-BOOL WINAPI IsClipboardFormatAvailable(UINT format) {
+BOOL WINAPI IsClipboardFormatAvailable(UINT format)
+{
     if (ShouldFail("IsClipboardFormatAvailable")) return FALSE;
     return g_data.count(format) != 0;
 }

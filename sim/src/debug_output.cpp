@@ -10,7 +10,8 @@ std::vector<std::string> g_pieces;
 
 // SIM_DEBUG_OUTPUT=1 in the environment echoes each piece to stderr, for a
 // person reading a failing run; the pieces are kept either way.
-bool EchoToStderr() {
+bool EchoToStderr()
+{
     static const bool echo = [] {
         const char *value = std::getenv("SIM_DEBUG_OUTPUT");
         return value != nullptr && value[0] != '\0' && value[0] != '0';
@@ -24,7 +25,8 @@ sim::internal::Part g_part("debug output", ResetDebugOutput, nullptr);
 
 }  // namespace
 
-extern "C" SIM_API void WINAPI OutputDebugStringA(LPCSTR text) {
+extern "C" SIM_API void WINAPI OutputDebugStringA(LPCSTR text)
+{
     sim::internal::ShouldFail("OutputDebugStringA");  // counted; the call has no failure
     if (text == nullptr) return;
     g_pieces.emplace_back(text);

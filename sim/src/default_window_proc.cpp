@@ -8,11 +8,13 @@ using namespace sim::internal;
 // erase where asked).  WM_ERASEBKGND: fills the client area with the class
 // brush and answers 1, or 0 without one.  WM_CLOSE: destroys the window.
 // Everything else: 0.
-LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     (void)lParam;
     ShouldFail("DefWindowProcA");  // counted only: the default procedure has no failure
     switch (message) {
-    case WM_NCCREATE: return TRUE;
+    case WM_NCCREATE:
+        return TRUE;
     case WM_PAINT: {
         // Through the counted calls: a test may make BeginPaint fail here.
         PAINTSTRUCT paint{};
@@ -26,7 +28,10 @@ LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM l
         RECT client = ClientRect(*w);
         return FillRectNow(reinterpret_cast<HDC>(wParam), &client, cls->background, "DefWindowProcA") ? 1 : 0;
     }
-    case WM_CLOSE: DestroyWindowNow(window); return 0;
-    default: return 0;
+    case WM_CLOSE:
+        DestroyWindowNow(window);
+        return 0;
+    default:
+        return 0;
     }
 }

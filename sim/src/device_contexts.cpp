@@ -29,11 +29,13 @@ struct DeviceContext {
 std::map<uintptr_t, DeviceContext> g_dcs;
 std::set<uintptr_t> g_gone;  // released or deleted, to tell them from made-up handles
 
-void ResetDcs() {
+void ResetDcs()
+{
     g_dcs.clear();
     g_gone.clear();
 }
-void CountDcs(Accounts &accounts) {
+void CountDcs(Accounts &accounts)
+{
     for (auto &entry : g_dcs) {
         if (entry.second.kind == DcKind::Memory)
             ++accounts.gdiObjects;
@@ -43,12 +45,14 @@ void CountDcs(Accounts &accounts) {
 }
 Part g_part("device contexts", ResetDcs, CountDcs);
 
-DeviceContext *LiveDc(HDC dc) {
+DeviceContext *LiveDc(HDC dc)
+{
     auto it = g_dcs.find(HandleValue(dc));
     return it == g_dcs.end() ? nullptr : &it->second;
 }
 
-DeviceContext *DcForCall(HDC dc, const char *call) {
+DeviceContext *DcForCall(HDC dc, const char *call)
+{
     if (!dc) return nullptr;
     if (DeviceContext *d = LiveDc(dc)) return d;
     if (g_gone.count(HandleValue(dc)))
@@ -58,7 +62,8 @@ DeviceContext *DcForCall(HDC dc, const char *call) {
     return nullptr;
 }
 
-HDC NewDc(DcKind kind, HWND window, const RECT &paintClip) {
+HDC NewDc(DcKind kind, HWND window, const RECT &paintClip)
+{
     DeviceContext d;
     d.handle = NewHandle<HDC>();
     d.kind = kind;
@@ -71,7 +76,8 @@ HDC NewDc(DcKind kind, HWND window, const RECT &paintClip) {
     return d.handle;
 }
 
-void CloseDc(HDC dc) {
+void CloseDc(HDC dc)
+{
     DeviceContext *d = LiveDc(dc);
     if (!d) return;
     if (GdiObject *bitmap = LiveGdiObject(d->bitmap))
@@ -82,19 +88,22 @@ void CloseDc(HDC dc) {
 
 // Where a window DC draws: the client area, cut to the update region for a
 // paint DC.
-RECT DrawArea(const DeviceContext &d, const Window &w) {
+RECT DrawArea(const DeviceContext &d, const Window &w)
+{
     RECT area = ClientRect(w);
     return d.kind == DcKind::Paint ? RectIntersect(area, d.paintClip) : area;
 }
 
-void FillBitmap(GdiObject &bitmap, const RECT &rect, COLORREF color) {
+void FillBitmap(GdiObject &bitmap, const RECT &rect, COLORREF color)
+{
     RECT area = RectIntersect(rect, RECT{0, 0, bitmap.width, bitmap.height});
     for (LONG y = area.top; y < area.bottom; ++y)
         for (LONG x = area.left; x < area.right; ++x)
             bitmap.pixels[static_cast<size_t>(y) * static_cast<size_t>(bitmap.width) + static_cast<size_t>(x)] = color;
 }
 
-HDC GetWindowDcFor(HWND window, DcKind kind, const char *call) {
+HDC GetWindowDcFor(HWND window, DcKind kind, const char *call)
+{
     if (!window) return NewDc(DcKind::Screen, nullptr, RECT{0, 0, 0, 0});
     if (!WindowForCall(window, call)) return nullptr;
     return NewDc(kind, window, RECT{0, 0, 0, 0});
@@ -102,11 +111,13 @@ HDC GetWindowDcFor(HWND window, DcKind kind, const char *call) {
 
 }  // namespace
 
-HDC OpenWindowDc(HWND window, DcKind kind, const RECT &paintClip) {
+HDC OpenWindowDc(HWND window, DcKind kind, const RECT &paintClip)
+{
     return NewDc(window ? kind : DcKind::Screen, window, paintClip);
 }
 
-bool ClosePaintDc(HDC dc, HWND *window) {
+bool ClosePaintDc(HDC dc, HWND *window)
+{
     DeviceContext *d = LiveDc(dc);
     if (!d || d->kind != DcKind::Paint) return false;
     if (window) *window = d->window;
@@ -114,7 +125,8 @@ bool ClosePaintDc(HDC dc, HWND *window) {
     return true;
 }
 
-int FillRectNow(HDC dc, const RECT *rect, HBRUSH brush, const char *call) {
+int FillRectNow(HDC dc, const RECT *rect, HBRUSH brush, const char *call)
+{
     DeviceContext *d = DcForCall(dc, call);
     GdiObject *b = GdiObjectForCall(brush, call);
     if (!d || !b || !rect) return 0;
@@ -129,7 +141,8 @@ int FillRectNow(HDC dc, const RECT *rect, HBRUSH brush, const char *call) {
         if (bitmap && !bitmap->stock) FillBitmap(*bitmap, *rect, b->color);
         return 1;
     }
-    case DcKind::Screen: return 1;  // the screen keeps no pixels of its own
+    case DcKind::Screen:
+        return 1;  // the screen keeps no pixels of its own
     default: {
         Window *w = LiveWindow(d->window);
         if (!w) return 0;  // its window is gone
@@ -139,13 +152,15 @@ int FillRectNow(HDC dc, const RECT *rect, HBRUSH brush, const char *call) {
     }
 }
 
-bool IsDcHandle(HGDIOBJ handle, bool *memory) {
+bool IsDcHandle(HGDIOBJ handle, bool *memory)
+{
     DeviceContext *d = LiveDc(static_cast<HDC>(handle));
     if (d && memory) *memory = d->kind == DcKind::Memory;
     return d != nullptr;
 }
 
-bool SelectedInLiveDc(HGDIOBJ object, HDC *dc) {
+bool SelectedInLiveDc(HGDIOBJ object, HDC *dc)
+{
     for (auto &entry : g_dcs) {
         const DeviceContext &d = entry.second;
         if (d.brush == object || d.bitmap == object || d.palette == object) {
@@ -156,7 +171,8 @@ bool SelectedInLiveDc(HGDIOBJ object, HDC *dc) {
     return false;
 }
 
-WORD DcBitsPerPixel(HDC dc, const char *call) {
+WORD DcBitsPerPixel(HDC dc, const char *call)
+{
     DeviceContext *d = DcForCall(dc, call);
     if (!d) return 0;
     if (d->kind != DcKind::Memory) return kScreenBitsPerPixel;
@@ -170,20 +186,23 @@ WORD DcBitsPerPixel(HDC dc, const char *call) {
 using namespace sim::internal;
 
 // The client area's DC; a null window gives the screen's.
-HDC WINAPI GetDC(HWND window) {
+HDC WINAPI GetDC(HWND window)
+{
     if (ShouldFail("GetDC")) return nullptr;
     return GetWindowDcFor(window, DcKind::Client, "GetDC");
 }
 
 // The whole window's DC (the same pixels as the client DC: the sim's windows
 // have no frame).
-HDC WINAPI GetWindowDC(HWND window) {
+HDC WINAPI GetWindowDC(HWND window)
+{
     if (ShouldFail("GetWindowDC")) return nullptr;
     return GetWindowDcFor(window, DcKind::Whole, "GetWindowDC");
 }
 
 // 1 when released.  Only DCs from GetDC and GetWindowDC are released here.
-int WINAPI ReleaseDC(HWND window, HDC dc) {
+int WINAPI ReleaseDC(HWND window, HDC dc)
+{
     if (ShouldFail("ReleaseDC")) return 0;
     DeviceContext *d = DcForCall(dc, "ReleaseDC");
     if (!d) return 0;
@@ -202,13 +221,15 @@ int WINAPI ReleaseDC(HWND window, HDC dc) {
     return 1;
 }
 
-int WINAPI FillRect(HDC dc, const RECT *rect, HBRUSH brush) {
+int WINAPI FillRect(HDC dc, const RECT *rect, HBRUSH brush)
+{
     if (ShouldFail("FillRect")) return 0;
     return FillRectNow(dc, rect, brush, "FillRect");
 }
 
 // CLR_INVALID outside what the DC can draw on, and where nothing was painted.
-COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
+COLORREF WINAPI GetPixel(HDC dc, int x, int y)
+{
     if (ShouldFail("GetPixel")) return CLR_INVALID;
     DeviceContext *d = DcForCall(dc, "GetPixel");
     if (!d) return CLR_INVALID;
@@ -225,14 +246,16 @@ COLORREF WINAPI GetPixel(HDC dc, int x, int y) {
 
 // A memory DC starts with the stock 1 x 1 monochrome bitmap; it counts among
 // the GDI objects until DeleteDC.
-HDC WINAPI CreateCompatibleDC(HDC dc) {
+HDC WINAPI CreateCompatibleDC(HDC dc)
+{
     if (ShouldFail("CreateCompatibleDC")) return nullptr;
     if (dc && !DcForCall(dc, "CreateCompatibleDC")) return nullptr;
     return NewDc(DcKind::Memory, nullptr, RECT{0, 0, 0, 0});
 }
 
 // Only memory DCs are deleted; their bitmap is deselected, not deleted.
-BOOL WINAPI DeleteDC(HDC dc) {
+BOOL WINAPI DeleteDC(HDC dc)
+{
     if (ShouldFail("DeleteDC")) return FALSE;
     DeviceContext *d = DcForCall(dc, "DeleteDC");
     if (!d) return FALSE;
@@ -246,7 +269,8 @@ BOOL WINAPI DeleteDC(HDC dc) {
 
 // Brushes into any DC, bitmaps into memory DCs (one DC at a time); returns
 // the object it replaces, null on failure.  Palettes go through SelectPalette.
-HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
+HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object)
+{
     if (ShouldFail("SelectObject")) return nullptr;
     DeviceContext *d = DcForCall(dc, "SelectObject");
     GdiObject *o = GdiObjectForCall(object, "SelectObject");
@@ -267,12 +291,14 @@ HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
         d->bitmap = object;
         return previous;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
 // Returns the palette it replaces (the default palette at first), null on failure.
-HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground) {
+HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground)
+{
     if (ShouldFail("SelectPalette")) return nullptr;
     DeviceContext *d = DcForCall(dc, "SelectPalette");
     GdiObject *o = GdiObjectForCall(palette, "SelectPalette");
@@ -290,7 +316,8 @@ HPALETTE WINAPI SelectPalette(HDC dc, HPALETTE palette, BOOL forceBackground) {
 
 // The number of entries of the DC's palette mapped (0 for the default
 // palette), GDI_ERROR on failure.
-UINT WINAPI RealizePalette(HDC dc) {
+UINT WINAPI RealizePalette(HDC dc)
+{
     if (ShouldFail("RealizePalette")) return GDI_ERROR;
     DeviceContext *d = DcForCall(dc, "RealizePalette");
     if (!d) return GDI_ERROR;
@@ -302,7 +329,8 @@ UINT WINAPI RealizePalette(HDC dc) {
 
 namespace sim {
 
-DcPaletteState PaletteOf(HDC dc) {
+DcPaletteState PaletteOf(HDC dc)
+{
     DcPaletteState state;
     internal::DeviceContext *d = internal::LiveDc(dc);
     if (!d) return state;

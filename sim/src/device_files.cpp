@@ -17,14 +17,16 @@ struct OpenDevice {
 std::map<std::string, sim::Device *> g_devices;  // by exact name; kept across Reset
 std::map<uintptr_t, OpenDevice> g_handles;       // closed handles stay, values are never reused
 
-std::string Describe(const char *call, HANDLE handle, const char *what) {
+std::string Describe(const char *call, HANDLE handle, const char *what)
+{
     char text[160];
     std::snprintf(text, sizeof text, "%s: handle %p %s", call, handle, what);
     return text;
 }
 
 // The open device behind a handle, or null with the misuse noted.
-OpenDevice *Find(const char *call, HANDLE handle) {
+OpenDevice *Find(const char *call, HANDLE handle)
+{
     auto it = g_handles.find(sim::internal::HandleValue(handle));
     if (it == g_handles.end()) {
         NoteMisuse(Describe(call, handle, "is not an open handle"));
@@ -41,7 +43,8 @@ OpenDevice *Find(const char *call, HANDLE handle) {
 // the tests' models, which put themselves back to their defaults.
 void ResetDevices() { g_handles.clear(); }
 
-void CountDevices(sim::Accounts &accounts) {
+void CountDevices(sim::Accounts &accounts)
+{
     for (const auto &entry : g_handles)
         if (!entry.second.closed) ++accounts.deviceHandles;
 }
@@ -54,7 +57,8 @@ extern "C" {
 
 // Only registered devices exist: any other name is not found.
 SIM_API HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                                  DWORD disposition, DWORD flags, HANDLE templateFile) {
+                                  DWORD disposition, DWORD flags, HANDLE templateFile)
+{
     (void)security;
     (void)templateFile;
     if (ShouldFail("CreateFileA")) {
@@ -76,8 +80,9 @@ SIM_API HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECU
 }
 
 // Synchronous only: an overlapped request is not supported.
-SIM_API BOOL WINAPI DeviceIoControl(HANDLE handle, DWORD code, LPVOID in, DWORD inSize, LPVOID out,
-                                    DWORD outSize, LPDWORD returned, LPOVERLAPPED overlapped) {
+SIM_API BOOL WINAPI DeviceIoControl(HANDLE handle, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
+                                    LPDWORD returned, LPOVERLAPPED overlapped)
+{
     if (ShouldFail("DeviceIoControl")) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
@@ -99,7 +104,8 @@ SIM_API BOOL WINAPI DeviceIoControl(HANDLE handle, DWORD code, LPVOID in, DWORD 
     return open->device->Control(code, in, inSize, out, outSize, returned);
 }
 
-SIM_API BOOL WINAPI CloseHandle(HANDLE handle) {
+SIM_API BOOL WINAPI CloseHandle(HANDLE handle)
+{
     if (ShouldFail("CloseHandle")) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -118,7 +124,8 @@ SIM_API BOOL WINAPI CloseHandle(HANDLE handle) {
 
 namespace sim {
 
-void RegisterDevice(const std::string &name, Device *device) {
+void RegisterDevice(const std::string &name, Device *device)
+{
     if (device == nullptr) {
         UnregisterDevice(name);
         return;
@@ -126,7 +133,8 @@ void RegisterDevice(const std::string &name, Device *device) {
     g_devices[name] = device;
 }
 
-void UnregisterDevice(const std::string &name) {
+void UnregisterDevice(const std::string &name)
+{
     g_devices.erase(name);
     for (auto &entry : g_handles)
         if (entry.second.name == name) entry.second.device = nullptr;

@@ -118,7 +118,8 @@ const char *const kFailableCalls[] = {
 
 }  // namespace
 
-bool IsFailableCall(const std::string &call) {
+bool IsFailableCall(const std::string &call)
+{
     static const std::set<std::string> calls(std::begin(kFailableCalls), std::end(kFailableCalls));
     return calls.count(call) > 0;
 }

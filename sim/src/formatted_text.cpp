@@ -18,17 +18,20 @@ enum { WSPRINTF_LIMIT = 1024, MAX_FIELD = 4096 };
 class Output {
 public:
     Output(char *out, size_t capacity) : out_(out), capacity_(capacity) {}
-    void Put(char c) {
+    void Put(char c)
+    {
         if (count_ + 1 < capacity_)
             out_[count_++] = c;
         else
             full_ = true;
     }
-    void Repeat(char c, int times) {
+    void Repeat(char c, int times)
+    {
         for (int i = 0; i < times && !full_; ++i) Put(c);
     }
     bool Full() const { return full_; }
-    int Finish() {
+    int Finish()
+    {
         out_[count_] = '\0';
         return static_cast<int>(count_);
     }
@@ -45,11 +48,12 @@ struct Conversion {
     bool prefix = false;  // '#': 0x / 0X before hexadecimal numbers
     bool zero = false;
     int width = 0;
-    int precision = -1;   // -1: none given
-    char size = 0;        // 'l', 'h' or 0
+    int precision = -1;  // -1: none given
+    char size = 0;       // 'l', 'h' or 0
 };
 
-void PutPadded(Output &out, const Conversion &conversion, const char *text, int length) {
+void PutPadded(Output &out, const Conversion &conversion, const char *text, int length)
+{
     int pad = conversion.width > length ? conversion.width - length : 0;
     if (!conversion.left) out.Repeat(' ', pad);
     for (int i = 0; i < length; ++i) out.Put(text[i]);
@@ -57,7 +61,8 @@ void PutPadded(Output &out, const Conversion &conversion, const char *text, int 
 }
 
 void PutNumber(Output &out, const Conversion &conversion, uint64_t magnitude, bool negative, unsigned base, bool upper,
-               int minimumDigits) {
+               int minimumDigits)
+{
     char digits[24];
     int count = 0;
     const char *set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -81,13 +86,16 @@ void PutNumber(Output &out, const Conversion &conversion, uint64_t magnitude, bo
 }
 
 // Length of a string, not reading past precision characters.
-template <class Char> int BoundedLength(const Char *text, int precision) {
+template <class Char>
+int BoundedLength(const Char *text, int precision)
+{
     int length = 0;
     while ((precision < 0 || length < precision) && text[length] != 0) ++length;
     return length;
 }
 
-int Format(char *buffer, size_t capacity, const char *format, va_list args) {
+int Format(char *buffer, size_t capacity, const char *format, va_list args)
+{
     Output out(buffer, capacity);
     const char *f = format;
     while (*f != '\0' && !out.Full()) {
@@ -98,10 +106,14 @@ int Format(char *buffer, size_t capacity, const char *format, va_list args) {
         ++f;
         Conversion conversion;
         for (;; ++f) {
-            if (*f == '-') conversion.left = true;
-            else if (*f == '#') conversion.prefix = true;
-            else if (*f == '0') conversion.zero = true;
-            else break;
+            if (*f == '-')
+                conversion.left = true;
+            else if (*f == '#')
+                conversion.prefix = true;
+            else if (*f == '0')
+                conversion.zero = true;
+            else
+                break;
         }
         for (; *f >= '0' && *f <= '9'; ++f)
             if (conversion.width < MAX_FIELD) conversion.width = conversion.width * 10 + (*f - '0');
@@ -181,7 +193,8 @@ int Format(char *buffer, size_t capacity, const char *format, va_list args) {
 
 extern "C" {
 
-SIM_API int WINAPI wvsprintfA(LPSTR out, LPCSTR format, va_list args) {
+SIM_API int WINAPI wvsprintfA(LPSTR out, LPCSTR format, va_list args)
+{
     sim::internal::ShouldFail("wvsprintfA");
     if (out == nullptr) return 0;
     if (format == nullptr) {
@@ -191,7 +204,8 @@ SIM_API int WINAPI wvsprintfA(LPSTR out, LPCSTR format, va_list args) {
     return Format(out, WSPRINTF_LIMIT, format, args);
 }
 
-SIM_API int wsprintfA(LPSTR out, LPCSTR format, ...) {
+SIM_API int wsprintfA(LPSTR out, LPCSTR format, ...)
+{
     sim::internal::ShouldFail("wsprintfA");
     if (out == nullptr) return 0;
     if (format == nullptr) {
@@ -205,7 +219,8 @@ SIM_API int wsprintfA(LPSTR out, LPCSTR format, ...) {
     return count;
 }
 
-SIM_API int WINAPI lstrlenA(LPCSTR text) {
+SIM_API int WINAPI lstrlenA(LPCSTR text)
+{
     sim::internal::ShouldFail("lstrlenA");
     return text ? static_cast<int>(std::strlen(text)) : 0;
 }
@@ -213,7 +228,8 @@ SIM_API int WINAPI lstrlenA(LPCSTR text) {
 // Equal without regard to ASCII case gives 0; otherwise the sign orders the
 // two by their lower-case character codes (the real call orders by the
 // user's locale, but agrees on what is equal for the texts used here).
-SIM_API int WINAPI lstrcmpiA(LPCSTR a, LPCSTR b) {
+SIM_API int WINAPI lstrcmpiA(LPCSTR a, LPCSTR b)
+{
     sim::internal::ShouldFail("lstrcmpiA");
     if (a == nullptr || b == nullptr) return a == b ? 0 : (a == nullptr ? -1 : 1);
     for (;; ++a, ++b) {
@@ -226,7 +242,8 @@ SIM_API int WINAPI lstrcmpiA(LPCSTR a, LPCSTR b) {
 }
 
 // Copies at most size - 1 characters and always terminates (size > 0).
-SIM_API LPSTR WINAPI lstrcpynA(LPSTR out, LPCSTR text, int size) {
+SIM_API LPSTR WINAPI lstrcpynA(LPSTR out, LPCSTR text, int size)
+{
     sim::internal::ShouldFail("lstrcpynA");
     if (out == nullptr || size <= 0) return out;
     int count = 0;

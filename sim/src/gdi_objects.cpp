@@ -25,12 +25,13 @@ const COLORREF kStaticColours[] = {
     RGB(255, 255, 0),   RGB(0, 0, 255),     RGB(255, 0, 255),   RGB(0, 255, 255),   RGB(255, 255, 255),
 };
 const COLORREF kStockBrushColours[kStockBrushes] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
-                                                     RGB(64, 64, 64),    RGB(0, 0, 0),       0};
+                                                    RGB(64, 64, 64),    RGB(0, 0, 0),       0};
 
 std::map<uintptr_t, GdiObject> g_objects;
 std::set<uintptr_t> g_deleted;
 
-void ResetObjects() {
+void ResetObjects()
+{
     g_objects.clear();
     g_deleted.clear();
 }
@@ -43,18 +44,21 @@ struct StockSet {
     HPALETTE palette;
     HBITMAP bitmap;
 };
-std::map<uintptr_t, GdiObject> &StockObjects() {
+std::map<uintptr_t, GdiObject> &StockObjects()
+{
     static std::map<uintptr_t, GdiObject> objects;
     return objects;
 }
-GdiObject &AddStock(GdiKind kind) {
+GdiObject &AddStock(GdiKind kind)
+{
     GdiObject object;
     object.handle = NewHandle<HGDIOBJ>();
     object.kind = kind;
     object.stock = true;
     return StockObjects()[HandleValue(object.handle)] = object;
 }
-StockSet MakeStock() {
+StockSet MakeStock()
+{
     StockSet set{};
     for (int i = 0; i < kStockBrushes; ++i) {
         GdiObject &brush = AddStock(GdiKind::Brush);
@@ -73,35 +77,43 @@ StockSet MakeStock() {
     set.bitmap = static_cast<HBITMAP>(bitmap.handle);
     return set;
 }
-const StockSet &Stock() {
+const StockSet &Stock()
+{
     static const StockSet set = MakeStock();
     return set;
 }
 
-const char *KindName(GdiKind kind) {
+const char *KindName(GdiKind kind)
+{
     switch (kind) {
-    case GdiKind::Brush: return "brush";
-    case GdiKind::Palette: return "palette";
-    default: return "bitmap";
+    case GdiKind::Brush:
+        return "brush";
+    case GdiKind::Palette:
+        return "palette";
+    default:
+        return "bitmap";
     }
 }
 
-void NoteDeadObject(HGDIOBJ object, const char *call) {
+void NoteDeadObject(HGDIOBJ object, const char *call)
+{
     if (g_deleted.count(HandleValue(object)))
         NoteMisuse(std::string(call) + ": object " + HandleText(object) + " was deleted");
     else
         NoteMisuse(std::string(call) + ": " + HandleText(object) + " is not a GDI object");
 }
 
-template <class Handle> Handle AddObject(GdiObject object) {
+template <class Handle>
+Handle AddObject(GdiObject object)
+{
     object.handle = NewHandle<HGDIOBJ>();
     g_objects[HandleValue(object.handle)] = object;
     return static_cast<Handle>(object.handle);
 }
 
 // Copies up to count entries from start; the number copied.
-UINT CopyEntries(std::vector<PALETTEENTRY> &entries, UINT start, UINT count, PALETTEENTRY *out,
-                 const PALETTEENTRY *in) {
+UINT CopyEntries(std::vector<PALETTEENTRY> &entries, UINT start, UINT count, PALETTEENTRY *out, const PALETTEENTRY *in)
+{
     if (start >= entries.size()) return 0;
     UINT n = static_cast<UINT>(entries.size()) - start;
     if (count < n) n = count;
@@ -112,7 +124,8 @@ UINT CopyEntries(std::vector<PALETTEENTRY> &entries, UINT start, UINT count, PAL
 
 }  // namespace
 
-GdiObject *LiveGdiObject(HGDIOBJ object) {
+GdiObject *LiveGdiObject(HGDIOBJ object)
+{
     uintptr_t key = HandleValue(object);
     auto it = g_objects.find(key);
     if (it != g_objects.end()) return &it->second;
@@ -121,7 +134,8 @@ GdiObject *LiveGdiObject(HGDIOBJ object) {
     return stock == StockObjects().end() ? nullptr : &stock->second;
 }
 
-GdiObject *GdiObjectForCall(HGDIOBJ object, const char *call) {
+GdiObject *GdiObjectForCall(HGDIOBJ object, const char *call)
+{
     if (!object) return nullptr;
     if (GdiObject *live = LiveGdiObject(object)) return live;
     NoteDeadObject(object, call);
@@ -132,7 +146,8 @@ HPALETTE DefaultPalette() { return Stock().palette; }
 HBRUSH DefaultBrush() { return static_cast<HBRUSH>(Stock().brushes[WHITE_BRUSH]); }
 HBITMAP DefaultBitmap() { return Stock().bitmap; }
 
-void DeleteOwnedObject(HGDIOBJ object) {
+void DeleteOwnedObject(HGDIOBJ object)
+{
     GdiObject *o = LiveGdiObject(object);
     if (!o || o->stock || SelectedInLiveDc(object, nullptr)) return;
     g_objects.erase(HandleValue(object));
@@ -144,7 +159,8 @@ void DeleteOwnedObject(HGDIOBJ object) {
 
 using namespace sim::internal;
 
-HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
+HBRUSH WINAPI CreateSolidBrush(COLORREF color)
+{
     if (ShouldFail("CreateSolidBrush")) return nullptr;
     GdiObject brush;
     brush.kind = GdiKind::Brush;
@@ -153,7 +169,8 @@ HBRUSH WINAPI CreateSolidBrush(COLORREF color) {
 }
 
 // The stock brushes and the default palette; null for any other index.
-HGDIOBJ WINAPI GetStockObject(int object) {
+HGDIOBJ WINAPI GetStockObject(int object)
+{
     if (ShouldFail("GetStockObject")) return nullptr;
     if (object >= WHITE_BRUSH && object <= NULL_BRUSH) return Stock().brushes[object];
     if (object == DEFAULT_PALETTE) return Stock().palette;
@@ -162,7 +179,8 @@ HGDIOBJ WINAPI GetStockObject(int object) {
 
 // Fails (FALSE) for an object still selected into a live DC and for anything
 // that is no live object.  Stock objects stay: TRUE and nothing happens.
-BOOL WINAPI DeleteObject(HGDIOBJ object) {
+BOOL WINAPI DeleteObject(HGDIOBJ object)
+{
     if (ShouldFail("DeleteObject")) return FALSE;
     if (!object) return FALSE;
     bool memory = false;
@@ -191,7 +209,8 @@ BOOL WINAPI DeleteObject(HGDIOBJ object) {
 
 // Brush: LOGBRUSH; palette: its entry count as a WORD; bitmap: BITMAP.  With
 // no buffer, the size it needs; else the bytes copied (at most size).
-int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID out) {
+int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID out)
+{
     if (ShouldFail("GetObjectA")) return 0;
     GdiObject *o = GdiObjectForCall(object, "GetObjectA");
     if (!o) return 0;
@@ -230,21 +249,26 @@ int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID out) {
 }
 
 // 0 for anything that is not a live object or DC (a probe, so no misuse).
-DWORD WINAPI GetObjectType(HGDIOBJ object) {
+DWORD WINAPI GetObjectType(HGDIOBJ object)
+{
     if (ShouldFail("GetObjectType")) return 0;
     bool memory = false;
     if (IsDcHandle(object, &memory)) return memory ? OBJ_MEMDC : OBJ_DC;
     GdiObject *o = LiveGdiObject(object);
     if (!o) return 0;
     switch (o->kind) {
-    case GdiKind::Brush: return OBJ_BRUSH;
-    case GdiKind::Palette: return OBJ_PAL;
-    default: return OBJ_BITMAP;
+    case GdiKind::Brush:
+        return OBJ_BRUSH;
+    case GdiKind::Palette:
+        return OBJ_PAL;
+    default:
+        return OBJ_BITMAP;
     }
 }
 
 // Needs at least one entry.  A palVersion other than 0x300 is noted.
-HPALETTE WINAPI CreatePalette(const LOGPALETTE *palette) {
+HPALETTE WINAPI CreatePalette(const LOGPALETTE *palette)
+{
     if (ShouldFail("CreatePalette")) return nullptr;
     if (!palette || palette->palNumEntries == 0) return nullptr;
     if (palette->palVersion != kPaletteVersion) {
@@ -259,7 +283,8 @@ HPALETTE WINAPI CreatePalette(const LOGPALETTE *palette) {
 }
 
 // The number of entries set; the default palette cannot be changed.
-UINT WINAPI SetPaletteEntries(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY *entries) {
+UINT WINAPI SetPaletteEntries(HPALETTE palette, UINT start, UINT count, const PALETTEENTRY *entries)
+{
     if (ShouldFail("SetPaletteEntries")) return 0;
     GdiObject *o = GdiObjectForCall(palette, "SetPaletteEntries");
     if (!o || o->kind != GdiKind::Palette || o->stock || !entries) return 0;
@@ -267,7 +292,8 @@ UINT WINAPI SetPaletteEntries(HPALETTE palette, UINT start, UINT count, const PA
 }
 
 // With no buffer, the palette's size; else the number of entries copied.
-UINT WINAPI GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY *entries) {
+UINT WINAPI GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY *entries)
+{
     if (ShouldFail("GetPaletteEntries")) return 0;
     GdiObject *o = GdiObjectForCall(palette, "GetPaletteEntries");
     if (!o || o->kind != GdiKind::Palette) return 0;
@@ -278,7 +304,8 @@ UINT WINAPI GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEE
 // Of the depth of what the DC draws on: a fresh memory DC holds a monochrome
 // bitmap, so a bitmap compatible with it is monochrome too.  A zero width or
 // height gives the stock 1 x 1 monochrome bitmap.  Pixels start black.
-HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height) {
+HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height)
+{
     if (ShouldFail("CreateCompatibleBitmap")) return nullptr;
     WORD bits = DcBitsPerPixel(dc, "CreateCompatibleBitmap");
     if (!bits || width < 0 || height < 0) return nullptr;
@@ -295,7 +322,8 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height) {
 
 namespace sim {
 
-COLORREF BrushColor(HBRUSH brush) {
+COLORREF BrushColor(HBRUSH brush)
+{
     internal::GdiObject *o = internal::LiveGdiObject(brush);
     if (!o || o->kind != internal::GdiKind::Brush || o->brushStyle != BS_SOLID) return CLR_INVALID;
     return o->color;

@@ -23,7 +23,7 @@ struct Block {
     bool moveable;
     void *memory;  // null for a moveable block of size 0
     size_t size;
-    int locks;     // moveable blocks only; fixed blocks are never counted as locked
+    int locks;  // moveable blocks only; fixed blocks are never counted as locked
 };
 
 std::map<uintptr_t, Block> g_blocks;  // by handle
@@ -32,14 +32,16 @@ std::map<uintptr_t, Block> g_blocks;  // by handle
 // the heap for a new block, which then takes it out of this set.
 std::set<uintptr_t> g_freed;
 
-void Note(const char *call, const void *handle, const char *what) {
+void Note(const char *call, const void *handle, const char *what)
+{
     char text[160];
     std::snprintf(text, sizeof text, "%s: block %p %s", call, handle, what);
     NoteMisuse(text);
 }
 
 // The live block behind a handle of that heap, or null (with the misuse noted).
-Block *Find(const char *call, Heap heap, const void *handle) {
+Block *Find(const char *call, Heap heap, const void *handle)
+{
     uintptr_t value = sim::internal::HandleValue(handle);
     auto it = g_blocks.find(value);
     if (it != g_blocks.end() && it->second.heap == heap) return &it->second;
@@ -57,7 +59,8 @@ Block *Find(const char *call, Heap heap, const void *handle) {
 // a driver that reports a huge format from paging the machine through gigabytes.
 const size_t kLargestBlock = size_t(64) << 20;
 
-HANDLE Allocate(const char *call, Heap heap, UINT flags, size_t bytes) {
+HANDLE Allocate(const char *call, Heap heap, UINT flags, size_t bytes)
+{
     if (ShouldFail(call) || bytes >= kLargestBlock) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -80,7 +83,8 @@ HANDLE Allocate(const char *call, Heap heap, UINT flags, size_t bytes) {
     return reinterpret_cast<HANDLE>(handle);
 }
 
-LPVOID Lock(const char *call, Heap heap, HANDLE handle) {
+LPVOID Lock(const char *call, Heap heap, HANDLE handle)
+{
     if (ShouldFail(call)) return nullptr;
     Block *block = Find(call, heap, handle);
     if (block == nullptr) {
@@ -95,7 +99,8 @@ LPVOID Lock(const char *call, Heap heap, HANDLE handle) {
 
 // Non-zero while the block stays locked; zero once unlocked (last error 0) or
 // on failure (last error set).
-BOOL Unlock(const char *call, Heap heap, HANDLE handle) {
+BOOL Unlock(const char *call, Heap heap, HANDLE handle)
+{
     if (ShouldFail(call)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -121,7 +126,8 @@ BOOL Unlock(const char *call, Heap heap, HANDLE handle) {
 
 // Null on success; the handle itself on failure.  A locked block is freed all
 // the same, and the misuse noted: its address must not be used any more.
-HANDLE Free(const char *call, Heap heap, HANDLE handle) {
+HANDLE Free(const char *call, Heap heap, HANDLE handle)
+{
     if (handle == nullptr) return nullptr;  // freeing null does nothing, as documented
     if (ShouldFail(call)) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -144,7 +150,8 @@ HANDLE Free(const char *call, Heap heap, HANDLE handle) {
     return nullptr;
 }
 
-size_t Size(const char *call, Heap heap, HANDLE handle) {
+size_t Size(const char *call, Heap heap, HANDLE handle)
+{
     ShouldFail(call);
     Block *block = Find(call, heap, handle);
     if (block == nullptr) {
@@ -154,13 +161,15 @@ size_t Size(const char *call, Heap heap, HANDLE handle) {
     return block->size;
 }
 
-void ResetMemory() {
+void ResetMemory()
+{
     for (auto &entry : g_blocks) std::free(entry.second.memory);
     g_blocks.clear();
     g_freed.clear();
 }
 
-void CountMemory(sim::Accounts &accounts) {
+void CountMemory(sim::Accounts &accounts)
+{
     for (const auto &entry : g_blocks) {
         const Block &block = entry.second;
         if (block.heap == Heap::Local) {
@@ -184,7 +193,8 @@ SIM_API BOOL WINAPI LocalUnlock(HLOCAL block) { return Unlock("LocalUnlock", Hea
 SIM_API HLOCAL WINAPI LocalFree(HLOCAL block) { return Free("LocalFree", Heap::Local, block); }
 SIM_API size_t WINAPI LocalSize(HLOCAL block) { return Size("LocalSize", Heap::Local, block); }
 
-SIM_API HGLOBAL WINAPI GlobalAlloc(UINT flags, size_t bytes) {
+SIM_API HGLOBAL WINAPI GlobalAlloc(UINT flags, size_t bytes)
+{
     return Allocate("GlobalAlloc", Heap::Global, flags, bytes);
 }
 SIM_API LPVOID WINAPI GlobalLock(HGLOBAL block) { return Lock("GlobalLock", Heap::Global, block); }

@@ -20,25 +20,29 @@ std::deque<MSG> g_posted;
 bool g_quitPosted = false;
 int g_quitCode = 0;
 
-void ResetMessages() {
+void ResetMessages()
+{
     g_posted.clear();
     g_quitPosted = false;
     g_quitCode = 0;
 }
 Part g_part("messages", ResetMessages, nullptr);
 
-bool WindowPasses(HWND messageWindow, HWND filter) {
+bool WindowPasses(HWND messageWindow, HWND filter)
+{
     if (!filter) return true;
     if (filter == kThreadMessagesOnly) return messageWindow == nullptr;
     return messageWindow && IsSelfOrDescendant(filter, messageWindow);
 }
 
-bool RangePasses(UINT message, UINT first, UINT last) {
+bool RangePasses(UINT message, UINT first, UINT last)
+{
     if (first == 0 && last == 0) return true;
     return message >= first && message <= last;
 }
 
-MSG Message(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+MSG Message(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     MSG msg{};
     msg.hwnd = window;
     msg.message = message;
@@ -49,7 +53,8 @@ MSG Message(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // The next message for the filter.  A WM_PAINT is not taken off any queue:
 // it comes back for as long as the window stays invalid.
-bool NextMessage(MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
+bool NextMessage(MSG *msg, HWND filter, UINT first, UINT last, bool remove)
+{
     for (auto it = g_posted.begin(); it != g_posted.end(); ++it) {
         if (!WindowPasses(it->hwnd, filter) || !RangePasses(it->message, first, last)) continue;
         *msg = *it;
@@ -72,24 +77,27 @@ bool NextMessage(MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
 
 // The character a key gives without shift state; 0 for none (the sim has no
 // keyboard layout beyond this).
-WPARAM CharacterOf(WPARAM key) {
+WPARAM CharacterOf(WPARAM key)
+{
     if (key >= 'A' && key <= 'Z') return key - 'A' + 'a';
-    if ((key >= '0' && key <= '9') || key == ' ' || key == '\r' || key == '\b' || key == '\t' || key == 0x1B) return key;
+    if ((key >= '0' && key <= '9') || key == ' ' || key == '\r' || key == '\b' || key == '\t' || key == 0x1B)
+        return key;
     return 0;
 }
 
 }  // namespace
 
-LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     Window *w = LiveWindow(window);
     if (!w || !w->proc) return 0;
     WNDPROC proc = w->proc;  // w may be gone once the procedure returns
     return proc(window, message, wParam, lParam);
 }
 
-void DropPostedMessages(HWND window) {
-    for (auto it = g_posted.begin(); it != g_posted.end();)
-        it = it->hwnd == window ? g_posted.erase(it) : it + 1;
+void DropPostedMessages(HWND window)
+{
+    for (auto it = g_posted.begin(); it != g_posted.end();) it = it->hwnd == window ? g_posted.erase(it) : it + 1;
 }
 
 }  // namespace internal
@@ -98,27 +106,31 @@ void DropPostedMessages(HWND window) {
 using namespace sim::internal;
 
 // Runs the window procedure before it returns; 0 for a window that is not live.
-LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (ShouldFail("SendMessageA")) return 0;
     return SendToWindow(window, message, wParam, lParam);
 }
 
 // A null window posts a message to the thread itself.
-BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (ShouldFail("PostMessageA")) return FALSE;
     if (window && !WindowForCall(window, "PostMessageA")) return FALSE;
     g_posted.push_back(Message(window, message, wParam, lParam));
     return TRUE;
 }
 
-void WINAPI PostQuitMessage(int exitCode) {
+void WINAPI PostQuitMessage(int exitCode)
+{
     if (ShouldFail("PostQuitMessage")) return;
     g_quitPosted = true;
     g_quitCode = exitCode;
 }
 
 // FALSE when the queue has nothing for the filter.  WM_QUIT comes out as TRUE.
-BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
+BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove)
+{
     if (ShouldFail("PeekMessageA")) return FALSE;
     if (!msg) return FALSE;
     if (window && window != kThreadMessagesOnly && !WindowForCall(window, "PeekMessageA")) return FALSE;
@@ -127,7 +139,8 @@ BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT rem
 
 // TRUE for a message, FALSE for WM_QUIT, -1 on error.  With nothing pending
 // it does not wait: it answers FALSE with a WM_QUIT of exit code 0.
-BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT first, UINT last) {
+BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT first, UINT last)
+{
     if (ShouldFail("GetMessageA")) return -1;
     if (!msg) return -1;
     if (window && window != kThreadMessagesOnly && !WindowForCall(window, "GetMessageA")) return -1;
@@ -139,7 +152,8 @@ BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT first, UINT last) {
 }
 
 // Posts the WM_CHAR of a key where there is one; nonzero for every key message.
-BOOL WINAPI TranslateMessage(const MSG *msg) {
+BOOL WINAPI TranslateMessage(const MSG *msg)
+{
     if (ShouldFail("TranslateMessage")) return FALSE;
     if (!msg) return FALSE;
     if (msg->message == WM_KEYDOWN || msg->message == kSysKeyDown) {
@@ -153,7 +167,8 @@ BOOL WINAPI TranslateMessage(const MSG *msg) {
 // A window procedure that answers WM_PAINT without BeginPaint (or
 // ValidateRect) would get it again forever: the sim notes that and
 // validates the window so that the pump ends.
-LRESULT WINAPI DispatchMessageA(const MSG *msg) {
+LRESULT WINAPI DispatchMessageA(const MSG *msg)
+{
     if (ShouldFail("DispatchMessageA")) return 0;
     if (!msg || !msg->hwnd) return 0;
     Window *w = LiveWindow(msg->hwnd);

@@ -63,12 +63,13 @@ struct KeptObject {
     const sim::SimExport *exports = nullptr;
     std::vector<DataImage> data;
 };
-std::set<std::string> g_keepMapped;             // names; kept across Reset
+std::set<std::string> g_keepMapped;               // names; kept across Reset
 std::map<std::string, KeptObject> g_keptObjects;  // by name; never unmapped
 
 // Removes the copies still on disk when the process ends.
 struct CopyCleanup {
-    ~CopyCleanup() {
+    ~CopyCleanup()
+    {
         for (const auto &entry : g_modules)
             if (!entry.second.copyPath.empty()) unlink(entry.second.copyPath.c_str());
         for (const std::string &path : g_residentCopies) unlink(path.c_str());
@@ -76,7 +77,8 @@ struct CopyCleanup {
 } g_copyCleanup;
 
 // Names match without regard to case, directory or a ".dll" ending.
-std::string Normalise(const std::string &name) {
+std::string Normalise(const std::string &name)
+{
     std::string base(name);
     size_t slash = base.find_last_of("\\/");
     if (slash != std::string::npos) base.erase(0, slash + 1);
@@ -87,32 +89,37 @@ std::string Normalise(const std::string &name) {
 
 HMODULE AsHandle(uintptr_t value) { return reinterpret_cast<HMODULE>(value); }
 
-uintptr_t LoadedHandle(const std::string &key) {
+uintptr_t LoadedHandle(const std::string &key)
+{
     for (const auto &entry : g_modules)
         if (entry.second.loaded && entry.second.key == key) return entry.first;
     return 0;
 }
 
 // The handle GetModuleHandleA(null) gives: the program itself.
-uintptr_t ProgramHandle() {
+uintptr_t ProgramHandle()
+{
     static const uintptr_t handle = sim::internal::NewHandleValue();
     return handle;
 }
 
-std::string Describe(const char *call, HMODULE module, const char *what) {
+std::string Describe(const char *call, HMODULE module, const char *what)
+{
     char text[160];
     std::snprintf(text, sizeof text, "%s: module %p %s", call, static_cast<void *>(module), what);
     return text;
 }
 
-std::string CopyDirectory() {
+std::string CopyDirectory()
+{
     const char *dir = std::getenv("TMPDIR");
     return dir && *dir ? dir : "/tmp";
 }
 
 // Copies are named after the process that made them, so that the copies left
 // by a process that crashed can be told from those of one still running.
-void RemoveCopiesOfEndedProcesses() {
+void RemoveCopiesOfEndedProcesses()
+{
     static bool done = false;
     if (done) return;
     done = true;
@@ -128,7 +135,8 @@ void RemoveCopiesOfEndedProcesses() {
     closedir(dir);
 }
 
-bool CopyFile(const std::string &from, std::string &to) {
+bool CopyFile(const std::string &from, std::string &to)
+{
     RemoveCopiesOfEndedProcesses();
     FILE *in = std::fopen(from.c_str(), "rb");
     if (in == nullptr) return false;
@@ -147,14 +155,17 @@ bool CopyFile(const std::string &from, std::string &to) {
     while (ok && (got = std::fread(buffer, 1, sizeof buffer, in)) > 0) ok = std::fwrite(buffer, 1, got, out) == got;
     ok = ok && !std::ferror(in);
     std::fclose(in);
-    if (out) ok = (std::fclose(out) == 0) && ok;
-    else close(fd);
+    if (out)
+        ok = (std::fclose(out) == 0) && ok;
+    else
+        close(fd);
     to = name.data();
     if (!ok) unlink(to.c_str());
     return ok;
 }
 
-void UnmapCopy(Module &module) {
+void UnmapCopy(Module &module)
+{
     if (module.object) dlclose(module.object);
     module.object = nullptr;
     if (module.copyPath.empty()) return;
@@ -168,7 +179,8 @@ void UnmapCopy(Module &module) {
 }
 
 // Detach (reserved non-null: the process is ending) and unmap.
-void Unload(uintptr_t handle, LPVOID reserved) {
+void Unload(uintptr_t handle, LPVOID reserved)
+{
     Module &module = g_modules[handle];
     module.loaded = false;
     module.refs = 0;
@@ -190,7 +202,8 @@ void Unload(uintptr_t handle, LPVOID reserved) {
 #else
 #define SIM_RAW_COPY __attribute__((no_sanitize("address")))
 #endif
-SIM_RAW_COPY void CopyRawBytes(unsigned char *to, const unsigned char *from, size_t size) {
+SIM_RAW_COPY void CopyRawBytes(unsigned char *to, const unsigned char *from, size_t size)
+{
     // Volatile, so that the loop is not turned into a (checked) memcpy call.
     volatile unsigned char *out = to;
     size_t i = 0;
@@ -209,12 +222,14 @@ struct SegmentSearch {
     bool found;
 };
 
-uintptr_t PageDown(uintptr_t address) {
+uintptr_t PageDown(uintptr_t address)
+{
     const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
     return address & ~(page - 1);
 }
 
-void AddImage(std::vector<DataImage> &data, uintptr_t from, uintptr_t to) {
+void AddImage(std::vector<DataImage> &data, uintptr_t from, uintptr_t to)
+{
     if (to <= from) return;
     DataImage image{reinterpret_cast<unsigned char *>(from), std::vector<unsigned char>(to - from)};
     CopyRawBytes(image.bytes.data(), image.start, image.bytes.size());
@@ -223,7 +238,8 @@ void AddImage(std::vector<DataImage> &data, uintptr_t from, uintptr_t to) {
 
 // The writable segments of the object at search->base, less the part the
 // loader made read-only after relocation.
-int ImageWritableData(struct dl_phdr_info *info, size_t, void *context) {
+int ImageWritableData(struct dl_phdr_info *info, size_t, void *context)
+{
     SegmentSearch *search = static_cast<SegmentSearch *>(context);
     if (info->dlpi_addr != search->base || search->found) return 0;
     search->found = true;
@@ -250,7 +266,8 @@ int ImageWritableData(struct dl_phdr_info *info, size_t, void *context) {
 }
 
 // The one mapping of a file kept mapped, made at its first load.
-KeptObject *MapKeptObject(const std::string &key, const std::string &path) {
+KeptObject *MapKeptObject(const std::string &key, const std::string &path)
+{
     auto kept = g_keptObjects.find(key);
     if (kept != g_keptObjects.end()) {
         for (const DataImage &image : kept->second.data)
@@ -276,7 +293,8 @@ KeptObject *MapKeptObject(const std::string &key, const std::string &path) {
     return &(g_keptObjects[key] = std::move(object));
 }
 
-HMODULE LoadLibraryFile(const std::string &key, const std::string &path) {
+HMODULE LoadLibraryFile(const std::string &key, const std::string &path)
+{
     Module module;
     module.key = key;
     if (g_keepMapped.count(key)) {
@@ -319,7 +337,8 @@ HMODULE LoadLibraryFile(const std::string &key, const std::string &path) {
     return AsHandle(handle);
 }
 
-void ResetModules() {
+void ResetModules()
+{
     bool unloaded = false;
     for (auto &entry : g_modules) {
         if (!entry.second.loaded) continue;
@@ -334,7 +353,8 @@ void ResetModules() {
     if (unloaded) sim::ClearDebugOutput();
 }
 
-void CountModules(sim::Accounts &accounts) {
+void CountModules(sim::Accounts &accounts)
+{
     for (const auto &entry : g_modules)
         if (entry.second.loaded) ++accounts.modules;
 }
@@ -345,7 +365,8 @@ sim::internal::Part g_part("modules", ResetModules, CountModules);
 
 extern "C" {
 
-SIM_API HMODULE WINAPI LoadLibraryA(LPCSTR name) {
+SIM_API HMODULE WINAPI LoadLibraryA(LPCSTR name)
+{
     if (ShouldFail("LoadLibraryA")) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
@@ -378,7 +399,8 @@ SIM_API HMODULE WINAPI LoadLibraryA(LPCSTR name) {
 
 // name below 0x10000 is an ordinal.  Library files: decorated names or
 // ordinals of "SimExportTable"; fake modules: plain names only.
-SIM_API FARPROC WINAPI GetProcAddress(HMODULE handle, LPCSTR name) {
+SIM_API FARPROC WINAPI GetProcAddress(HMODULE handle, LPCSTR name)
+{
     if (ShouldFail("GetProcAddress")) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
@@ -418,7 +440,8 @@ SIM_API FARPROC WINAPI GetProcAddress(HMODULE handle, LPCSTR name) {
 
 // An injected failure leaves the module loaded.  A fake module with freeFails
 // reports failure on every free, but is unloaded all the same at the last one.
-SIM_API BOOL WINAPI FreeLibrary(HMODULE handle) {
+SIM_API BOOL WINAPI FreeLibrary(HMODULE handle)
+{
     if (ShouldFail("FreeLibrary")) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
@@ -443,7 +466,8 @@ SIM_API BOOL WINAPI FreeLibrary(HMODULE handle) {
     return TRUE;
 }
 
-SIM_API HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
+SIM_API HMODULE WINAPI GetModuleHandleA(LPCSTR name)
+{
     ShouldFail("GetModuleHandleA");
     if (name == nullptr) return AsHandle(ProgramHandle());
     if (uintptr_t handle = LoadedHandle(Normalise(name))) return AsHandle(handle);
@@ -451,7 +475,8 @@ SIM_API HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
     return nullptr;
 }
 
-SIM_API BOOL WINAPI DisableThreadLibraryCalls(HMODULE handle) {
+SIM_API BOOL WINAPI DisableThreadLibraryCalls(HMODULE handle)
+{
     if (ShouldFail("DisableThreadLibraryCalls")) return FALSE;
     auto it = g_modules.find(sim::internal::HandleValue(handle));
     if (it == g_modules.end() || !it->second.loaded) {
@@ -466,9 +491,7 @@ SIM_API BOOL WINAPI DisableThreadLibraryCalls(HMODULE handle) {
 
 namespace sim {
 
-void RegisterLibraryFile(const std::string &name, const std::string &path) {
-    g_libraryFiles[Normalise(name)] = path;
-}
+void RegisterLibraryFile(const std::string &name, const std::string &path) { g_libraryFiles[Normalise(name)] = path; }
 
 void KeepLibraryFileMapped(const std::string &name) { g_keepMapped.insert(Normalise(name)); }
 

@@ -10,7 +10,9 @@ namespace sim {
 namespace internal {
 namespace {
 
-template <class Visit> void ForEachWindow(HWND window, Visit visit) {
+template <class Visit>
+void ForEachWindow(HWND window, Visit visit)
+{
     if (!LiveWindow(window)) return;
     visit(window);
     Window *w = LiveWindow(window);
@@ -19,19 +21,23 @@ template <class Visit> void ForEachWindow(HWND window, Visit visit) {
     for (HWND child : children) ForEachWindow(child, visit);
 }
 
-template <class Visit> void ForEveryWindow(Visit visit) {
+template <class Visit>
+void ForEveryWindow(Visit visit)
+{
     std::vector<HWND> topLevel = TopLevelWindows();
     for (HWND window : topLevel) ForEachWindow(window, visit);
 }
 
-void Validate(Window &w) {
+void Validate(Window &w)
+{
     w.updatePending = false;
     w.erasePending = false;
     w.update = RECT{0, 0, 0, 0};
 }
 
 // A null window stands for every window; each is invalidated whole, with erasing.
-void InvalidateEverything() {
+void InvalidateEverything()
+{
     ForEveryWindow([](HWND window) {
         if (Window *w = LiveWindow(window)) InvalidateArea(*w, nullptr, true);
     });
@@ -39,7 +45,8 @@ void InvalidateEverything() {
 
 // WM_PAINT at once to each visible window of the tree with a pending paint,
 // parents before children.
-void PaintTree(HWND window) {
+void PaintTree(HWND window)
+{
     Window *w = LiveWindow(window);
     if (!w) return;
     if (WindowIsVisible(*w) && w->updatePending) SendToWindow(window, WM_PAINT, 0, 0);
@@ -49,7 +56,8 @@ void PaintTree(HWND window) {
     for (HWND child : children) PaintTree(child);
 }
 
-HWND FindPaintIn(HWND window, HWND filter) {
+HWND FindPaintIn(HWND window, HWND filter)
+{
     Window *w = LiveWindow(window);
     if (!w || !(w->style & WS_VISIBLE)) return nullptr;
     if (w->updatePending && (!filter || IsSelfOrDescendant(filter, window))) return window;
@@ -60,7 +68,8 @@ HWND FindPaintIn(HWND window, HWND filter) {
 
 }  // namespace
 
-void InvalidateArea(Window &window, const RECT *rect, bool erase) {
+void InvalidateArea(Window &window, const RECT *rect, bool erase)
+{
     RECT area = rect ? RectIntersect(*rect, ClientRect(window)) : ClientRect(window);
     if (RectEmpty(area)) return;
     window.update = window.updatePending ? RectUnion(window.update, area) : area;
@@ -68,14 +77,16 @@ void InvalidateArea(Window &window, const RECT *rect, bool erase) {
     if (erase) window.erasePending = true;
 }
 
-void InvalidateShownTree(HWND window) {
+void InvalidateShownTree(HWND window)
+{
     Window *w = LiveWindow(window);
     if (!w || !(w->style & WS_VISIBLE)) return;
     InvalidateArea(*w, nullptr, true);
     for (HWND child : w->children) InvalidateShownTree(child);
 }
 
-void ClipToClient(Window &window) {
+void ClipToClient(Window &window)
+{
     if (window.updatePending) {
         window.update = RectIntersect(window.update, ClientRect(window));
         if (RectEmpty(window.update)) Validate(window);
@@ -83,7 +94,8 @@ void ClipToClient(Window &window) {
     ClipSurface(window);
 }
 
-HWND NextWindowToPaint(HWND filter) {
+HWND NextWindowToPaint(HWND filter)
+{
     for (HWND window : TopLevelWindows())
         if (HWND found = FindPaintIn(window, filter)) return found;
     return nullptr;
@@ -96,7 +108,8 @@ using namespace sim::internal;
 
 // rect: client coordinates, null for all of it.  A null window invalidates
 // every window whole, with erasing.
-BOOL WINAPI InvalidateRect(HWND window, const RECT *rect, BOOL erase) {
+BOOL WINAPI InvalidateRect(HWND window, const RECT *rect, BOOL erase)
+{
     if (ShouldFail("InvalidateRect")) return FALSE;
     if (!window) {
         InvalidateEverything();
@@ -111,7 +124,8 @@ BOOL WINAPI InvalidateRect(HWND window, const RECT *rect, BOOL erase) {
 // Removes the region when rect (null: the whole window) covers all of it; a
 // rect covering only part leaves the bounding rectangle as it is.  A null
 // window invalidates every window, as the platform documents.
-BOOL WINAPI ValidateRect(HWND window, const RECT *rect) {
+BOOL WINAPI ValidateRect(HWND window, const RECT *rect)
+{
     if (ShouldFail("ValidateRect")) return FALSE;
     if (!window) {
         InvalidateEverything();
@@ -124,7 +138,8 @@ BOOL WINAPI ValidateRect(HWND window, const RECT *rect) {
 }
 
 // TRUE when a paint is pending.  With erase, a pending erase is done now.
-BOOL WINAPI GetUpdateRect(HWND window, LPRECT rect, BOOL erase) {
+BOOL WINAPI GetUpdateRect(HWND window, LPRECT rect, BOOL erase)
+{
     if (ShouldFail("GetUpdateRect")) return FALSE;
     Window *w = WindowForCall(window, "GetUpdateRect");
     if (!w) return FALSE;
@@ -142,7 +157,8 @@ BOOL WINAPI GetUpdateRect(HWND window, LPRECT rect, BOOL erase) {
 
 // Paints at once: WM_PAINT goes straight to the procedure of the window, and
 // of each of its descendants, that is visible and has a pending paint.
-BOOL WINAPI UpdateWindow(HWND window) {
+BOOL WINAPI UpdateWindow(HWND window)
+{
     if (ShouldFail("UpdateWindow")) return FALSE;
     if (!WindowForCall(window, "UpdateWindow")) return FALSE;
     PaintTree(window);
@@ -152,7 +168,8 @@ BOOL WINAPI UpdateWindow(HWND window) {
 // Takes the update region (validating the window) and a DC clipped to it.
 // Where the region was invalidated with erasing, WM_ERASEBKGND comes first,
 // with the paint DC as wParam; fErase says whether it was left undone.
-HDC WINAPI BeginPaint(HWND window, PAINTSTRUCT *paint) {
+HDC WINAPI BeginPaint(HWND window, PAINTSTRUCT *paint)
+{
     if (ShouldFail("BeginPaint")) return nullptr;
     Window *w = WindowForCall(window, "BeginPaint");
     if (!w || !paint) return nullptr;
@@ -165,13 +182,13 @@ HDC WINAPI BeginPaint(HWND window, PAINTSTRUCT *paint) {
     paint->hdc = dc;
     paint->rcPaint = area;
     paint->fErase = FALSE;
-    if (erase)
-        paint->fErase = SendToWindow(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+    if (erase) paint->fErase = SendToWindow(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
     return dc;
 }
 
 // Releases the paint DC; always TRUE.
-BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT *paint) {
+BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT *paint)
+{
     if (ShouldFail("EndPaint")) return FALSE;
     if (!paint) return FALSE;
     HWND owner = nullptr;
@@ -187,7 +204,8 @@ BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT *paint) {
 
 namespace sim {
 
-bool PaintPending(HWND window) {
+bool PaintPending(HWND window)
+{
     internal::Window *w = internal::LiveWindow(window);
     return w && w->updatePending;
 }

@@ -15,7 +15,8 @@ extern "C" SIM_API DWORD WINAPI GetLastError(void) { return t_lastError; }
 extern "C" SIM_API void WINAPI SetLastError(DWORD error) { t_lastError = error; }
 
 // Milliseconds of a monotonic clock, wrapping at 32 bits as the real count does.
-extern "C" SIM_API DWORD WINAPI GetTickCount(void) {
+extern "C" SIM_API DWORD WINAPI GetTickCount(void)
+{
     sim::internal::ShouldFail("GetTickCount");
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
@@ -23,7 +24,8 @@ extern "C" SIM_API DWORD WINAPI GetTickCount(void) {
     return static_cast<DWORD>(ms);
 }
 
-extern "C" SIM_API void WINAPI Sleep(DWORD milliseconds) {
+extern "C" SIM_API void WINAPI Sleep(DWORD milliseconds)
+{
     sim::internal::ShouldFail("Sleep");
     timespec wait{};
     wait.tv_sec = static_cast<time_t>(milliseconds / 1000u);

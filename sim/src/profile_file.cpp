@@ -28,26 +28,30 @@ struct File {
 
 std::map<std::string, File> g_files;  // by lower-case base name
 
-std::string FileKey(LPCSTR fileName) {
+std::string FileKey(LPCSTR fileName)
+{
     std::string name(fileName ? fileName : "");
     size_t slash = name.find_last_of("\\/");
     if (slash != std::string::npos) name.erase(0, slash + 1);
     return Lower(name);
 }
 
-File *FindFile(LPCSTR fileName) {
+File *FindFile(LPCSTR fileName)
+{
     auto it = g_files.find(FileKey(fileName));
     return it == g_files.end() ? nullptr : &it->second;
 }
 
-Section *FindSection(File *file, LPCSTR section) {
+Section *FindSection(File *file, LPCSTR section)
+{
     if (file == nullptr || section == nullptr) return nullptr;
     for (Section &candidate : file->sections)
         if (EqualNoCase(candidate.name, section)) return &candidate;
     return nullptr;
 }
 
-Entry *FindEntry(Section *section, LPCSTR key) {
+Entry *FindEntry(Section *section, LPCSTR key)
+{
     if (section == nullptr || key == nullptr) return nullptr;
     for (Entry &candidate : section->entries)
         if (EqualNoCase(candidate.key, key)) return &candidate;
@@ -55,7 +59,8 @@ Entry *FindEntry(Section *section, LPCSTR key) {
 }
 
 // A value enclosed in matching single or double quotes reads without them.
-std::string Unquoted(const std::string &value) {
+std::string Unquoted(const std::string &value)
+{
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         return value.substr(1, value.size() - 2);
     return value;
@@ -63,7 +68,8 @@ std::string Unquoted(const std::string &value) {
 
 // Copies text into out (size bytes), cut to size - 1 characters; returns the
 // number of characters copied.
-DWORD CopyCut(const std::string &text, LPSTR out, DWORD size) {
+DWORD CopyCut(const std::string &text, LPSTR out, DWORD size)
+{
     if (out == nullptr || size == 0) return 0;
     DWORD count = static_cast<DWORD>(text.size() < size - 1 ? text.size() : size - 1);
     std::memcpy(out, text.data(), count);
@@ -74,7 +80,8 @@ DWORD CopyCut(const std::string &text, LPSTR out, DWORD size) {
 // A list of names, each terminated, the whole ended by a second terminator.
 // When it does not fit, the last name that fits is cut and the result is
 // size - 2, as the real call reports a cut list.
-DWORD CopyNameList(const std::vector<std::string> &names, LPSTR out, DWORD size) {
+DWORD CopyNameList(const std::vector<std::string> &names, LPSTR out, DWORD size)
+{
     if (out == nullptr || size == 0) return 0;
     if (size == 1) {
         out[0] = '\0';
@@ -115,7 +122,8 @@ extern "C" {
 // and so does a negative one (its minus sign is not a digit): the result is
 // unsigned and the documented answer for a value below zero is 0.  A number
 // past 32 bits keeps its low 32.
-SIM_API UINT WINAPI GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
+SIM_API UINT WINAPI GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName)
+{
     ShouldFail("GetPrivateProfileIntA");
     Entry *entry = FindEntry(FindSection(FindFile(fileName), section), key);
     if (entry == nullptr) return static_cast<UINT>(defaultValue);
@@ -134,8 +142,9 @@ SIM_API UINT WINAPI GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaul
 
 // section null: the section names; key null: the key names of the section;
 // else the value, or the default (null: empty) with trailing blanks removed.
-SIM_API DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out,
-                                              DWORD size, LPCSTR fileName) {
+SIM_API DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size,
+                                              LPCSTR fileName)
+{
     ShouldFail("GetPrivateProfileStringA");
     File *file = FindFile(fileName);
     if (section == nullptr) {
@@ -158,7 +167,8 @@ SIM_API DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR
 }
 
 // key null removes the section; value null removes the key.
-SIM_API BOOL WINAPI WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+SIM_API BOOL WINAPI WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
+{
     if (ShouldFail("WritePrivateProfileStringA")) return FALSE;
     if (section == nullptr || fileName == nullptr) return FALSE;
     File &file = g_files[FileKey(fileName)];
@@ -168,7 +178,8 @@ SIM_API BOOL WINAPI WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCST
         return TRUE;
     }
     if (value == nullptr) {
-        if (Entry *entry = FindEntry(found, key)) found->entries.erase(found->entries.begin() + (entry - found->entries.data()));
+        if (Entry *entry = FindEntry(found, key))
+            found->entries.erase(found->entries.begin() + (entry - found->entries.data()));
         return TRUE;
     }
     if (found == nullptr) {

@@ -36,20 +36,23 @@ std::shared_ptr<Key> g_currentUser = std::make_shared<Key>();
 std::shared_ptr<Key> g_localMachine = std::make_shared<Key>();
 std::map<uintptr_t, OpenKey> g_handles;
 
-void NewRoots() {
+void NewRoots()
+{
     g_classesRoot = std::make_shared<Key>();
     g_currentUser = std::make_shared<Key>();
     g_localMachine = std::make_shared<Key>();
 }
 
-std::string Describe(const char *call, HKEY key, const char *what) {
+std::string Describe(const char *call, HKEY key, const char *what)
+{
     char text[160];
     std::snprintf(text, sizeof text, "%s: key %#lx %s", call,
                   static_cast<unsigned long>(sim::internal::HandleValue(key)), what);
     return text;
 }
 
-std::shared_ptr<Key> PredefinedRoot(HKEY key) {
+std::shared_ptr<Key> PredefinedRoot(HKEY key)
+{
     if (key == HKEY_CLASSES_ROOT) return g_classesRoot;
     if (key == HKEY_CURRENT_USER) return g_currentUser;
     if (key == HKEY_LOCAL_MACHINE) return g_localMachine;
@@ -58,7 +61,8 @@ std::shared_ptr<Key> PredefinedRoot(HKEY key) {
 
 // The key behind a handle and the access it was opened with; the predefined
 // roots are open for everything.
-LSTATUS Resolve(const char *call, HKEY handle, std::shared_ptr<Key> &key, REGSAM &access) {
+LSTATUS Resolve(const char *call, HKEY handle, std::shared_ptr<Key> &key, REGSAM &access)
+{
     if (std::shared_ptr<Key> root = PredefinedRoot(handle)) {
         key = root;
         access = KEY_ALL_ACCESS;
@@ -81,7 +85,8 @@ LSTATUS Resolve(const char *call, HKEY handle, std::shared_ptr<Key> &key, REGSAM
 
 // Splits a backslash-separated path into lower-case names.  One trailing
 // backslash is tolerated; a leading one or an empty name inside is not a path.
-bool SplitPath(LPCSTR path, std::vector<std::string> &names) {
+bool SplitPath(LPCSTR path, std::vector<std::string> &names)
+{
     names.clear();
     if (path == nullptr || path[0] == '\0') return true;
     std::string text(path);
@@ -97,7 +102,8 @@ bool SplitPath(LPCSTR path, std::vector<std::string> &names) {
     }
 }
 
-std::shared_ptr<Key> Walk(std::shared_ptr<Key> key, const std::vector<std::string> &names) {
+std::shared_ptr<Key> Walk(std::shared_ptr<Key> key, const std::vector<std::string> &names)
+{
     for (const std::string &name : names) {
         auto it = key->subkeys.find(name);
         if (it == key->subkeys.end()) return nullptr;
@@ -106,12 +112,14 @@ std::shared_ptr<Key> Walk(std::shared_ptr<Key> key, const std::vector<std::strin
     return key;
 }
 
-void MarkDeleted(Key &key) {
+void MarkDeleted(Key &key)
+{
     key.deleted = true;
     for (auto &entry : key.subkeys) MarkDeleted(*entry.second);
 }
 
-HKEY NewKeyHandle(const std::shared_ptr<Key> &key, REGSAM access) {
+HKEY NewKeyHandle(const std::shared_ptr<Key> &key, REGSAM access)
+{
     HKEY handle = sim::internal::NewHandle<HKEY>();
     g_handles[sim::internal::HandleValue(handle)] = OpenKey{key, access, false};
     return handle;
@@ -119,12 +127,14 @@ HKEY NewKeyHandle(const std::shared_ptr<Key> &key, REGSAM access) {
 
 std::string ValueName(LPCSTR name) { return name ? Lower(name) : std::string(); }
 
-void ResetRegistry() {
+void ResetRegistry()
+{
     g_handles.clear();
     NewRoots();
 }
 
-void CountRegistry(sim::Accounts &accounts) {
+void CountRegistry(sim::Accounts &accounts)
+{
     for (const auto &entry : g_handles)
         if (!entry.second.closed) ++accounts.registryKeys;
 }
@@ -135,7 +145,8 @@ sim::internal::Part g_part("registry", ResetRegistry, CountRegistry);
 
 extern "C" {
 
-SIM_API LSTATUS WINAPI RegOpenKeyExA(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, HKEY *result) {
+SIM_API LSTATUS WINAPI RegOpenKeyExA(HKEY root, LPCSTR subKey, DWORD options, REGSAM access, HKEY *result)
+{
     (void)options;
     if (result) *result = nullptr;
     if (ShouldFail("RegOpenKeyExA")) return ERROR_ACCESS_DENIED;
@@ -153,8 +164,8 @@ SIM_API LSTATUS WINAPI RegOpenKeyExA(HKEY root, LPCSTR subKey, DWORD options, RE
 }
 
 SIM_API LSTATUS WINAPI RegCreateKeyExA(HKEY root, LPCSTR subKey, DWORD reserved, LPSTR className, DWORD options,
-                                       REGSAM access, LPSECURITY_ATTRIBUTES security, HKEY *result,
-                                       LPDWORD disposition) {
+                                       REGSAM access, LPSECURITY_ATTRIBUTES security, HKEY *result, LPDWORD disposition)
+{
     (void)className;
     (void)options;
     (void)security;
@@ -186,7 +197,8 @@ SIM_API LSTATUS WINAPI RegCreateKeyExA(HKEY root, LPCSTR subKey, DWORD reserved,
 // size needed (the buffer then holds the part that fitted, unterminated, as
 // its contents are undefined).  Absent: ERROR_FILE_NOT_FOUND, nothing written.
 SIM_API LSTATUS WINAPI RegQueryValueExA(HKEY handle, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                                        LPDWORD size) {
+                                        LPDWORD size)
+{
     if (ShouldFail("RegQueryValueExA")) return ERROR_ACCESS_DENIED;
     std::shared_ptr<Key> key;
     REGSAM access = 0;
@@ -214,7 +226,8 @@ SIM_API LSTATUS WINAPI RegQueryValueExA(HKEY handle, LPCSTR name, LPDWORD reserv
 }
 
 SIM_API LSTATUS WINAPI RegSetValueExA(HKEY handle, LPCSTR name, DWORD reserved, DWORD type, const BYTE *data,
-                                      DWORD size) {
+                                      DWORD size)
+{
     (void)reserved;
     if (ShouldFail("RegSetValueExA")) return ERROR_ACCESS_DENIED;
     std::shared_ptr<Key> key;
@@ -229,7 +242,8 @@ SIM_API LSTATUS WINAPI RegSetValueExA(HKEY handle, LPCSTR name, DWORD reserved, 
     return ERROR_SUCCESS;
 }
 
-SIM_API LSTATUS WINAPI RegDeleteValueA(HKEY handle, LPCSTR name) {
+SIM_API LSTATUS WINAPI RegDeleteValueA(HKEY handle, LPCSTR name)
+{
     if (ShouldFail("RegDeleteValueA")) return ERROR_ACCESS_DENIED;
     std::shared_ptr<Key> key;
     REGSAM access = 0;
@@ -241,7 +255,8 @@ SIM_API LSTATUS WINAPI RegDeleteValueA(HKEY handle, LPCSTR name) {
 
 // Deletes a key that has no subkeys; handles still open on it then report
 // ERROR_KEY_DELETED.
-SIM_API LSTATUS WINAPI RegDeleteKeyA(HKEY handle, LPCSTR subKey) {
+SIM_API LSTATUS WINAPI RegDeleteKeyA(HKEY handle, LPCSTR subKey)
+{
     if (ShouldFail("RegDeleteKeyA")) return ERROR_ACCESS_DENIED;
     std::shared_ptr<Key> parent;
     REGSAM access = 0;
@@ -263,7 +278,8 @@ SIM_API LSTATUS WINAPI RegDeleteKeyA(HKEY handle, LPCSTR subKey) {
 
 // With a subkey: deletes it and everything below it.  Without: empties the
 // key itself (values and subkeys), which stays.
-SIM_API LSTATUS WINAPI RegDeleteTreeA(HKEY handle, LPCSTR subKey) {
+SIM_API LSTATUS WINAPI RegDeleteTreeA(HKEY handle, LPCSTR subKey)
+{
     if (ShouldFail("RegDeleteTreeA")) return ERROR_ACCESS_DENIED;
     std::shared_ptr<Key> key;
     REGSAM access = 0;
@@ -288,7 +304,8 @@ SIM_API LSTATUS WINAPI RegDeleteTreeA(HKEY handle, LPCSTR subKey) {
     return ERROR_SUCCESS;
 }
 
-SIM_API LSTATUS WINAPI RegCloseKey(HKEY handle) {
+SIM_API LSTATUS WINAPI RegCloseKey(HKEY handle)
+{
     if (ShouldFail("RegCloseKey")) return ERROR_INVALID_HANDLE;
     if (PredefinedRoot(handle)) return ERROR_SUCCESS;  // closing a predefined root does nothing
     auto it = g_handles.find(sim::internal::HandleValue(handle));

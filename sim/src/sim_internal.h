@@ -26,7 +26,11 @@ void NoteMisuse(const std::string &what);
 // distinct and never reused within the process, so a stale handle is always
 // recognised as stale.
 uintptr_t NewHandleValue();
-template <class Handle> Handle NewHandle() { return reinterpret_cast<Handle>(NewHandleValue()); }
+template <class Handle>
+Handle NewHandle()
+{
+    return reinterpret_cast<Handle>(NewHandleValue());
+}
 inline uintptr_t HandleValue(const void *handle) { return reinterpret_cast<uintptr_t>(handle); }
 
 // Each part of the sim registers, at static initialisation, how it resets

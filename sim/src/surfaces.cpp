@@ -11,7 +11,8 @@
 namespace sim {
 namespace internal {
 
-void FillSurface(Window &window, const RECT &rect, COLORREF color) {
+void FillSurface(Window &window, const RECT &rect, COLORREF color)
+{
     RECT area = RectIntersect(rect, ClientRect(window));
     if (RectEmpty(area)) return;
     std::vector<SurfaceFill> &fills = window.surface;
@@ -21,7 +22,8 @@ void FillSurface(Window &window, const RECT &rect, COLORREF color) {
     fills.push_back(SurfaceFill{area, color});
 }
 
-COLORREF SurfaceColor(const Window &window, int x, int y) {
+COLORREF SurfaceColor(const Window &window, int x, int y)
+{
     if (!RectHolds(ClientRect(window), x, y)) return CLR_INVALID;
     for (auto it = window.surface.rbegin(); it != window.surface.rend(); ++it)
         if (RectHolds(it->rect, x, y)) return it->color;
@@ -30,16 +32,19 @@ COLORREF SurfaceColor(const Window &window, int x, int y) {
 
 // A smaller window loses the pixels outside; growing again does not bring
 // them back.
-void ClipSurface(Window &window) {
+void ClipSurface(Window &window)
+{
     std::vector<SurfaceFill> &fills = window.surface;
     for (SurfaceFill &fill : fills) fill.rect = RectIntersect(fill.rect, ClientRect(window));
-    fills.erase(std::remove_if(fills.begin(), fills.end(), [](const SurfaceFill &fill) { return RectEmpty(fill.rect); }),
-                fills.end());
+    fills.erase(
+        std::remove_if(fills.begin(), fills.end(), [](const SurfaceFill &fill) { return RectEmpty(fill.rect); }),
+        fills.end());
 }
 
 }  // namespace internal
 
-COLORREF SurfacePixel(HWND window, int x, int y) {
+COLORREF SurfacePixel(HWND window, int x, int y)
+{
     internal::Window *w = internal::LiveWindow(window);
     return w ? internal::SurfaceColor(*w, x, y) : CLR_INVALID;
 }

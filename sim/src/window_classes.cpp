@@ -10,14 +10,15 @@ namespace sim {
 namespace internal {
 namespace {
 
-const ATOM kFirstClassAtom = 0xC000;  // where the platform's own class atoms start
-const WORD kFirstStockCursor = 32512; // IDC_ARROW and the other predefined cursors
+const ATOM kFirstClassAtom = 0xC000;   // where the platform's own class atoms start
+const WORD kFirstStockCursor = 32512;  // IDC_ARROW and the other predefined cursors
 const WORD kLastStockCursor = 32767;
 
 std::map<ATOM, WindowClass> g_classes;
 ATOM g_nextAtom = kFirstClassAtom;
 
-void ResetClasses() {
+void ResetClasses()
+{
     g_classes.clear();
     g_nextAtom = kFirstClassAtom;
 }
@@ -27,14 +28,16 @@ Part g_part("window classes", ResetClasses, CountClasses);
 // A class name may be given as an atom (MAKEINTATOM) instead of text.
 bool IsAtomName(LPCSTR name) { return HandleValue(name) <= 0xFFFF; }
 
-bool NameMatches(const WindowClass &cls, LPCSTR name) {
+bool NameMatches(const WindowClass &cls, LPCSTR name)
+{
     if (IsAtomName(name)) return cls.atom == static_cast<ATOM>(HandleValue(name));
     return EqualNoCase(cls.name, name);
 }
 
 bool IsGlobal(const WindowClass &cls) { return (cls.style & CS_GLOBALCLASS) != 0; }
 
-ATOM NextFreeAtom() {
+ATOM NextFreeAtom()
+{
     for (unsigned tries = 0; tries < 0x4000; ++tries) {
         ATOM atom = g_nextAtom;
         g_nextAtom = static_cast<ATOM>(g_nextAtom == 0xFFFF ? kFirstClassAtom : g_nextAtom + 1);
@@ -45,7 +48,8 @@ ATOM NextFreeAtom() {
 
 // The class UnregisterClassA and the duplicate check address: the one of that
 // instance, else a global one of that name.
-WindowClass *FindClass(LPCSTR name, HINSTANCE instance) {
+WindowClass *FindClass(LPCSTR name, HINSTANCE instance)
+{
     for (auto &entry : g_classes)
         if (!IsGlobal(entry.second) && entry.second.instance == instance && NameMatches(entry.second, name))
             return &entry.second;
@@ -54,14 +58,16 @@ WindowClass *FindClass(LPCSTR name, HINSTANCE instance) {
     return nullptr;
 }
 
-std::map<WORD, HCURSOR> &StockCursors() {
+std::map<WORD, HCURSOR> &StockCursors()
+{
     static std::map<WORD, HCURSOR> cursors;  // stock: kept over Reset, never counted
     return cursors;
 }
 
 }  // namespace
 
-int CopyText(const std::string &text, LPSTR out, int size) {
+int CopyText(const std::string &text, LPSTR out, int size)
+{
     if (!out || size <= 0) return 0;
     size_t n = text.size() < static_cast<size_t>(size - 1) ? text.size() : static_cast<size_t>(size - 1);
     std::memcpy(out, text.data(), n);
@@ -69,17 +75,20 @@ int CopyText(const std::string &text, LPSTR out, int size) {
     return static_cast<int>(n);
 }
 
-WindowClass *FindClassForWindow(LPCSTR name, HINSTANCE instance) {
+WindowClass *FindClassForWindow(LPCSTR name, HINSTANCE instance)
+{
     if (!name) return nullptr;
     return FindClass(name, instance);
 }
 
-WindowClass *ClassOfAtom(ATOM atom) {
+WindowClass *ClassOfAtom(ATOM atom)
+{
     auto it = g_classes.find(atom);
     return it == g_classes.end() ? nullptr : &it->second;
 }
 
-bool IsClassBackground(HBRUSH brush, std::string *className) {
+bool IsClassBackground(HBRUSH brush, std::string *className)
+{
     if (!brush) return false;
     for (auto &entry : g_classes)
         if (entry.second.background == brush) {
@@ -89,7 +98,8 @@ bool IsClassBackground(HBRUSH brush, std::string *className) {
     return false;
 }
 
-std::string HandleText(const void *handle) {
+std::string HandleText(const void *handle)
+{
     char text[32];
     std::snprintf(text, sizeof text, "0x%lx", static_cast<unsigned long>(HandleValue(handle)));
     return text;
@@ -102,7 +112,8 @@ using namespace sim::internal;
 
 // Returns the class atom, 0 when the class is unusable or its name is taken
 // for that instance (or by a global class, for a global one).
-ATOM WINAPI RegisterClassA(const WNDCLASSA *windowClass) {
+ATOM WINAPI RegisterClassA(const WNDCLASSA *windowClass)
+{
     if (ShouldFail("RegisterClassA")) return 0;
     if (!windowClass || !windowClass->lpfnWndProc || !windowClass->lpszClassName) return 0;
     if (IsAtomName(windowClass->lpszClassName) || !windowClass->lpszClassName[0]) return 0;
@@ -130,7 +141,8 @@ ATOM WINAPI RegisterClassA(const WNDCLASSA *windowClass) {
 
 // Fails while windows of the class live.  The class background brush is the
 // system's to delete, and it does so here.
-BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {
+BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance)
+{
     if (ShouldFail("UnregisterClassA")) return FALSE;
     if (!className) return FALSE;
     WindowClass *cls = FindClass(className, instance);
@@ -147,7 +159,8 @@ BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance) {
 }
 
 // Only the system's predefined cursors exist: the sim has no resources.
-HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
+HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name)
+{
     if (ShouldFail("LoadCursorA")) return nullptr;
     if (instance || !IsAtomName(name)) return nullptr;
     WORD id = static_cast<WORD>(HandleValue(name));
@@ -159,21 +172,27 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name) {
 
 // Handles fit 32 bits in the sim, so brush and cursor handles travel whole.
 // The window procedure does not fit on this host and reads as 0.
-DWORD WINAPI GetClassLongA(HWND window, int index) {
+DWORD WINAPI GetClassLongA(HWND window, int index)
+{
     if (ShouldFail("GetClassLongA")) return 0;
     Window *w = WindowForCall(window, "GetClassLongA");
     WindowClass *cls = w ? ClassOfAtom(w->classAtom) : nullptr;
     if (!cls) return 0;
     switch (index) {
-    case GCL_HBRBACKGROUND: return static_cast<DWORD>(HandleValue(cls->background));
-    case GCL_HCURSOR: return static_cast<DWORD>(HandleValue(cls->cursor));
-    case GCL_STYLE: return cls->style;
-    default: return 0;
+    case GCL_HBRBACKGROUND:
+        return static_cast<DWORD>(HandleValue(cls->background));
+    case GCL_HCURSOR:
+        return static_cast<DWORD>(HandleValue(cls->cursor));
+    case GCL_STYLE:
+        return cls->style;
+    default:
+        return 0;
     }
 }
 
 // Returns the previous value (0 on failure).
-DWORD WINAPI SetClassLongA(HWND window, int index, LONG value) {
+DWORD WINAPI SetClassLongA(HWND window, int index, LONG value)
+{
     if (ShouldFail("SetClassLongA")) return 0;
     Window *w = WindowForCall(window, "SetClassLongA");
     WindowClass *cls = w ? ClassOfAtom(w->classAtom) : nullptr;
@@ -193,11 +212,13 @@ DWORD WINAPI SetClassLongA(HWND window, int index, LONG value) {
         previous = cls->style;
         cls->style = static_cast<UINT>(value);
         return previous;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
-int WINAPI GetClassNameA(HWND window, LPSTR name, int size) {
+int WINAPI GetClassNameA(HWND window, LPSTR name, int size)
+{
     if (ShouldFail("GetClassNameA")) return 0;
     Window *w = WindowForCall(window, "GetClassNameA");
     WindowClass *cls = w ? ClassOfAtom(w->classAtom) : nullptr;

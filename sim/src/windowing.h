@@ -21,19 +21,22 @@ int CopyText(const std::string &text, LPSTR out, int size);
 
 // ------------------------------------------------------------- rectangles
 inline bool RectEmpty(const RECT &r) { return r.right <= r.left || r.bottom <= r.top; }
-inline RECT RectIntersect(const RECT &a, const RECT &b) {
-    RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
-           a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+inline RECT RectIntersect(const RECT &a, const RECT &b)
+{
+    RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top, a.right < b.right ? a.right : b.right,
+           a.bottom < b.bottom ? a.bottom : b.bottom};
     if (RectEmpty(r)) r = RECT{0, 0, 0, 0};
     return r;
 }
-inline RECT RectUnion(const RECT &a, const RECT &b) {
+inline RECT RectUnion(const RECT &a, const RECT &b)
+{
     if (RectEmpty(a)) return b;
     if (RectEmpty(b)) return a;
-    return RECT{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
-                a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
+    return RECT{a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top, a.right > b.right ? a.right : b.right,
+                a.bottom > b.bottom ? a.bottom : b.bottom};
 }
-inline bool RectCovers(const RECT &outer, const RECT &inner) {
+inline bool RectCovers(const RECT &outer, const RECT &inner)
+{
     return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
            outer.bottom >= inner.bottom;
 }
@@ -74,19 +77,19 @@ struct Window {
     std::string title;
     DWORD style = 0;
     DWORD exStyle = 0;
-    LONG id = 0;                // child window id (the menu argument of a child)
+    LONG id = 0;  // child window id (the menu argument of a child)
     HINSTANCE instance = nullptr;
-    HWND parent = nullptr;      // WS_CHILD windows only
-    HWND owner = nullptr;       // top-level windows created with a parent
-    LONG left = 0, top = 0;     // in the parent's client area (screen for top-level)
+    HWND parent = nullptr;   // WS_CHILD windows only
+    HWND owner = nullptr;    // top-level windows created with a parent
+    LONG left = 0, top = 0;  // in the parent's client area (screen for top-level)
     LONG width = 0, height = 0;
-    std::vector<HWND> children; // z-order, top first
+    std::vector<HWND> children;  // z-order, top first
     bool destroying = false;
     // paint state: a bounding rectangle stands for the update region
     bool updatePending = false;
     bool erasePending = false;
     RECT update{0, 0, 0, 0};
-    int beginPaints = 0;        // BeginPaint calls so far, to spot a WM_PAINT left unhandled
+    int beginPaints = 0;  // BeginPaint calls so far, to spot a WM_PAINT left unhandled
     std::vector<SurfaceFill> surface;
 };
 

@@ -26,7 +26,8 @@ std::set<uintptr_t> g_destroyed;  // to tell a destroyed window from a made-up h
 std::vector<HWND> g_topLevel;     // top first
 HWND g_focus = nullptr;
 
-void ResetWindows() {
+void ResetWindows()
+{
     g_windows.clear();
     g_destroyed.clear();
     g_topLevel.clear();
@@ -35,18 +36,21 @@ void ResetWindows() {
 void CountWindows(Accounts &accounts) { accounts.windows += static_cast<int>(g_windows.size()); }
 Part g_part("windows", ResetWindows, CountWindows);
 
-std::vector<HWND> &SiblingsOf(const Window &w) {
+std::vector<HWND> &SiblingsOf(const Window &w)
+{
     if (w.parent)
         if (Window *parent = LiveWindow(w.parent)) return parent->children;
     return g_topLevel;
 }
 
-void Unlink(const Window &w) {
+void Unlink(const Window &w)
+{
     std::vector<HWND> &siblings = SiblingsOf(w);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), w.handle), siblings.end());
 }
 
-HWND TopLevelOf(HWND window) {
+HWND TopLevelOf(HWND window)
+{
     Window *w = LiveWindow(window);
     while (w && w->parent) {
         Window *parent = LiveWindow(w->parent);
@@ -56,19 +60,20 @@ HWND TopLevelOf(HWND window) {
     return w ? w->handle : nullptr;
 }
 
-HWND SetFocusNow(HWND window) {
+HWND SetFocusNow(HWND window)
+{
     HWND previous = g_focus;
     if (previous == window) return previous;
     // GetFocus already answers the new window while the old one hears of its loss.
     g_focus = window;
-    if (previous && LiveWindow(previous))
-        SendToWindow(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+    if (previous && LiveWindow(previous)) SendToWindow(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
     if (window && g_focus == window && LiveWindow(window))
         SendToWindow(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
     return previous;
 }
 
-void ShowNow(HWND window, bool redraw) {
+void ShowNow(HWND window, bool redraw)
+{
     Window *w = LiveWindow(window);
     if (!w) return;
     w->style |= WS_VISIBLE;
@@ -77,14 +82,16 @@ void ShowNow(HWND window, bool redraw) {
 
 // A hidden window cannot keep the focus: it goes to the parent (none for a
 // top-level window).
-void HideNow(HWND window) {
+void HideNow(HWND window)
+{
     Window *w = LiveWindow(window);
     if (!w) return;
     w->style &= ~WS_VISIBLE;
     if (g_focus && IsSelfOrDescendant(window, g_focus)) SetFocusNow(w->parent);
 }
 
-void Restack(Window &w, HWND insertAfter) {
+void Restack(Window &w, HWND insertAfter)
+{
     if (insertAfter == w.handle) return;
     std::vector<HWND> &siblings = SiblingsOf(w);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), w.handle), siblings.end());
@@ -102,7 +109,8 @@ void Restack(Window &w, HWND insertAfter) {
 
 // What a bigger window newly shows needs painting; a class with CS_HREDRAW
 // or CS_VREDRAW repaints all of it when that dimension changes.
-void InvalidateExposed(Window &w, LONG oldWidth, LONG oldHeight) {
+void InvalidateExposed(Window &w, LONG oldWidth, LONG oldHeight)
+{
     WindowClass *cls = ClassOfAtom(w.classAtom);
     bool all = cls && (((cls->style & CS_HREDRAW) && w.width != oldWidth) ||
                        ((cls->style & CS_VREDRAW) && w.height != oldHeight));
@@ -116,12 +124,14 @@ void InvalidateExposed(Window &w, LONG oldWidth, LONG oldHeight) {
     if (!RectEmpty(exposed)) InvalidateArea(w, &exposed, true);
 }
 
-bool IsSpecialInsertAfter(HWND insertAfter) {
+bool IsSpecialInsertAfter(HWND insertAfter)
+{
     uintptr_t after = HandleValue(insertAfter);
     return after == 0 || insertAfter == HWND_BOTTOM || after == kTopmost || after == kNoTopmost;
 }
 
-BOOL PlaceWindow(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags, const char *call) {
+BOOL PlaceWindow(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags, const char *call)
+{
     Window *w = LiveWindow(window);
     if (!w) return FALSE;
     if (!(flags & SWP_NOZORDER) && !IsSpecialInsertAfter(insertAfter)) {
@@ -149,14 +159,14 @@ BOOL PlaceWindow(HWND window, HWND insertAfter, int x, int y, int width, int hei
     } else if (flags & SWP_HIDEWINDOW) {
         if (w->style & WS_VISIBLE) HideNow(window);
     }
-    if (sized && LiveWindow(window))
-        SendToWindow(window, WM_SIZE, kSizeRestored, MAKELPARAM(newWidth, newHeight));
+    if (sized && LiveWindow(window)) SendToWindow(window, WM_SIZE, kSizeRestored, MAKELPARAM(newWidth, newHeight));
     return TRUE;
 }
 
 // WM_DESTROY goes to the window first and then down to its children, all of
 // which still exist meanwhile.
-void SendDestroyTree(HWND window) {
+void SendDestroyTree(HWND window)
+{
     if (!LiveWindow(window)) return;
     SendToWindow(window, WM_DESTROY, 0, 0);
     Window *w = LiveWindow(window);
@@ -167,7 +177,8 @@ void SendDestroyTree(HWND window) {
 
 // WM_NCDESTROY goes to the children first, the window itself last; then the
 // window is gone.
-void FreeTree(HWND window) {
+void FreeTree(HWND window)
+{
     Window *w = LiveWindow(window);
     if (!w) return;
     std::vector<HWND> children = w->children;
@@ -195,7 +206,8 @@ void FreeTree(HWND window) {
 // being or is about to go.  The telling stops at a window made with
 // WS_EX_NOPARENTNOTIFY (the child itself or an ancestor passing it on) and at
 // the top-level window.
-void NotifyAncestors(HWND child, UINT event) {
+void NotifyAncestors(HWND child, UINT event)
+{
     Window *w = LiveWindow(child);
     if (!w) return;
     const WPARAM what = MAKEWPARAM(event, w->id);
@@ -209,7 +221,8 @@ void NotifyAncestors(HWND child, UINT event) {
     }
 }
 
-void MarkDestroying(HWND window) {
+void MarkDestroying(HWND window)
+{
     Window *w = LiveWindow(window);
     if (!w) return;
     w->destroying = true;
@@ -218,12 +231,14 @@ void MarkDestroying(HWND window) {
 
 }  // namespace
 
-Window *LiveWindow(HWND window) {
+Window *LiveWindow(HWND window)
+{
     auto it = g_windows.find(HandleValue(window));
     return it == g_windows.end() ? nullptr : it->second.get();
 }
 
-Window *WindowForCall(HWND window, const char *call) {
+Window *WindowForCall(HWND window, const char *call)
+{
     if (!window) return nullptr;
     if (Window *w = LiveWindow(window)) return w;
     if (g_destroyed.count(HandleValue(window)))
@@ -233,7 +248,8 @@ Window *WindowForCall(HWND window, const char *call) {
     return nullptr;
 }
 
-bool WindowIsVisible(const Window &window) {
+bool WindowIsVisible(const Window &window)
+{
     const Window *w = &window;
     while (w) {
         if (!(w->style & WS_VISIBLE)) return false;
@@ -242,7 +258,8 @@ bool WindowIsVisible(const Window &window) {
     return true;
 }
 
-bool IsSelfOrDescendant(HWND ancestor, HWND window) {
+bool IsSelfOrDescendant(HWND ancestor, HWND window)
+{
     for (Window *w = LiveWindow(window); w; w = w->parent ? LiveWindow(w->parent) : nullptr)
         if (w->handle == ancestor) return true;
     return false;
@@ -252,7 +269,8 @@ const std::vector<HWND> &TopLevelWindows() { return g_topLevel; }
 
 // Owned windows go first, then the window with its children.  Asked again for
 // a window already on its way (from a WM_DESTROY handler), it does nothing.
-BOOL DestroyWindowNow(HWND window) {
+BOOL DestroyWindowNow(HWND window)
+{
     Window *w = LiveWindow(window);
     if (!w) return FALSE;
     if (w->destroying) return TRUE;
@@ -283,7 +301,8 @@ using namespace sim::internal;
 // answering -1 fails the creation.  The window starts hidden unless
 // WS_VISIBLE, and a visible one starts with a pending paint.
 HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
-                            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+                            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+{
     if (ShouldFail("CreateWindowExA")) return nullptr;
     WindowClass *cls = FindClassForWindow(className, instance);
     if (!cls) return nullptr;
@@ -323,8 +342,8 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD
     std::vector<HWND> &siblings = child ? LiveWindow(parent)->children : g_topLevel;
     siblings.insert(siblings.begin(), window);
 
-    CREATESTRUCTA create{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), title,
-                         className, exStyle};
+    CREATESTRUCTA create{param, instance,  menu,   parent, height, width, y, x, static_cast<LONG>(style),
+                         title, className, exStyle};
     if (!SendToWindow(window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create))) {
         // Refused before it was created: no WM_DESTROY, only WM_NCDESTROY.
         MarkDestroying(window);
@@ -343,21 +362,24 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD
 }
 
 // Destroying a destroyed window is a misuse (noted by WindowForCall).
-BOOL WINAPI DestroyWindow(HWND window) {
+BOOL WINAPI DestroyWindow(HWND window)
+{
     if (ShouldFail("DestroyWindow")) return FALSE;
     if (!WindowForCall(window, "DestroyWindow")) return FALSE;
     return DestroyWindowNow(window);
 }
 
 // The one call that may be asked about any handle.
-BOOL WINAPI IsWindow(HWND window) {
+BOOL WINAPI IsWindow(HWND window)
+{
     if (ShouldFail("IsWindow")) return FALSE;
     return LiveWindow(window) != nullptr;
 }
 
 // True when window lies below parent along a chain of child windows.  It has
 // no failure of its own: counted, never failed.
-BOOL WINAPI IsChild(HWND parent, HWND window) {
+BOOL WINAPI IsChild(HWND parent, HWND window)
+{
     ShouldFail("IsChild");
     if (!parent) return FALSE;
     for (Window *w = LiveWindow(window); w && (w->style & WS_CHILD) && w->parent; w = LiveWindow(w->parent))
@@ -366,20 +388,23 @@ BOOL WINAPI IsChild(HWND parent, HWND window) {
 }
 
 // Visible: it and every ancestor are shown.
-BOOL WINAPI IsWindowVisible(HWND window) {
+BOOL WINAPI IsWindowVisible(HWND window)
+{
     if (ShouldFail("IsWindowVisible")) return FALSE;
     Window *w = WindowForCall(window, "IsWindowVisible");
     return w && WindowIsVisible(*w);
 }
 
-BOOL WINAPI IsWindowEnabled(HWND window) {
+BOOL WINAPI IsWindowEnabled(HWND window)
+{
     if (ShouldFail("IsWindowEnabled")) return FALSE;
     Window *w = WindowForCall(window, "IsWindowEnabled");
     return w && !(w->style & WS_DISABLED);
 }
 
 // The parent of a child; the owner of a popup; null otherwise.
-HWND WINAPI GetParent(HWND window) {
+HWND WINAPI GetParent(HWND window)
+{
     if (ShouldFail("GetParent")) return nullptr;
     Window *w = WindowForCall(window, "GetParent");
     if (!w) return nullptr;
@@ -388,7 +413,8 @@ HWND WINAPI GetParent(HWND window) {
     return nullptr;
 }
 
-HWND WINAPI GetWindow(HWND window, UINT relation) {
+HWND WINAPI GetWindow(HWND window, UINT relation)
+{
     if (ShouldFail("GetWindow")) return nullptr;
     Window *w = WindowForCall(window, "GetWindow");
     if (!w) return nullptr;
@@ -397,27 +423,38 @@ HWND WINAPI GetWindow(HWND window, UINT relation) {
     const std::vector<HWND> &siblings = SiblingsOf(*w);
     auto it = std::find(siblings.begin(), siblings.end(), window);
     switch (relation) {
-    case GW_HWNDFIRST: return siblings.front();
-    case GW_HWNDLAST: return siblings.back();
-    case GW_HWNDNEXT: return it + 1 == siblings.end() ? nullptr : *(it + 1);
-    case GW_HWNDPREV: return it == siblings.begin() ? nullptr : *(it - 1);
-    default: return nullptr;
+    case GW_HWNDFIRST:
+        return siblings.front();
+    case GW_HWNDLAST:
+        return siblings.back();
+    case GW_HWNDNEXT:
+        return it + 1 == siblings.end() ? nullptr : *(it + 1);
+    case GW_HWNDPREV:
+        return it == siblings.begin() ? nullptr : *(it - 1);
+    default:
+        return nullptr;
     }
 }
 
-LONG WINAPI GetWindowLongA(HWND window, int index) {
+LONG WINAPI GetWindowLongA(HWND window, int index)
+{
     if (ShouldFail("GetWindowLongA")) return 0;
     Window *w = WindowForCall(window, "GetWindowLongA");
     if (!w) return 0;
     switch (index) {
-    case GWL_STYLE: return static_cast<LONG>(w->style);
-    case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
-    case GWL_ID: return w->id;
-    default: return 0;
+    case GWL_STYLE:
+        return static_cast<LONG>(w->style);
+    case GWL_EXSTYLE:
+        return static_cast<LONG>(w->exStyle);
+    case GWL_ID:
+        return w->id;
+    default:
+        return 0;
     }
 }
 
-int WINAPI GetWindowTextA(HWND window, LPSTR text, int size) {
+int WINAPI GetWindowTextA(HWND window, LPSTR text, int size)
+{
     if (ShouldFail("GetWindowTextA")) return 0;
     Window *w = WindowForCall(window, "GetWindowTextA");
     if (!w) {
@@ -428,7 +465,8 @@ int WINAPI GetWindowTextA(HWND window, LPSTR text, int size) {
 }
 
 // Returns whether the window was shown before.  Every command but SW_HIDE shows.
-BOOL WINAPI ShowWindow(HWND window, int command) {
+BOOL WINAPI ShowWindow(HWND window, int command)
+{
     if (ShouldFail("ShowWindow")) return FALSE;
     Window *w = WindowForCall(window, "ShowWindow");
     if (!w) return FALSE;
@@ -443,13 +481,15 @@ BOOL WINAPI ShowWindow(HWND window, int command) {
 
 // insertAfter: HWND_TOP, HWND_BOTTOM or a sibling.  Moving keeps the
 // window's pixels; growing exposes new ones to paint.
-BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
+BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags)
+{
     if (ShouldFail("SetWindowPos")) return FALSE;
     if (!WindowForCall(window, "SetWindowPos")) return FALSE;
     return PlaceWindow(window, insertAfter, x, y, width, height, flags, "SetWindowPos");
 }
 
-BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
+BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint)
+{
     if (ShouldFail("MoveWindow")) return FALSE;
     if (!WindowForCall(window, "MoveWindow")) return FALSE;
     return PlaceWindow(window, nullptr, x, y, width, height,
@@ -458,7 +498,8 @@ BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL re
 
 // Returns the window that had the focus.  A disabled window, or one inside a
 // disabled window, cannot take it (the call then fails with null).
-HWND WINAPI SetFocus(HWND window) {
+HWND WINAPI SetFocus(HWND window)
+{
     if (ShouldFail("SetFocus")) return nullptr;
     if (window) {
         Window *w = WindowForCall(window, "SetFocus");
@@ -470,12 +511,14 @@ HWND WINAPI SetFocus(HWND window) {
     return SetFocusNow(window);
 }
 
-HWND WINAPI GetFocus(void) {
+HWND WINAPI GetFocus(void)
+{
     if (ShouldFail("GetFocus")) return nullptr;
     return g_focus;
 }
 
-BOOL WINAPI GetClientRect(HWND window, LPRECT rect) {
+BOOL WINAPI GetClientRect(HWND window, LPRECT rect)
+{
     if (ShouldFail("GetClientRect")) return FALSE;
     Window *w = WindowForCall(window, "GetClientRect");
     if (!w || !rect) return FALSE;
@@ -484,7 +527,8 @@ BOOL WINAPI GetClientRect(HWND window, LPRECT rect) {
 }
 
 // In screen coordinates.
-BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
+BOOL WINAPI GetWindowRect(HWND window, LPRECT rect)
+{
     if (ShouldFail("GetWindowRect")) return FALSE;
     Window *w = WindowForCall(window, "GetWindowRect");
     if (!w || !rect) return FALSE;
@@ -499,7 +543,8 @@ BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
 
 namespace sim {
 
-std::vector<HWND> ChildrenTopFirst(HWND parent) {
+std::vector<HWND> ChildrenTopFirst(HWND parent)
+{
     if (!parent) return internal::TopLevelWindows();
     internal::Window *w = internal::LiveWindow(parent);
     return w ? w->children : std::vector<HWND>();

@@ -10,10 +10,12 @@ namespace {
 
 class BoardDevice : public sim::Device {
 public:
-    bool Open(DWORD access, DWORD share, DWORD disposition, DWORD flags) override {
+    bool Open(DWORD access, DWORD share, DWORD disposition, DWORD flags) override
+    {
         return TheBoard().OnOpen(access, share, disposition, flags);
     }
-    BOOL Control(DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize, LPDWORD returned) override {
+    BOOL Control(DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize, LPDWORD returned) override
+    {
         return TheBoard().OnControl(code, in, inSize, out, outSize, returned);
     }
     void Close() override { TheBoard().OnClose(); }
@@ -22,10 +24,12 @@ public:
 class CaptureLibrary : public sim::CaptureLibrary {
 public:
     HWND CreateCaptureWindow(LPCSTR title, DWORD style, int x, int y, int width, int height, HWND parent,
-                             int id) override {
+                             int id) override
+    {
         return TheCapture().CreateCaptureWindow(title, style, x, y, width, height, parent, id);
     }
-    BOOL GetDriverDescription(UINT index, LPSTR name, int nameSize, LPSTR version, int versionSize) override {
+    BOOL GetDriverDescription(UINT index, LPSTR name, int nameSize, LPSTR version, int versionSize) override
+    {
         return TheCapture().GetDriverDescription(index, name, nameSize, version, versionSize);
     }
 };
@@ -35,7 +39,8 @@ CaptureLibrary g_captureLibrary;
 
 }  // namespace
 
-void InstallTestDevices() {
+void InstallTestDevices()
+{
     sim::RegisterDevice(BOARD_DEVICE_NAME, &g_boardDevice);
     sim::SetCaptureLibrary(&g_captureLibrary);
 }

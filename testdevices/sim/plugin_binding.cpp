@@ -11,15 +11,16 @@ LONG __cdecl TestPluginSetTVParam(LONG id, LONG value) { return ThePlugin().SetT
 
 LONG __cdecl TestPluginGetTVParam(LONG) { return ThePlugin().OtherCall(); }
 
-const char *__cdecl TestPluginGetTVErrString(LONG) {
+const char *__cdecl TestPluginGetTVErrString(LONG)
+{
     ThePlugin().OtherCall();
     return "";
 }
 
-
 }  // namespace
 
-std::string PluginModel::Install(Variant variant) {
+std::string PluginModel::Install(Variant variant)
+{
     sim::FakeModule module;
     if (variant != Variant::NoSetTVParam) module.exports["SetTVParam"] = ProcCast<FARPROC>(&TestPluginSetTVParam);
     if (variant != Variant::SetTVParamOnly) {

@@ -30,7 +30,8 @@ struct RealCalls {
 };
 
 // The real calls, taken from kernel32 itself: our own imports are redirected.
-const RealCalls &Real() {
+const RealCalls &Real()
+{
     static RealCalls calls = [] {
         RealCalls found;
         HMODULE kernel = GetModuleHandleA("kernel32.dll");
@@ -45,7 +46,8 @@ const RealCalls &Real() {
 
 // Each open board handle is a real event handle, so that it can never be
 // mistaken for a handle of anything else in the process.
-std::set<HANDLE> &BoardHandles() {
+std::set<HANDLE> &BoardHandles()
+{
     static std::set<HANDLE> handles;
     return handles;
 }
@@ -53,7 +55,8 @@ std::set<HANDLE> &BoardHandles() {
 bool IsBoard(HANDLE handle) { return BoardHandles().count(handle) != 0; }
 
 HANDLE WINAPI BoundCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                               DWORD disposition, DWORD flags, HANDLE templateFile) {
+                               DWORD disposition, DWORD flags, HANDLE templateFile)
+{
     if (!name || lstrcmpiA(name, BOARD_DEVICE_NAME) != 0)
         return Real().createFile(name, access, share, security, disposition, flags, templateFile);
     if (!TheBoard().OnOpen(access, share, disposition, flags)) {
@@ -70,9 +73,9 @@ HANDLE WINAPI BoundCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURIT
 }
 
 BOOL WINAPI BoundDeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
-                                 LPDWORD returned, LPOVERLAPPED overlapped) {
-    if (!IsBoard(device))
-        return Real().deviceIoControl(device, code, in, inSize, out, outSize, returned, overlapped);
+                                 LPDWORD returned, LPOVERLAPPED overlapped)
+{
+    if (!IsBoard(device)) return Real().deviceIoControl(device, code, in, inSize, out, outSize, returned, overlapped);
     // The board driver serves synchronous requests only.
     if (overlapped) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -83,7 +86,8 @@ BOOL WINAPI BoundDeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inS
     return done;
 }
 
-BOOL WINAPI BoundCloseHandle(HANDLE handle) {
+BOOL WINAPI BoundCloseHandle(HANDLE handle)
+{
     if (IsBoard(handle)) {
         BoardHandles().erase(handle);
         TheBoard().OnClose();
@@ -91,7 +95,8 @@ BOOL WINAPI BoundCloseHandle(HANDLE handle) {
     return Real().closeHandle(handle);
 }
 
-bool IsTestPlugin(HMODULE module) {
+bool IsTestPlugin(HMODULE module)
+{
     for (PluginModel::Variant variant :
          {PluginModel::Variant::Full, PluginModel::Variant::SetTVParamOnly, PluginModel::Variant::NoSetTVParam})
         if (module && module == GetModuleHandleA(PluginModel::FileName(variant))) return true;
@@ -100,7 +105,8 @@ bool IsTestPlugin(HMODULE module) {
 
 // As a plug-in that fails to free itself: the module goes all the same, and
 // the caller is told it did not.
-BOOL WINAPI BoundFreeLibrary(HMODULE module) {
+BOOL WINAPI BoundFreeLibrary(HMODULE module)
+{
     bool reportsFailure = ThePlugin().freeFails && IsTestPlugin(module);
     BOOL freed = Real().freeLibrary(module);
     if (freed && reportsFailure) {
@@ -110,12 +116,14 @@ BOOL WINAPI BoundFreeLibrary(HMODULE module) {
     return freed;
 }
 
-HWND WINAPI BoundCapCreateCaptureWindowA(LPCSTR title, DWORD style, int x, int y, int width, int height,
-                                         HWND parent, int id) {
+HWND WINAPI BoundCapCreateCaptureWindowA(LPCSTR title, DWORD style, int x, int y, int width, int height, HWND parent,
+                                         int id)
+{
     return TheCapture().CreateCaptureWindow(title, style, x, y, width, height, parent, id);
 }
 
-BOOL WINAPI BoundCapGetDriverDescriptionA(UINT index, LPSTR name, int nameSize, LPSTR version, int versionSize) {
+BOOL WINAPI BoundCapGetDriverDescriptionA(UINT index, LPSTR name, int nameSize, LPSTR version, int versionSize)
+{
     return TheCapture().GetDriverDescription(index, name, nameSize, version, versionSize);
 }
 
@@ -130,7 +138,9 @@ const ImportRedirect kCaptureRedirects[] = {
     {"capGetDriverDescriptionA", ProcCast<FARPROC>(&BoundCapGetDriverDescriptionA)},
 };
 
-template <size_t N> FARPROC Find(const ImportRedirect (&redirects)[N], const char *name) {
+template <size_t N>
+FARPROC Find(const ImportRedirect (&redirects)[N], const char *name)
+{
     for (const ImportRedirect &redirect : redirects)
         if (std::strcmp(redirect.name, name) == 0) return redirect.replacement;
     return nullptr;
@@ -138,13 +148,15 @@ template <size_t N> FARPROC Find(const ImportRedirect (&redirects)[N], const cha
 
 }  // namespace
 
-FARPROC DeviceReplacement(const char *name) {
+FARPROC DeviceReplacement(const char *name)
+{
     Real();
     if (FARPROC found = Find(kKernelRedirects, name)) return found;
     return Find(kCaptureRedirects, name);
 }
 
-bool BindTestDevices(HMODULE module) {
+bool BindTestDevices(HMODULE module)
+{
     Real();  // before any slot of ours points elsewhere
     int kernel = RedirectImports(module, "kernel32.dll", kKernelRedirects,
                                  sizeof(kKernelRedirects) / sizeof(kKernelRedirects[0]));
@@ -155,7 +167,8 @@ bool BindTestDevices(HMODULE module) {
 
 void InstallTestDevices() { BindTestDevices(GetModuleHandleA(nullptr)); }
 
-void ReleaseLeftovers() {
+void ReleaseLeftovers()
+{
     // A copy, not a swap: g++ 12 takes a swap with a local set for a dangling pointer.
     std::set<HANDLE> left = BoardHandles();
     BoardHandles().clear();

@@ -60,7 +60,8 @@ CallRecord g_records[kCallCount];
 
 // Counts the call; true when a fault is due now, with the failing call's last
 // error set (0: the failing call sets none).
-bool Due(Call call, DWORD error = 0) {
+bool Due(Call call, DWORD error = 0)
+{
     CallRecord &record = g_records[call];
     ++record.calls;
     Fault &fault = record.fault;
@@ -75,172 +76,203 @@ bool Due(Call call, DWORD error = 0) {
     return true;
 }
 
-template <class Proc> Proc Next(Call call) { return ProcCast<Proc>(g_records[call].next); }
+template <class Proc>
+Proc Next(Call call)
+{
+    return ProcCast<Proc>(g_records[call].next);
+}
 
 // ------------------------------------------------------------------ user32
 
-ATOM WINAPI CountedRegisterClassA(const WNDCLASSA *windowClass) {
+ATOM WINAPI CountedRegisterClassA(const WNDCLASSA *windowClass)
+{
     if (Due(kRegisterClassA)) return 0;
     return Next<decltype(&RegisterClassA)>(kRegisterClassA)(windowClass);
 }
 
-HWND WINAPI CountedCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
-                                   int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
+HWND WINAPI CountedCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
+                                   int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+{
     if (Due(kCreateWindowExA)) return nullptr;
     return Next<decltype(&CreateWindowExA)>(kCreateWindowExA)(exStyle, className, title, style, x, y, width, height,
                                                               parent, menu, instance, param);
 }
 
-BOOL WINAPI CountedSetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
+BOOL WINAPI CountedSetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags)
+{
     if (Due(kSetWindowPos)) return FALSE;
     return Next<decltype(&SetWindowPos)>(kSetWindowPos)(window, insertAfter, x, y, width, height, flags);
 }
 
-HDC WINAPI CountedGetWindowDC(HWND window) {
+HDC WINAPI CountedGetWindowDC(HWND window)
+{
     if (Due(kGetWindowDC)) return nullptr;
     return Next<decltype(&GetWindowDC)>(kGetWindowDC)(window);
 }
 
-DWORD WINAPI CountedSetClassLongA(HWND window, int index, LONG value) {
+DWORD WINAPI CountedSetClassLongA(HWND window, int index, LONG value)
+{
     if (Due(kSetClassLongA)) return 0;
     return Next<decltype(&SetClassLongA)>(kSetClassLongA)(window, index, value);
 }
 
 // ------------------------------------------------------------------- gdi32
 
-HPALETTE WINAPI CountedCreatePalette(const LOGPALETTE *palette) {
+HPALETTE WINAPI CountedCreatePalette(const LOGPALETTE *palette)
+{
     if (Due(kCreatePalette)) return nullptr;
     return Next<decltype(&CreatePalette)>(kCreatePalette)(palette);
 }
 
-HBRUSH WINAPI CountedCreateSolidBrush(COLORREF colour) {
+HBRUSH WINAPI CountedCreateSolidBrush(COLORREF colour)
+{
     if (Due(kCreateSolidBrush)) return nullptr;
     return Next<decltype(&CreateSolidBrush)>(kCreateSolidBrush)(colour);
 }
 
-BOOL WINAPI CountedDeleteObject(HGDIOBJ object) {
+BOOL WINAPI CountedDeleteObject(HGDIOBJ object)
+{
     if (Due(kDeleteObject)) return FALSE;
     return Next<decltype(&DeleteObject)>(kDeleteObject)(object);
 }
 
 // ---------------------------------------------------------------- kernel32
 
-HLOCAL WINAPI CountedLocalAlloc(UINT flags, SIZE_T bytes) {
+HLOCAL WINAPI CountedLocalAlloc(UINT flags, SIZE_T bytes)
+{
     if (Due(kLocalAlloc, ERROR_NOT_ENOUGH_MEMORY)) return nullptr;
     return Next<decltype(&LocalAlloc)>(kLocalAlloc)(flags, bytes);
 }
 
-HGLOBAL WINAPI CountedGlobalAlloc(UINT flags, SIZE_T bytes) {
+HGLOBAL WINAPI CountedGlobalAlloc(UINT flags, SIZE_T bytes)
+{
     if (Due(kGlobalAlloc, ERROR_NOT_ENOUGH_MEMORY)) return nullptr;
     return Next<decltype(&GlobalAlloc)>(kGlobalAlloc)(flags, bytes);
 }
 
-LPVOID WINAPI CountedGlobalLock(HGLOBAL block) {
+LPVOID WINAPI CountedGlobalLock(HGLOBAL block)
+{
     if (Due(kGlobalLock)) return nullptr;
     return Next<decltype(&GlobalLock)>(kGlobalLock)(block);
 }
 
 HANDLE WINAPI CountedCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
-                                 DWORD disposition, DWORD flags, HANDLE templateFile) {
+                                 DWORD disposition, DWORD flags, HANDLE templateFile)
+{
     if (Due(kCreateFileA, ERROR_FILE_NOT_FOUND)) return INVALID_HANDLE_VALUE;
-    return Next<decltype(&CreateFileA)>(kCreateFileA)(name, access, share, security, disposition, flags,
-                                                      templateFile);
+    return Next<decltype(&CreateFileA)>(kCreateFileA)(name, access, share, security, disposition, flags, templateFile);
 }
 
 BOOL WINAPI CountedDeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
-                                   LPDWORD returned, LPOVERLAPPED overlapped) {
+                                   LPDWORD returned, LPOVERLAPPED overlapped)
+{
     if (Due(kDeviceIoControl, ERROR_INVALID_PARAMETER)) return FALSE;
     return Next<decltype(&DeviceIoControl)>(kDeviceIoControl)(device, code, in, inSize, out, outSize, returned,
                                                               overlapped);
 }
 
-BOOL WINAPI CountedCloseHandle(HANDLE handle) {
+BOOL WINAPI CountedCloseHandle(HANDLE handle)
+{
     if (Due(kCloseHandle, ERROR_INVALID_HANDLE)) return FALSE;
     return Next<decltype(&CloseHandle)>(kCloseHandle)(handle);
 }
 
-HMODULE WINAPI CountedLoadLibraryA(LPCSTR name) {
+HMODULE WINAPI CountedLoadLibraryA(LPCSTR name)
+{
     if (Due(kLoadLibraryA, ERROR_MOD_NOT_FOUND)) return nullptr;
     return Next<decltype(&LoadLibraryA)>(kLoadLibraryA)(name);
 }
 
-FARPROC WINAPI CountedGetProcAddress(HMODULE module, LPCSTR name) {
+FARPROC WINAPI CountedGetProcAddress(HMODULE module, LPCSTR name)
+{
     if (Due(kGetProcAddress, ERROR_PROC_NOT_FOUND)) return nullptr;
     return Next<decltype(&GetProcAddress)>(kGetProcAddress)(module, name);
 }
 
 // A failing free leaves the module loaded.
-BOOL WINAPI CountedFreeLibrary(HMODULE module) {
+BOOL WINAPI CountedFreeLibrary(HMODULE module)
+{
     if (Due(kFreeLibrary, ERROR_INVALID_HANDLE)) return FALSE;
     return Next<decltype(&FreeLibrary)>(kFreeLibrary)(module);
 }
 
-BOOL WINAPI CountedDisableThreadLibraryCalls(HMODULE module) {
+BOOL WINAPI CountedDisableThreadLibraryCalls(HMODULE module)
+{
     if (Due(kDisableThreadLibraryCalls)) return FALSE;
     return Next<decltype(&DisableThreadLibraryCalls)>(kDisableThreadLibraryCalls)(module);
 }
 
 // Counted only, as on the sim: the read has no failure of its own.
-UINT WINAPI CountedGetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName) {
+UINT WINAPI CountedGetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName)
+{
     Due(kGetPrivateProfileIntA);
     return Next<decltype(&GetPrivateProfileIntA)>(kGetPrivateProfileIntA)(section, key, defaultValue, fileName);
 }
 
-BOOL WINAPI CountedWritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+BOOL WINAPI CountedWritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
+{
     if (Due(kWritePrivateProfileStringA)) return FALSE;
     return Next<decltype(&WritePrivateProfileStringA)>(kWritePrivateProfileStringA)(section, key, value, fileName);
 }
 
 // ---------------------------------------------------------------- advapi32
 
-LONG WINAPI CountedRegOpenKeyExA(HKEY root, LPCSTR path, DWORD options, REGSAM access, PHKEY result) {
+LONG WINAPI CountedRegOpenKeyExA(HKEY root, LPCSTR path, DWORD options, REGSAM access, PHKEY result)
+{
     if (Due(kRegOpenKeyExA)) return ERROR_ACCESS_DENIED;
     return Next<decltype(&RegOpenKeyExA)>(kRegOpenKeyExA)(root, path, options, access, result);
 }
 
-LONG WINAPI CountedRegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data,
-                                    LPDWORD size) {
+LONG WINAPI CountedRegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
+{
     if (Due(kRegQueryValueExA)) return ERROR_ACCESS_DENIED;
     return Next<decltype(&RegQueryValueExA)>(kRegQueryValueExA)(key, name, reserved, type, data, size);
 }
 
-LONG WINAPI CountedRegCreateKeyExA(HKEY root, LPCSTR path, DWORD reserved, LPSTR keyClass, DWORD options,
-                                   REGSAM access, LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition) {
+LONG WINAPI CountedRegCreateKeyExA(HKEY root, LPCSTR path, DWORD reserved, LPSTR keyClass, DWORD options, REGSAM access,
+                                   LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition)
+{
     if (Due(kRegCreateKeyExA)) return ERROR_ACCESS_DENIED;
-    return Next<decltype(&RegCreateKeyExA)>(kRegCreateKeyExA)(root, path, reserved, keyClass, options, access,
-                                                              security, result, disposition);
+    return Next<decltype(&RegCreateKeyExA)>(kRegCreateKeyExA)(root, path, reserved, keyClass, options, access, security,
+                                                              result, disposition);
 }
 
-LONG WINAPI CountedRegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE *data, DWORD size) {
+LONG WINAPI CountedRegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE *data, DWORD size)
+{
     if (Due(kRegSetValueExA)) return ERROR_ACCESS_DENIED;
     return Next<decltype(&RegSetValueExA)>(kRegSetValueExA)(key, name, reserved, type, data, size);
 }
 
-LONG WINAPI CountedRegDeleteValueA(HKEY key, LPCSTR name) {
+LONG WINAPI CountedRegDeleteValueA(HKEY key, LPCSTR name)
+{
     if (Due(kRegDeleteValueA)) return ERROR_ACCESS_DENIED;
     return Next<decltype(&RegDeleteValueA)>(kRegDeleteValueA)(key, name);
 }
 
-LONG WINAPI CountedRegDeleteKeyA(HKEY key, LPCSTR path) {
+LONG WINAPI CountedRegDeleteKeyA(HKEY key, LPCSTR path)
+{
     if (Due(kRegDeleteKeyA)) return ERROR_ACCESS_DENIED;
     return Next<decltype(&RegDeleteKeyA)>(kRegDeleteKeyA)(key, path);
 }
 
-LONG WINAPI CountedRegDeleteTreeA(HKEY key, LPCSTR path) {
+LONG WINAPI CountedRegDeleteTreeA(HKEY key, LPCSTR path)
+{
     if (Due(kRegDeleteTreeA)) return ERROR_ACCESS_DENIED;
     return Next<decltype(&RegDeleteTreeA)>(kRegDeleteTreeA)(key, path);
 }
 
 // ---------------------------------------------------------------- avicap32
 
-HWND VFWAPI CountedCapCreateCaptureWindowA(LPCSTR title, DWORD style, int x, int y, int width, int height,
-                                           HWND parent, int id) {
+HWND VFWAPI CountedCapCreateCaptureWindowA(LPCSTR title, DWORD style, int x, int y, int width, int height, HWND parent,
+                                           int id)
+{
     if (Due(kCapCreateCaptureWindowA)) return nullptr;
-    return Next<decltype(&capCreateCaptureWindowA)>(kCapCreateCaptureWindowA)(title, style, x, y, width, height,
-                                                                              parent, id);
+    return Next<decltype(&capCreateCaptureWindowA)>(kCapCreateCaptureWindowA)(title, style, x, y, width, height, parent,
+                                                                              id);
 }
 
-BOOL VFWAPI CountedCapGetDriverDescriptionA(UINT index, LPSTR name, int nameSize, LPSTR version, int versionSize) {
+BOOL VFWAPI CountedCapGetDriverDescriptionA(UINT index, LPSTR name, int nameSize, LPSTR version, int versionSize)
+{
     if (Due(kCapGetDriverDescriptionA)) return FALSE;
     return Next<decltype(&capGetDriverDescriptionA)>(kCapGetDriverDescriptionA)(index, name, nameSize, version,
                                                                                 versionSize);
@@ -255,7 +287,11 @@ struct Wrapper {
     FARPROC function;
 };
 
-template <class Function> FARPROC AsProc(Function function) { return ProcCast<FARPROC>(function); }
+template <class Function>
+FARPROC AsProc(Function function)
+{
+    return ProcCast<FARPROC>(function);
+}
 
 const Wrapper kWrappers[] = {
     {kRegisterClassA, "RegisterClassA", "user32.dll", AsProc(&CountedRegisterClassA)},
@@ -288,15 +324,15 @@ const Wrapper kWrappers[] = {
     {kRegDeleteKeyA, "RegDeleteKeyA", "advapi32.dll", AsProc(&CountedRegDeleteKeyA)},
     {kRegDeleteTreeA, "RegDeleteTreeA", "advapi32.dll", AsProc(&CountedRegDeleteTreeA)},
     {kCapCreateCaptureWindowA, "capCreateCaptureWindowA", "avicap32.dll", AsProc(&CountedCapCreateCaptureWindowA)},
-    {kCapGetDriverDescriptionA, "capGetDriverDescriptionA", "avicap32.dll",
-     AsProc(&CountedCapGetDriverDescriptionA)},
+    {kCapGetDriverDescriptionA, "capGetDriverDescriptionA", "avicap32.dll", AsProc(&CountedCapGetDriverDescriptionA)},
 };
 const size_t kWrapperCount = sizeof(kWrappers) / sizeof(kWrappers[0]);
 static_assert(kWrapperCount == kCallCount, "one wrapper per call");
 
 const char *const kDlls[] = {"user32.dll", "gdi32.dll", "kernel32.dll", "advapi32.dll", "avicap32.dll"};
 
-const Wrapper *Find(const char *name) {
+const Wrapper *Find(const char *name)
+{
     for (const Wrapper &wrapper : kWrappers)
         if (name && std::strcmp(wrapper.name, name) == 0) return &wrapper;
     return nullptr;
@@ -304,7 +340,8 @@ const Wrapper *Find(const char *name) {
 
 // Where each wrapper forwards, looked up once and before any of this
 // program's own imports (GetProcAddress among them) point at a wrapper.
-bool ResolveNextCalls() {
+bool ResolveNextCalls()
+{
     static const bool resolved = [] {
         for (const Wrapper &wrapper : kWrappers) {
             FARPROC next = DeviceReplacement(wrapper.name);
@@ -321,7 +358,8 @@ bool ResolveNextCalls() {
 
 }  // namespace
 
-bool BindFaultInjection(HMODULE module) {
+bool BindFaultInjection(HMODULE module)
+{
     ResolveNextCalls();
     bool readable = true;
     for (const char *dll : kDlls) {
@@ -338,7 +376,8 @@ bool BindFaultInjection(HMODULE module) {
 
 bool CanInjectInto(const char *call) { return Find(call) != nullptr; }
 
-void InjectFault(const char *call, int skip, int times) {
+void InjectFault(const char *call, int skip, int times)
+{
     if (const Wrapper *wrapper = Find(call)) {
         Fault &fault = g_records[wrapper->call].fault;
         fault.armed = true;
@@ -347,16 +386,19 @@ void InjectFault(const char *call, int skip, int times) {
     }
 }
 
-void ClearInjectedFaults() {
+void ClearInjectedFaults()
+{
     for (CallRecord &record : g_records) record.fault = Fault();
 }
 
-int CallsMade(const char *call) {
+int CallsMade(const char *call)
+{
     const Wrapper *wrapper = Find(call);
     return wrapper ? g_records[wrapper->call].calls : -1;
 }
 
-void ResetCallRecord() {
+void ResetCallRecord()
+{
     for (CallRecord &record : g_records) {
         record.calls = 0;
         record.fault = Fault();

@@ -5,17 +5,23 @@
 
 namespace {
 
-template <class T> T *At(BYTE *base, DWORD rva) { return reinterpret_cast<T *>(base + rva); }
+template <class T>
+T *At(BYTE *base, DWORD rva)
+{
+    return reinterpret_cast<T *>(base + rva);
+}
 
 // The image's name of an import by name, or null for an import by ordinal.
-const char *ImportName(BYTE *base, const IMAGE_THUNK_DATA *nameThunk) {
+const char *ImportName(BYTE *base, const IMAGE_THUNK_DATA *nameThunk)
+{
     if (!nameThunk || IMAGE_SNAP_BY_ORDINAL(nameThunk->u1.Ordinal)) return nullptr;
     return reinterpret_cast<const char *>(
         At<IMAGE_IMPORT_BY_NAME>(base, static_cast<DWORD>(nameThunk->u1.AddressOfData))->Name);
 }
 
 // The slot may lie in a read-only section once the loader has bound it.
-bool WriteSlot(IMAGE_THUNK_DATA *slot, FARPROC replacement) {
+bool WriteSlot(IMAGE_THUNK_DATA *slot, FARPROC replacement)
+{
     DWORD oldProtection = 0;
     if (!VirtualProtect(slot, sizeof(*slot), PAGE_READWRITE, &oldProtection)) return false;
     slot->u1.Function = reinterpret_cast<ULONG_PTR>(replacement);
@@ -26,7 +32,8 @@ bool WriteSlot(IMAGE_THUNK_DATA *slot, FARPROC replacement) {
 
 }  // namespace
 
-int RedirectImports(HMODULE module, const char *dll, const ImportRedirect *redirects, size_t count) {
+int RedirectImports(HMODULE module, const char *dll, const ImportRedirect *redirects, size_t count)
+{
     BYTE *base = reinterpret_cast<BYTE *>(module);
     if (!base) return -1;
     const IMAGE_DOS_HEADER *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
@@ -49,9 +56,10 @@ int RedirectImports(HMODULE module, const char *dll, const ImportRedirect *redir
         for (size_t i = 0; slots[i].u1.Function; ++i) {
             const char *name = ImportName(base, names ? &names[i] : nullptr);
             for (size_t r = 0; r < count; ++r) {
-                bool match = name ? std::strcmp(name, redirects[r].name) == 0
-                                  : target && slots[i].u1.Function ==
-                                                  reinterpret_cast<ULONG_PTR>(GetProcAddress(target, redirects[r].name));
+                bool match = name
+                                 ? std::strcmp(name, redirects[r].name) == 0
+                                 : target && slots[i].u1.Function ==
+                                                 reinterpret_cast<ULONG_PTR>(GetProcAddress(target, redirects[r].name));
                 if (match && WriteSlot(&slots[i], redirects[r].replacement)) ++rewritten;
             }
         }

@@ -8,8 +8,8 @@
 #include <cstddef>
 
 struct ImportRedirect {
-    const char *name;      // the imported function's name
-    FARPROC replacement;   // where calls go from now on
+    const char *name;     // the imported function's name
+    FARPROC replacement;  // where calls go from now on
 };
 
 // In module's imports from dll (compared without regard to case), points

@@ -24,11 +24,12 @@ const ULONG kReasonLoaded = 1;
 
 typedef VOID(CALLBACK *DllNotificationProc)(ULONG reason, const DllNotificationData *data, PVOID context);
 typedef LONG(NTAPI *RegisterDllNotificationProc)(ULONG flags, DllNotificationProc callback, PVOID context,
-                                                  PVOID *cookie);
+                                                 PVOID *cookie);
 
 ModuleLoadedCallback g_onLoad = nullptr;
 
-VOID CALLBACK OnDllNotification(ULONG reason, const DllNotificationData *data, PVOID) {
+VOID CALLBACK OnDllNotification(ULONG reason, const DllNotificationData *data, PVOID)
+{
     if (reason != kReasonLoaded || !data || !g_onLoad) return;
     char name[MAX_PATH] = "";
     const CountedUnicodeText *base = data->baseDllName;
@@ -42,7 +43,8 @@ VOID CALLBACK OnDllNotification(ULONG reason, const DllNotificationData *data, P
 
 }  // namespace
 
-bool NotifyModuleLoads(ModuleLoadedCallback onLoad) {
+bool NotifyModuleLoads(ModuleLoadedCallback onLoad)
+{
     static PVOID cookie = nullptr;
     g_onLoad = onLoad;
     if (cookie) return true;

@@ -7,7 +7,8 @@
 #include <string>
 
 // Found by the plug-in DLLs with GetProcAddress on the program's own module.
-extern "C" __declspec(dllexport) LONG __cdecl RivudazuTestPluginSetTVParam(LONG id, LONG value) {
+extern "C" __declspec(dllexport) LONG __cdecl RivudazuTestPluginSetTVParam(LONG id, LONG value)
+{
     return ThePlugin().SetTVParam(id, value);
 }
 
@@ -20,7 +21,8 @@ const size_t kMaxPluginName = 99;
 
 }  // namespace
 
-std::string PluginModel::Install(Variant variant) {
+std::string PluginModel::Install(Variant variant)
+{
     // The DLLs are built beside the program; a bare name is found there too,
     // since the loader searches the program's directory first.
     std::string path = ProgramDirectory() + FileName(variant);

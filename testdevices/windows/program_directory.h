@@ -8,7 +8,8 @@
 #include <string>
 
 // With its trailing separator; empty when the path cannot be had.
-inline std::string ProgramDirectory() {
+inline std::string ProgramDirectory()
+{
     char path[MAX_PATH] = "";
     DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
     if (length == 0 || length >= sizeof(path)) return std::string();

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#define TEST_PLUGIN_SET_CALLBACK "RivudazuTestPluginSetTVParam"
+#define TEST_PLUGIN_SET_CALLBACK   "RivudazuTestPluginSetTVParam"
 #define TEST_PLUGIN_OTHER_CALLBACK "RivudazuTestPluginOtherCall"
 
 typedef LONG(__cdecl *TestPluginSetCallback)(LONG id, LONG value);

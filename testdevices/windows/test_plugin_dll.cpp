@@ -12,23 +12,23 @@ FARPROC ProgramCallback(const char *name) { return GetProcAddress(GetModuleHandl
 
 // A plug-in loaded by a program that is not the test program answers
 // "refused" to everything.
-extern "C" LONG __cdecl SetTVParam(LONG id, LONG value) {
-    TestPluginSetCallback callback =
-        ProcCast<TestPluginSetCallback>(ProgramCallback(TEST_PLUGIN_SET_CALLBACK));
+extern "C" LONG __cdecl SetTVParam(LONG id, LONG value)
+{
+    TestPluginSetCallback callback = ProcCast<TestPluginSetCallback>(ProgramCallback(TEST_PLUGIN_SET_CALLBACK));
     return callback ? callback(id, value) : -1;
 }
 
-extern "C" LONG __cdecl GetTVParam(LONG id) {
+extern "C" LONG __cdecl GetTVParam(LONG id)
+{
     (void)id;
-    TestPluginOtherCallback callback =
-        ProcCast<TestPluginOtherCallback>(ProgramCallback(TEST_PLUGIN_OTHER_CALLBACK));
+    TestPluginOtherCallback callback = ProcCast<TestPluginOtherCallback>(ProgramCallback(TEST_PLUGIN_OTHER_CALLBACK));
     return callback ? callback() : -1;
 }
 
-extern "C" const char *__cdecl GetTVErrString(LONG code) {
+extern "C" const char *__cdecl GetTVErrString(LONG code)
+{
     (void)code;
-    TestPluginOtherCallback callback =
-        ProcCast<TestPluginOtherCallback>(ProgramCallback(TEST_PLUGIN_OTHER_CALLBACK));
+    TestPluginOtherCallback callback = ProcCast<TestPluginOtherCallback>(ProgramCallback(TEST_PLUGIN_OTHER_CALLBACK));
     if (callback) callback();
     return "";
 }

@@ -18,14 +18,26 @@ const int kCommands[] = {BOARD_CMD_CHANNEL, BOARD_CMD_SOURCE, BOARD_CMD_MUTE, BO
 const int kCommandCount = sizeof kCommands / sizeof kCommands[0];
 
 enum Export : uint8_t {
-    INIT, SOURCE, CHANNEL, MUTE, BRIGHTNESS, CONTRAST, HUE, SATURATION, IN_SYNC, SIZES, DRIVER, DEINIT, EXPORT_COUNT
+    INIT,
+    SOURCE,
+    CHANNEL,
+    MUTE,
+    BRIGHTNESS,
+    CONTRAST,
+    HUE,
+    SATURATION,
+    IN_SYNC,
+    SIZES,
+    DRIVER,
+    DEINIT,
+    EXPORT_COUNT
 };
 
 // The board's value for each picture control, as the host value converts:
 // as it is, halved toward zero, or centred on 128.
 struct PictureExport {
     const char *name;
-    RIVUDAZU_RESULT(WINAPI *host::Library::*call)(LONG);
+    RIVUDAZU_RESULT (WINAPI *host::Library::*call)(LONG);
     WORD subCode;
     int64_t (*boardValue)(LONG value);
 };
@@ -41,7 +53,8 @@ const PictureExport kPictures[] = {
 };
 
 // One command's script: failing, status written or kept, reply.
-void ScriptCommand(fuzz::Input &input, int id, std::set<DWORD> &statuses) {
+void ScriptCommand(fuzz::Input &input, int id, std::set<DWORD> &statuses)
+{
     BoardModel &board = TheBoard();
     const uint8_t mode = input.Byte();
     board.failCommand.erase(id);
@@ -52,7 +65,8 @@ void ScriptCommand(fuzz::Input &input, int id, std::set<DWORD> &statuses) {
     if (mode & 8) board.commandReply[id] = input.Dword();
 }
 
-void ScriptBoard(fuzz::Input &input, std::set<DWORD> &statuses) {
+void ScriptBoard(fuzz::Input &input, std::set<DWORD> &statuses)
+{
     BoardModel &board = TheBoard();
     const uint8_t open = input.Byte();
     if (open & 0x80) {
@@ -73,18 +87,21 @@ void ScriptBoard(fuzz::Input &input, std::set<DWORD> &statuses) {
     for (int id : kCommands) ScriptCommand(input, id, statuses);
 }
 
-bool OpenFaulted() {
+bool OpenFaulted()
+{
     const BoardModel &board = TheBoard();
     return board.refuseOpen || board.failGetBlock || board.nullBlock || board.badHeadMagic || board.badTailMagic;
 }
 
-void ExpectExactly(const char *name, DWORD got, DWORD expected) {
+void ExpectExactly(const char *name, DWORD got, DWORD expected)
+{
     if (got != expected) fuzz::Fail("%s returned 0x%08X, expected 0x%08X", name, got, expected);
 }
 
 // The one command an export posts: its id, parameter and command word, and
 // the result it must give (the status the driver left, or VERR_BOARD_CALL).
-void ExpectOneCommand(const char *name, size_t before, DWORD result, int id, DWORD parameter) {
+void ExpectOneCommand(const char *name, size_t before, DWORD result, int id, DWORD parameter)
+{
     const BoardModel &board = TheBoard();
     if (board.commands.size() != before + 1)
         fuzz::Fail("%s posted %zu command(s)", name, board.commands.size() - before);
@@ -97,14 +114,16 @@ void ExpectOneCommand(const char *name, size_t before, DWORD result, int id, DWO
     ExpectExactly(name, result, board.failCommand.count(id) ? VERR_BOARD_CALL : status);
 }
 
-void ExpectNoCommand(const char *name, size_t before) {
+void ExpectNoCommand(const char *name, size_t before)
+{
     if (TheBoard().commands.size() != before)
         fuzz::Fail("%s posted %zu command(s)", name, TheBoard().commands.size() - before);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
     fuzz::Input input(data, size);
     fuzz::Session session;
     // Every status the driver can leave or report, and the value preset into
@@ -150,7 +169,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             const DWORD result = session.lib.SetKeloVideoSource(source);
             if (!up || source > VS_TUNER_CABLE || !open) {
                 ExpectExactly(callName, result,
-                              !up ? VERR_NOT_INITIALIZED : source > VS_TUNER_CABLE ? VERR_BAD_SOURCE : VERR_BOARD_NOT_OPEN);
+                              !up                       ? VERR_NOT_INITIALIZED
+                              : source > VS_TUNER_CABLE ? VERR_BAD_SOURCE
+                                                        : VERR_BOARD_NOT_OPEN);
                 ExpectNoCommand(callName, before);
             } else {
                 ExpectOneCommand(callName, before, result, BOARD_CMD_SOURCE, source);
@@ -166,8 +187,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             size_t tune = before;
             while (tune < board.commands.size() && board.commands[tune].commandId != BOARD_CMD_CHANNEL) ++tune;
             if (tune == board.commands.size()) {
-                if (up && open) ExpectExactly(callName, result, VERR_NOT_TUNER_SOURCE);
-                else fuzz::ExpectResult(callName, result, {VERR_NOT_INITIALIZED, VERR_NOT_TUNER_SOURCE, VERR_BOARD_NOT_OPEN});
+                if (up && open)
+                    ExpectExactly(callName, result, VERR_NOT_TUNER_SOURCE);
+                else
+                    fuzz::ExpectResult(callName, result,
+                                       {VERR_NOT_INITIALIZED, VERR_NOT_TUNER_SOURCE, VERR_BOARD_NOT_OPEN});
                 break;
             }
             const BoardCommandRecord &command = board.commands[tune];
@@ -231,9 +255,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             DWORD mask = untouched;
             const DWORD result = session.lib.GetKeloVideoSizesBitmap(&mask);
             DWORD expectedResult = 0, expectedMask = board.videoSizes & kDefaultValidSize;
-            if (!open) expectedResult = VERR_BOARD_NOT_OPEN, expectedMask = untouched;
-            else if (board.failVideoSizes) expectedResult = VERR_BOARD_CALL, expectedMask = untouched;
-            else if (board.videoSizesNoWrite) expectedMask = 0;
+            if (!open)
+                expectedResult = VERR_BOARD_NOT_OPEN, expectedMask = untouched;
+            else if (board.failVideoSizes)
+                expectedResult = VERR_BOARD_CALL, expectedMask = untouched;
+            else if (board.videoSizesNoWrite)
+                expectedMask = 0;
             if (result != expectedResult || mask != expectedMask)
                 fuzz::Fail("GetKeloVideoSizesBitmap: 0x%08X, mask 0x%X, expected 0x%08X, mask 0x%X", result, mask,
                            expectedResult, expectedMask);

@@ -39,7 +39,8 @@ enum Flags : uint8_t {
 };
 
 // The override a "biCompression" text asks for, or none.
-bool CompressionOverride(const std::string &text, DWORD *value) {
+bool CompressionOverride(const std::string &text, DWORD *value)
+{
     if (text.size() > kOverrideTextLimit) return false;
     if (text == "BI_RGB") {
         *value = BI_RGB;
@@ -55,7 +56,8 @@ bool CompressionOverride(const std::string &text, DWORD *value) {
 
 // "biBitCount" read as strtoul reads an unsigned decimal, in 32 bits: past
 // 4294967295 it is 4294967295, a minus sign negates modulo 2^32; 0 is none.
-DWORD BitCountOverride(const std::string &text) {
+DWORD BitCountOverride(const std::string &text)
+{
     if (text.size() > kOverrideTextLimit) return 0;
     const char *p = text.c_str();
     while (isspace(static_cast<unsigned char>(*p))) ++p;
@@ -70,12 +72,15 @@ DWORD BitCountOverride(const std::string &text) {
 }
 
 // height x width x bits / 8 truncated toward zero, in 32 bits.
-DWORD ImageSize(LONG width, LONG height, WORD bits) {
+DWORD ImageSize(LONG width, LONG height, WORD bits)
+{
     const __int128 bytes = static_cast<__int128>(width) * height * bits / 8;
     return static_cast<DWORD>(static_cast<unsigned __int128>(bytes));
 }
 
-template <class Field> void Put(std::vector<uint8_t> &block, size_t offset, Field value) {
+template <class Field>
+void Put(std::vector<uint8_t> &block, size_t offset, Field value)
+{
     memcpy(block.data() + offset, &value, sizeof value);
 }
 
@@ -88,16 +93,19 @@ struct Overrides {
 // What the driver holds before one format step, and what the step must do.
 class FormatStep {
 public:
-    FormatStep(const Overrides &overrides, bool plugin) : overrides_(overrides), plugin_(plugin) {
+    FormatStep(const Overrides &overrides, bool plugin) : overrides_(overrides), plugin_(plugin)
+    {
         const int index = TheCapture().ConnectedIndex();
         slot_ = TheCapture().slots[index < 0 ? 0 : index];
         setsBefore_ = TheCapture().formatBlocksReceived.size();
     }
 
-    void Check(const char *call, DWORD result, LONG width, LONG height, bool platformRefused) const {
+    void Check(const char *call, DWORD result, LONG width, LONG height, bool platformRefused) const
+    {
         fuzz::ExpectResult(call, result, {0, VERR_GET_FORMAT, VERR_SET_FORMAT});
-        const DWORD reported =
-            slot_.formatSizeZero ? 0 : slot_.formatSizeOverride ? slot_.formatSizeOverride : slot_.format.size();
+        const DWORD reported = slot_.formatSizeZero       ? 0
+                               : slot_.formatSizeOverride ? slot_.formatSizeOverride
+                                                          : slot_.format.size();
         // The driver answers a read with the number of bytes it copied: none
         // (an empty format) is a refusal too.
         const bool readable =
@@ -145,15 +153,25 @@ private:
 };
 
 // The reported size: the content's own, or any other.
-void ScriptSize(fuzz::Input &input, CaptureDriverSlot &slot, bool *platformRefuses) {
+void ScriptSize(fuzz::Input &input, CaptureDriverSlot &slot, bool *platformRefuses)
+{
     const uint8_t mode = input.Byte();
     DWORD size = static_cast<DWORD>(slot.format.size());
     switch (mode % 5) {
-    case 1: size = input.Byte(); break;
-    case 2: size = input.Word(); break;
-    case 3: size = input.Dword() % (kLargestGivenBlock + 1); break;
-    case 4: size = input.Dword() | kFirstRefusedBlock; break;
-    default: break;
+    case 1:
+        size = input.Byte();
+        break;
+    case 2:
+        size = input.Word();
+        break;
+    case 3:
+        size = input.Dword() % (kLargestGivenBlock + 1);
+        break;
+    case 4:
+        size = input.Dword() | kFirstRefusedBlock;
+        break;
+    default:
+        break;
     }
     slot.formatSizeZero = size == 0;
     slot.formatSizeOverride = size;
@@ -162,7 +180,8 @@ void ScriptSize(fuzz::Input &input, CaptureDriverSlot &slot, bool *platformRefus
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
     fuzz::Input input(data, size);
     fuzz::Session session;
 
@@ -230,8 +249,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const char *name;
         if (op & 1) {
             name = "SetKeloWindowPos";
-            result = session.lib.SetKeloWindowPos(static_cast<LONG>(input.Dword()), static_cast<LONG>(input.Dword()),
-                                                  w, h);
+            result =
+                session.lib.SetKeloWindowPos(static_cast<LONG>(input.Dword()), static_cast<LONG>(input.Dword()), w, h);
         } else {
             name = "SetKeloWindowSize";
             result = session.lib.SetKeloWindowSize(w, h);

@@ -12,7 +12,18 @@ const int kMostCalls = 24;
 const size_t kMostAnswersPerCall = 4;
 
 enum Export : uint8_t {
-    INIT, SOURCE, CHANNEL, MUTE, BRIGHTNESS, CONTRAST, HUE, SATURATION, IN_SYNC, DRIVER, DEINIT, EXPORT_COUNT
+    INIT,
+    SOURCE,
+    CHANNEL,
+    MUTE,
+    BRIGHTNESS,
+    CONTRAST,
+    HUE,
+    SATURATION,
+    IN_SYNC,
+    DRIVER,
+    DEINIT,
+    EXPORT_COUNT
 };
 
 // The plug-in's input code for each host input code.
@@ -21,7 +32,7 @@ const LONG kPluginInputs[] = {TVINPUT_BASEBAND_COMPOSITE, TVINPUT_TUNER_ANTENNA,
 
 struct PictureExport {
     const char *name;
-    RIVUDAZU_RESULT(WINAPI *host::Library::*call)(LONG);
+    RIVUDAZU_RESULT (WINAPI *host::Library::*call)(LONG);
     LONG param;
 };
 const PictureExport kPictures[] = {
@@ -31,19 +42,26 @@ const PictureExport kPictures[] = {
     {"SetKeloVideoSaturation", &host::Library::SetKeloVideoSaturation, TVPARAM_SATURATION},
 };
 
-LONG AnAnswer(fuzz::Input &input) {
+LONG AnAnswer(fuzz::Input &input)
+{
     switch (input.Byte() % 4) {
-    case 0: return 0;
-    case 1: return 1;
-    case 2: return -1;
-    default: return static_cast<LONG>(input.Dword());
+    case 0:
+        return 0;
+    case 1:
+        return 1;
+    case 2:
+        return -1;
+    default:
+        return static_cast<LONG>(input.Dword());
     }
 }
 
 // The calls one export made, which must be exactly `count`; the first one's id and value are checked.
-const PluginCall *OnlyCall(const char *name, size_t before, size_t count, LONG id, LONG value) {
+const PluginCall *OnlyCall(const char *name, size_t before, size_t count, LONG id, LONG value)
+{
     const std::vector<PluginCall> &calls = ThePlugin().calls;
-    if (calls.size() - before != count) fuzz::Fail("%s made %zu SetTVParam call(s), not %zu", name, calls.size() - before, count);
+    if (calls.size() - before != count)
+        fuzz::Fail("%s made %zu SetTVParam call(s), not %zu", name, calls.size() - before, count);
     if (count == 0) return nullptr;
     const PluginCall &call = calls[before];
     if (call.id != id || call.value != value)
@@ -51,18 +69,21 @@ const PluginCall *OnlyCall(const char *name, size_t before, size_t count, LONG i
     return &call;
 }
 
-void ExpectExactly(const char *name, DWORD got, DWORD expected) {
+void ExpectExactly(const char *name, DWORD got, DWORD expected)
+{
     if (got != expected) fuzz::Fail("%s returned 0x%08X, expected 0x%08X", name, got, expected);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
     fuzz::Input input(data, size);
     fuzz::Session session;
 
     const uint8_t setup = input.Byte();
-    const PluginModel::Variant variant = (setup & 1) ? PluginModel::Variant::SetTVParamOnly : PluginModel::Variant::Full;
+    const PluginModel::Variant variant =
+        (setup & 1) ? PluginModel::Variant::SetTVParamOnly : PluginModel::Variant::Full;
     const std::string name = ThePlugin().Install(variant);
     host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kTvControlKey, "TVControlDLL", name);
     host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kDriversKey, "CaptureDescription",

@@ -14,7 +14,8 @@ class Random {
 public:
     explicit Random(uint64_t seed) : state_(seed) {}
 
-    uint64_t Next() {
+    uint64_t Next()
+    {
         // splitmix64: every seed, 0 included, gives a full-period sequence.
         uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
@@ -27,8 +28,16 @@ public:
     int Between(int low, int high) { return low + static_cast<int>(Below(static_cast<uint32_t>(high - low + 1))); }
     bool Percent(int percent) { return static_cast<int>(Below(100)) < percent; }
 
-    template <class T> T Pick(std::initializer_list<T> choices) { return choices.begin()[Below(choices.size())]; }
-    template <class T> const T &Pick(const std::vector<T> &choices) { return choices[Below(choices.size())]; }
+    template <class T>
+    T Pick(std::initializer_list<T> choices)
+    {
+        return choices.begin()[Below(choices.size())];
+    }
+    template <class T>
+    const T &Pick(const std::vector<T> &choices)
+    {
+        return choices[Below(choices.size())];
+    }
     // One of the edge values most of the time, otherwise any 32-bit value.
     uint32_t EdgeOrAny(std::initializer_list<uint32_t> edges) { return Percent(80) ? Pick(edges) : Word(); }
 

@@ -18,8 +18,16 @@ struct ConfigValue {
     const char *name;
 };
 
-enum ValueIndex { TV_CONTROL_DLL, CAPTURE_DESCRIPTION, COMPRESSION, BIT_COUNT, MAXIMUM_CHANNEL, MINIMUM_CHANNEL,
-                  DISPLAY_BIT_MASK, VALUE_COUNT };
+enum ValueIndex {
+    TV_CONTROL_DLL,
+    CAPTURE_DESCRIPTION,
+    COMPRESSION,
+    BIT_COUNT,
+    MAXIMUM_CHANNEL,
+    MINIMUM_CHANNEL,
+    DISPLAY_BIT_MASK,
+    VALUE_COUNT
+};
 const ConfigValue kValues[VALUE_COUNT] = {
     {HKEY_LOCAL_MACHINE, host::kTvControlKey, "TVControlDLL"},
     {HKEY_LOCAL_MACHINE, host::kDriversKey, "CaptureDescription"},
@@ -60,7 +68,8 @@ struct Value {
 };
 
 // The text of a string value: its data up to the first zero byte.
-std::string TextOf(const Value &value) {
+std::string TextOf(const Value &value)
+{
     std::string text;
     for (uint8_t byte : value.data) {
         if (byte == 0) break;
@@ -70,11 +79,13 @@ std::string TextOf(const Value &value) {
 }
 
 // A REG_SZ value whose data and text fit a buffer of that size with the terminator.
-bool ReadableString(const Value &value, size_t buffer) {
+bool ReadableString(const Value &value, size_t buffer)
+{
     return value.present && value.type == REG_SZ && value.data.size() <= buffer && TextOf(value).size() < buffer;
 }
 
-bool EqualIgnoringAsciiCase(const std::string &a, const std::string &b) {
+bool EqualIgnoringAsciiCase(const std::string &a, const std::string &b)
+{
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
@@ -85,14 +96,16 @@ bool EqualIgnoringAsciiCase(const std::string &a, const std::string &b) {
     return true;
 }
 
-DWORD ExpectedChannelLimit(const Value &value, DWORD fallback) {
+DWORD ExpectedChannelLimit(const Value &value, DWORD fallback)
+{
     if (!value.present || value.data.size() > kChannelDataLimit) return fallback;
     DWORD limit = 0;
     for (size_t i = 0; i < value.data.size() && i < 2; ++i) limit |= static_cast<DWORD>(value.data[i]) << (8 * i);
     return limit;
 }
 
-Value ReadValue(fuzz::Input &input) {
+Value ReadValue(fuzz::Input &input)
+{
     Value value;
     const uint8_t mode = input.Byte();
     value.present = (mode & 1) != 0;
@@ -103,16 +116,34 @@ Value ReadValue(fuzz::Input &input) {
     return value;
 }
 
-const std::initializer_list<DWORD> kInitResults = {
-    0, VERR_PREVIEW_AT_INIT, VERR_NO_DRIVER_RESPONSE, VERR_CAPTURE_WINDOW, VERR_DRIVER_CONNECT, VERR_GET_FORMAT,
-    VERR_SET_FORMAT, VERR_BAD_SOURCE, VERR_BOARD_NOT_OPEN, VERR_BOARD_CALL, VERR_PARENT_WINDOW, TVERR_SOURCE};
-const std::initializer_list<DWORD> kDriverSwitchResults = {
-    0, VERR_PREVIEW_AT_INIT, VERR_NO_DRIVER_RESPONSE, VERR_CAPTURE_WINDOW, VERR_DRIVER_CONNECT, VERR_GET_FORMAT,
-    VERR_SET_FORMAT, VERR_BOARD_NOT_OPEN, VERR_BOARD_CALL, TVERR_SOURCE, VERR_NOT_TUNER_SOURCE};
+const std::initializer_list<DWORD> kInitResults = {0,
+                                                   VERR_PREVIEW_AT_INIT,
+                                                   VERR_NO_DRIVER_RESPONSE,
+                                                   VERR_CAPTURE_WINDOW,
+                                                   VERR_DRIVER_CONNECT,
+                                                   VERR_GET_FORMAT,
+                                                   VERR_SET_FORMAT,
+                                                   VERR_BAD_SOURCE,
+                                                   VERR_BOARD_NOT_OPEN,
+                                                   VERR_BOARD_CALL,
+                                                   VERR_PARENT_WINDOW,
+                                                   TVERR_SOURCE};
+const std::initializer_list<DWORD> kDriverSwitchResults = {0,
+                                                           VERR_PREVIEW_AT_INIT,
+                                                           VERR_NO_DRIVER_RESPONSE,
+                                                           VERR_CAPTURE_WINDOW,
+                                                           VERR_DRIVER_CONNECT,
+                                                           VERR_GET_FORMAT,
+                                                           VERR_SET_FORMAT,
+                                                           VERR_BOARD_NOT_OPEN,
+                                                           VERR_BOARD_CALL,
+                                                           TVERR_SOURCE,
+                                                           VERR_NOT_TUNER_SOURCE};
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
     fuzz::Input input(data, size);
     fuzz::Session session;
 
@@ -160,8 +191,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         // library hands out cut to its buffer).
         const std::string slotName = TheCapture().slots[0].name;
         const bool nameFits = slotName.size() < kDriverNameBuffer;
-        const bool connects = ReadableString(values[CAPTURE_DESCRIPTION], kDescriptionBuffer) &&
-                              !description.empty() && nameFits && EqualIgnoringAsciiCase(description, slotName);
+        const bool connects = ReadableString(values[CAPTURE_DESCRIPTION], kDescriptionBuffer) && !description.empty() &&
+                              nameFits && EqualIgnoringAsciiCase(description, slotName);
         if (connects != (init == 0))
             fuzz::Fail("InitKeloVideo returned 0x%08X with description \"%.80s\" and driver \"%.80s\"",
                        static_cast<unsigned>(init), description.c_str(), slotName.c_str());

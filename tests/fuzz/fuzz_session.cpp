@@ -20,17 +20,19 @@ const char kLibraryName[] = "Rivudazu.dll";
 // The platform calls that change the registry or a profile file.  The
 // library only reads its configuration: none of them may come from it.
 const char *const kConfigWriters[] = {
-    "RegCreateKeyExA", "RegSetValueExA", "RegDeleteValueA", "RegDeleteKeyA", "RegDeleteTreeA",
-    "WritePrivateProfileStringA",
+    "RegCreateKeyExA", "RegSetValueExA", "RegDeleteValueA",
+    "RegDeleteKeyA",   "RegDeleteTreeA", "WritePrivateProfileStringA",
 };
 
-int ConfigWrites() {
+int ConfigWrites()
+{
     int writes = 0;
     for (const char *call : kConfigWriters) writes += host::CallCount(call);
     return writes;
 }
 
-std::string Describe(const host::LiveObjects &live) {
+std::string Describe(const host::LiveObjects &live)
+{
     char text[256];
     snprintf(text, sizeof text,
              "windows %d, classes %d, GDI objects %d, DCs %d, local blocks %d, global blocks %d, global locks %d, "
@@ -40,7 +42,8 @@ std::string Describe(const host::LiveObjects &live) {
     return text;
 }
 
-void CheckNoMisuse(const char *when) {
+void CheckNoMisuse(const char *when)
+{
     const std::vector<std::string> misuses = host::Misuses();
     if (misuses.empty()) return;
     for (const std::string &misuse : misuses) fprintf(stderr, "  misuse: %s\n", misuse.c_str());
@@ -51,17 +54,20 @@ void CheckNoMisuse(const char *when) {
 
 uint8_t Input::Byte() { return at_ < size_ ? data_[at_++] : 0; }
 
-uint16_t Input::Word() {
+uint16_t Input::Word()
+{
     const uint16_t low = Byte();
     return static_cast<uint16_t>(low | (Byte() << 8));
 }
 
-uint32_t Input::Dword() {
+uint32_t Input::Dword()
+{
     const uint32_t low = Word();
     return low | (static_cast<uint32_t>(Word()) << 16);
 }
 
-std::vector<uint8_t> Input::Bytes(size_t count) {
+std::vector<uint8_t> Input::Bytes(size_t count)
+{
     const size_t left = size_ - (at_ < size_ ? at_ : size_);
     if (count > left) count = left;
     std::vector<uint8_t> bytes(data_ + at_, data_ + at_ + count);
@@ -69,7 +75,8 @@ std::vector<uint8_t> Input::Bytes(size_t count) {
     return bytes;
 }
 
-std::string Input::Text(size_t max) {
+std::string Input::Text(size_t max)
+{
     std::string text;
     while (!Empty() && text.size() < max) {
         const char c = static_cast<char>(Byte());
@@ -79,7 +86,8 @@ std::string Input::Text(size_t max) {
     return text;
 }
 
-void Fail(const char *format, ...) {
+void Fail(const char *format, ...)
+{
     fprintf(stderr, "fuzz finding: ");
     va_list args;
     va_start(args, format);
@@ -90,7 +98,8 @@ void Fail(const char *format, ...) {
 }
 
 void ExpectResult(const char *call, DWORD got, std::initializer_list<DWORD> allowed,
-                  const std::set<DWORD> *driverStatuses) {
+                  const std::set<DWORD> *driverStatuses)
+{
     for (DWORD code : allowed)
         if (got == code) return;
     if (driverStatuses && driverStatuses->count(got)) return;
@@ -99,12 +108,14 @@ void ExpectResult(const char *call, DWORD got, std::initializer_list<DWORD> allo
          name ? name : "no library code");
 }
 
-Session::Session(bool traceOn) {
+Session::Session(bool traceOn)
+{
     host::ResetMachine();
     if (traceOn) host::SetIniValue("ReruZuv", "dddebug", "1");
 }
 
-void Session::LoadLibrary() {
+void Session::LoadLibrary()
+{
     // One mapping for the whole run: libFuzzer keeps the coverage counters of
     // every object it saw, which must not be unmapped under it.
     sim::KeepLibraryFileMapped(kLibraryName);
@@ -113,25 +124,29 @@ void Session::LoadLibrary() {
     if (!lib.InitKeloVideo || !lib.GetKeloVideoSizesBitmap) Fail("exports missing");
 }
 
-void Session::HostWritesIni(const char *section, const char *key, const char *value) {
+void Session::HostWritesIni(const char *section, const char *key, const char *value)
+{
     const int before = ConfigWrites();
     host::SetIniValue(section, key, value);
     configWritesAtLoad_ += ConfigWrites() - before;
 }
 
-void Session::OpenHostWindow() {
+void Session::OpenHostWindow()
+{
     hostWindow = host::CreateHostWindow();
     if (!hostWindow) Fail("the host window could not be created");
 }
 
-void Session::CheckNothingHeld(const char *after) const {
+void Session::CheckNothingHeld(const char *after) const
+{
     const host::LiveObjects live = host::CountLiveObjects();
     if (live.registryKeys || live.deviceContexts || live.localBlocks || live.globalBlocks || live.globalLocks)
         Fail("after %s the library still holds: %s", after, Describe(live).c_str());
     CheckNoMisuse(after);
 }
 
-void Session::End() {
+void Session::End()
+{
     host::ClearFaults();
     if (lib.DeInitKeloVideo) {
         const DWORD result = lib.DeInitKeloVideo();
@@ -168,7 +183,8 @@ void Session::End() {
 
 // The library is mapped before the first input, so that libFuzzer counts its
 // coverage from the start (and names it among the modules it reports).
-extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
     fuzz::Session session;
     session.LoadLibrary();
     session.End();

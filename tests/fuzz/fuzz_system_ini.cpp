@@ -28,23 +28,26 @@ enum Flags : uint8_t {
 };
 
 // What the platform itself reads for a switch, the library's only source.
-UINT ProfileInt(const char *section, const char *key, INT fallback) {
+UINT ProfileInt(const char *section, const char *key, INT fallback)
+{
     return GetPrivateProfileIntA(section, key, fallback, kProfileFile);
 }
 
-void CheckSizes(fuzz::Session &session, bool configured, const char *when) {
+void CheckSizes(fuzz::Session &session, bool configured, const char *when)
+{
     DWORD mask = 0;
     const DWORD result = session.lib.GetKeloVideoSizesBitmap(&mask);
     session.CheckNothingHeld("GetKeloVideoSizesBitmap");
-    const DWORD expected =
-        configured ? kDefaultDisplayMask : TheBoard().videoSizes & ProfileInt(kSizeSection, kValidSize, kDefaultValidSize);
+    const DWORD expected = configured ? kDefaultDisplayMask
+                                      : TheBoard().videoSizes & ProfileInt(kSizeSection, kValidSize, kDefaultValidSize);
     if (result != 0 || mask != expected)
         fuzz::Fail("GetKeloVideoSizesBitmap %s: 0x%08X, mask 0x%X, expected 0x%X", when, result, mask, expected);
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
     fuzz::Input input(data, size);
     fuzz::Session session(false);
 

@@ -47,12 +47,14 @@ unsigned long long g_currentSeed = 0;
 size_t g_currentStep = 0;
 size_t g_currentSession = 0;
 
-void PrintReplay(unsigned long long seed, size_t steps, size_t session) {
+void PrintReplay(unsigned long long seed, size_t steps, size_t session)
+{
     std::printf("  replay: %s --seed %llu --steps %zu --session %zu --narrate\n", g_program, seed, steps, session);
 }
 
 #ifdef SESSION_FUZZER_DEATH_CALLBACK
-void OnSanitizerDeath() {
+void OnSanitizerDeath()
+{
     std::printf("FAIL seed %llu, session %zu: a sanitizer stopped the process (report above)\n", g_currentSeed,
                 g_currentSession);
     PrintReplay(g_currentSeed, g_currentStep + 1, g_currentSession);
@@ -60,7 +62,8 @@ void OnSanitizerDeath() {
 }
 #endif
 
-bool SameFailure(const fuzz::Session &candidate, const std::string &kind, int &budget) {
+bool SameFailure(const fuzz::Session &candidate, const std::string &kind, int &budget)
+{
     if (budget <= 0) return false;
     --budget;
     fuzz::Failure failure = fuzz::RunSession(candidate, false);
@@ -69,7 +72,8 @@ bool SameFailure(const fuzz::Session &candidate, const std::string &kind, int &b
 
 // Delta debugging over the step list: drop ever smaller chunks while the
 // same check still fails, until no single step can go.
-fuzz::Session Shrink(fuzz::Session steps, const std::string &kind) {
+fuzz::Session Shrink(fuzz::Session steps, const std::string &kind)
+{
     int budget = kShrinkBudget;
     size_t parts = 2;
     while (steps.size() >= 2) {
@@ -77,7 +81,8 @@ fuzz::Session Shrink(fuzz::Session steps, const std::string &kind) {
         bool reduced = false;
         for (size_t start = 0; start < steps.size(); start += chunk) {
             fuzz::Session candidate(steps.begin(), steps.begin() + start);
-            if (start + chunk < steps.size()) candidate.insert(candidate.end(), steps.begin() + start + chunk, steps.end());
+            if (start + chunk < steps.size())
+                candidate.insert(candidate.end(), steps.begin() + start + chunk, steps.end());
             if (SameFailure(candidate, kind, budget)) {
                 steps = candidate;
                 parts = parts > 2 ? parts - 1 : 2;
@@ -104,8 +109,9 @@ struct Totals {
     std::map<std::string, size_t> byCheck;  // failures by the check that found them
 };
 
-void ReportFailure(const fuzz::Session &session, const fuzz::Failure &failure, unsigned long long seed,
-                   size_t number, size_t firstStep, const Options &options, Totals &totals) {
+void ReportFailure(const fuzz::Session &session, const fuzz::Failure &failure, unsigned long long seed, size_t number,
+                   size_t firstStep, const Options &options, Totals &totals)
+{
     // A failure in the session's teardown counts as one in its last step.
     const size_t inSession = failure.step < session.size() ? failure.step : session.size() - 1;
     const size_t stepsToReplay = firstStep + inSession + 1;
@@ -122,14 +128,16 @@ void ReportFailure(const fuzz::Session &session, const fuzz::Failure &failure, u
         fuzz::Failure again = fuzz::RunSession(shrunk, false);
         std::printf("  shrunk to %zu step(s), then DeInitKeloVideo and unload; it fails with: %s\n", shrunk.size(),
                     again.message.c_str());
-        for (size_t i = 0; i < shrunk.size(); ++i) std::printf("    %zu. %s\n", i + 1, fuzz::Describe(shrunk[i]).c_str());
+        for (size_t i = 0; i < shrunk.size(); ++i)
+            std::printf("    %zu. %s\n", i + 1, fuzz::Describe(shrunk[i]).c_str());
     }
     std::fflush(stdout);
 }
 
 // Runs one seed's sessions (or only options.session), each on a fresh
 // machine, so that one failing session does not hide the next.
-void RunSeed(unsigned long long seed, const Options &options, Totals &totals) {
+void RunSeed(unsigned long long seed, const Options &options, Totals &totals)
+{
     g_currentSeed = seed;
     std::vector<fuzz::Session> sessions = fuzz::GenerateSessions(seed, options.steps);
     size_t firstStep = 0;
@@ -146,13 +154,15 @@ void RunSeed(unsigned long long seed, const Options &options, Totals &totals) {
     }
 }
 
-bool ParseNumber(const char *text, unsigned long long &value) {
+bool ParseNumber(const char *text, unsigned long long &value)
+{
     char *end = nullptr;
     value = std::strtoull(text, &end, 10);
     return end && end != text && *end == '\0';
 }
 
-void Usage() {
+void Usage()
+{
     std::fprintf(stderr,
                  "usage: %s [--seed N] [--seeds COUNT] [--steps K] [--session S] [--narrate] [--no-shrink]\n"
                  "  runs seeds N .. N+COUNT-1 (default 1, 1 seed), K steps each (default 1000);\n"
@@ -162,16 +172,21 @@ void Usage() {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     g_program = argv[0];
     Options options;
     for (int i = 1; i < argc; ++i) {
         unsigned long long number = 0;
         const bool hasValue = i + 1 < argc;
-        if (!std::strcmp(argv[i], "--narrate")) options.narrate = true;
-        else if (!std::strcmp(argv[i], "--no-shrink")) options.shrink = false;
-        else if (!std::strcmp(argv[i], "--seed") && hasValue && ParseNumber(argv[++i], number)) options.seed = number;
-        else if (!std::strcmp(argv[i], "--seeds") && hasValue && ParseNumber(argv[++i], number)) options.seeds = number;
+        if (!std::strcmp(argv[i], "--narrate"))
+            options.narrate = true;
+        else if (!std::strcmp(argv[i], "--no-shrink"))
+            options.shrink = false;
+        else if (!std::strcmp(argv[i], "--seed") && hasValue && ParseNumber(argv[++i], number))
+            options.seed = number;
+        else if (!std::strcmp(argv[i], "--seeds") && hasValue && ParseNumber(argv[++i], number))
+            options.seeds = number;
         else if (!std::strcmp(argv[i], "--session") && hasValue && ParseNumber(argv[++i], number))
             options.session = static_cast<size_t>(number);
         else if (!std::strcmp(argv[i], "--steps") && hasValue && ParseNumber(argv[++i], number) && number > 0)

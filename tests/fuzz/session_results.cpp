@@ -18,68 +18,88 @@ struct ResultTable {
     bool needsVideoUp;  // VERR_NOT_INITIALIZED, and nothing else, without a capture window
 };
 
-const ResultTable &TableOf(Export which) {
+const ResultTable &TableOf(Export which)
+{
     static const ResultTable kNone = {{}, false, false};
     static const ResultTable kInit = {{RIVUDAZU_OK, VERR_PARENT_WINDOW, VERR_BOARD_NOT_OPEN, VERR_CAPTURE_WINDOW,
                                        VERR_DRIVER_CONNECT, VERR_NO_DRIVER_RESPONSE, VERR_GET_FORMAT, VERR_SET_FORMAT,
                                        VERR_PREVIEW_AT_INIT, VERR_BAD_SOURCE, TVERR_SOURCE, VERR_BOARD_CALL},
-                                      true, false};
+                                      true,
+                                      false};
     static const ResultTable kAlwaysOk = {{RIVUDAZU_OK}, false, false};
     static const ResultTable kColorKey = {{0, 1}, false, false};
-    static const ResultTable kGeometry = {{RIVUDAZU_OK, VERR_NOT_INITIALIZED, VERR_GET_FORMAT, VERR_SET_FORMAT},
-                                          false, true};
-    static const ResultTable kOverlay = {{RIVUDAZU_OK, VERR_NOT_INITIALIZED, VERR_GET_CAPS, VERR_NO_OVERLAY,
-                                          VERR_OVERLAY_SWITCH},
-                                         false, true};
-    static const ResultTable kPreview = {{RIVUDAZU_OK, VERR_NOT_INITIALIZED, VERR_PREVIEW_RATE, VERR_PREVIEW_MODE},
-                                         false, true};
+    static const ResultTable kGeometry = {
+        {RIVUDAZU_OK, VERR_NOT_INITIALIZED, VERR_GET_FORMAT, VERR_SET_FORMAT}, false, true};
+    static const ResultTable kOverlay = {
+        {RIVUDAZU_OK, VERR_NOT_INITIALIZED, VERR_GET_CAPS, VERR_NO_OVERLAY, VERR_OVERLAY_SWITCH}, false, true};
+    static const ResultTable kPreview = {
+        {RIVUDAZU_OK, VERR_NOT_INITIALIZED, VERR_PREVIEW_RATE, VERR_PREVIEW_MODE}, false, true};
     static const ResultTable kDisable = {{RIVUDAZU_OK, VERR_NOT_INITIALIZED, VERR_PREVIEW_MODE}, false, true};
-    static const ResultTable kGrab = {{RIVUDAZU_OK, VERR_NOT_INITIALIZED, VERR_GRAB_FRAME, VERR_CLIPBOARD_COPY},
-                                      false, true};
-    static const ResultTable kDriver = {{RIVUDAZU_OK, VERR_CAPTURE_WINDOW, VERR_DRIVER_CONNECT,
-                                         VERR_NO_DRIVER_RESPONSE, VERR_GET_FORMAT, VERR_SET_FORMAT,
-                                         VERR_PREVIEW_AT_INIT, TVERR_SOURCE, VERR_BOARD_NOT_OPEN, VERR_BOARD_CALL,
-                                         VERR_NOT_TUNER_SOURCE},
-                                        true, false};
-    static const ResultTable kSource = {{RIVUDAZU_OK, VERR_NOT_INITIALIZED, VERR_BAD_SOURCE, TVERR_SOURCE,
-                                         VERR_BOARD_NOT_OPEN, VERR_BOARD_CALL},
-                                        true, true};
-    static const ResultTable kChannel = {{RIVUDAZU_OK, VERR_NOT_INITIALIZED, VERR_NOT_TUNER_SOURCE, TVERR_CHANNEL,
-                                          VERR_BOARD_NOT_OPEN, VERR_BOARD_CALL},
-                                         true, true};
+    static const ResultTable kGrab = {
+        {RIVUDAZU_OK, VERR_NOT_INITIALIZED, VERR_GRAB_FRAME, VERR_CLIPBOARD_COPY}, false, true};
+    static const ResultTable kDriver = {{RIVUDAZU_OK, VERR_CAPTURE_WINDOW, VERR_DRIVER_CONNECT, VERR_NO_DRIVER_RESPONSE,
+                                         VERR_GET_FORMAT, VERR_SET_FORMAT, VERR_PREVIEW_AT_INIT, TVERR_SOURCE,
+                                         VERR_BOARD_NOT_OPEN, VERR_BOARD_CALL, VERR_NOT_TUNER_SOURCE},
+                                        true,
+                                        false};
+    static const ResultTable kSource = {
+        {RIVUDAZU_OK, VERR_NOT_INITIALIZED, VERR_BAD_SOURCE, TVERR_SOURCE, VERR_BOARD_NOT_OPEN, VERR_BOARD_CALL},
+        true,
+        true};
+    static const ResultTable kChannel = {
+        {RIVUDAZU_OK, VERR_NOT_INITIALIZED, VERR_NOT_TUNER_SOURCE, TVERR_CHANNEL, VERR_BOARD_NOT_OPEN, VERR_BOARD_CALL},
+        true,
+        true};
     static const ResultTable kMute = {{RIVUDAZU_OK, TVERR_MUTE, VERR_BOARD_NOT_OPEN, VERR_BOARD_CALL}, true, false};
     static const ResultTable kPicture = {{RIVUDAZU_OK, VERR_BOARD_NOT_OPEN, VERR_BOARD_CALL}, true, false};
-    static const ResultTable kSync = {{RIVUDAZU_OK, VERR_NOT_INITIALIZED, VERR_BOARD_NOT_OPEN, VERR_BOARD_CALL},
-                                      true, true};
+    static const ResultTable kSync = {
+        {RIVUDAZU_OK, VERR_NOT_INITIALIZED, VERR_BOARD_NOT_OPEN, VERR_BOARD_CALL}, true, true};
     static const ResultTable kSizes = {{RIVUDAZU_OK, VERR_BOARD_NOT_OPEN, VERR_BOARD_CALL}, false, false};
 
     switch (which) {
-    case Export::InitKeloVideo: return kInit;
+    case Export::InitKeloVideo:
+        return kInit;
     case Export::DeInitKeloVideo:
-    case Export::SetKeloToResizeNow: return kAlwaysOk;
-    case Export::SetKeloVideoColorKey: return kColorKey;
+    case Export::SetKeloToResizeNow:
+        return kAlwaysOk;
+    case Export::SetKeloVideoColorKey:
+        return kColorKey;
     case Export::SetKeloWindowSize:
-    case Export::SetKeloWindowPos: return kGeometry;
-    case Export::SetKeloOverlayModeOn: return kOverlay;
+    case Export::SetKeloWindowPos:
+        return kGeometry;
+    case Export::SetKeloOverlayModeOn:
+        return kOverlay;
     case Export::SetKeloPreviewModeOn:
-    case Export::SetKeloPreviewRate: return kPreview;
-    case Export::SetKeloVideoDisable: return kDisable;
-    case Export::StartKeloFrameGrab: return kGrab;
-    case Export::SetKeloVideoDriver: return kDriver;
-    case Export::SetKeloVideoSource: return kSource;
-    case Export::SetKeloVideoChannel: return kChannel;
-    case Export::SetKeloAudioMuteOn: return kMute;
+    case Export::SetKeloPreviewRate:
+        return kPreview;
+    case Export::SetKeloVideoDisable:
+        return kDisable;
+    case Export::StartKeloFrameGrab:
+        return kGrab;
+    case Export::SetKeloVideoDriver:
+        return kDriver;
+    case Export::SetKeloVideoSource:
+        return kSource;
+    case Export::SetKeloVideoChannel:
+        return kChannel;
+    case Export::SetKeloAudioMuteOn:
+        return kMute;
     case Export::SetKeloVideoBrightness:
     case Export::SetKeloVideoContrast:
     case Export::SetKeloVideoHue:
-    case Export::SetKeloVideoSaturation: return kPicture;
-    case Export::IsSourceSyncd: return kSync;
-    case Export::GetKeloVideoSizesBitmap: return kSizes;
-    default: return kNone;  // the getters return handles or numbers: checked by the runner
+    case Export::SetKeloVideoSaturation:
+        return kPicture;
+    case Export::IsSourceSyncd:
+        return kSync;
+    case Export::GetKeloVideoSizesBitmap:
+        return kSizes;
+    default:
+        return kNone;  // the getters return handles or numbers: checked by the runner
     }
 }
 
-bool IsPictureControl(Export which) {
+bool IsPictureControl(Export which)
+{
     return which == Export::SetKeloVideoBrightness || which == Export::SetKeloVideoContrast ||
            which == Export::SetKeloVideoHue || which == Export::SetKeloVideoSaturation;
 }
@@ -88,14 +108,16 @@ const DWORD kLowHalf = 0xFFFFu;
 
 }  // namespace
 
-std::string ResultText(DWORD result) {
+std::string ResultText(DWORD result)
+{
     char number[16];
     std::snprintf(number, sizeof number, "0x%08lX", static_cast<unsigned long>(result));
     const char *name = RivudazuResultName(result);
     return name ? std::string(name) + " (" + number + ")" : std::string(number) + " (not a library code)";
 }
 
-std::string CheckResult(Export which, DWORD result, const CallContext &context) {
+std::string CheckResult(Export which, DWORD result, const CallContext &context)
+{
     const ResultTable &table = TableOf(which);
     const std::string got = std::string(ExportName(which)) + " returned " + ResultText(result);
 

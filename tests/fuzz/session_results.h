@@ -13,9 +13,9 @@ namespace fuzz {
 // What the host knew just before the call.
 struct CallContext {
     const DWORD *args = nullptr;
-    bool videoUp = false;          // GetKeloCaptureWindow() was not NULL
-    bool pluginLoaded = false;     // a test plug-in was loaded
-    bool hostArgIsWindow = false;  // InitKeloVideo: its host window argument is a live window
+    bool videoUp = false;                            // GetKeloCaptureWindow() was not NULL
+    bool pluginLoaded = false;                       // a test plug-in was loaded
+    bool hostArgIsWindow = false;                    // InitKeloVideo: its host window argument is a live window
     const std::set<DWORD> *boardStatuses = nullptr;  // every status the board model can report now
 };
 

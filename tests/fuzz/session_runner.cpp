@@ -32,7 +32,8 @@ const DWORD kHighestChannel = 0xFFFFu;
 // A geometric draw of "calls until the next failure" stops here.
 const int kLongestFaultSkip = 100000;
 
-std::string Describe(const sim::Accounts &a) {
+std::string Describe(const sim::Accounts &a)
+{
     std::ostringstream text;
     text << "windows " << a.windows << ", classes " << a.classes << ", GDI objects " << a.gdiObjects << ", DCs "
          << a.deviceContexts << ", local blocks " << a.localBlocks << ", global blocks " << a.globalBlocks
@@ -41,13 +42,15 @@ std::string Describe(const sim::Accounts &a) {
     return text.str();
 }
 
-std::string HandleText(HWND window) {
+std::string HandleText(HWND window)
+{
     char text[32];
     std::snprintf(text, sizeof text, "%p", static_cast<void *>(window));
     return text;
 }
 
-void EmptyTheClipboard() {
+void EmptyTheClipboard()
+{
     if (OpenClipboard(nullptr)) {
         EmptyClipboard();
         CloseClipboard();
@@ -94,13 +97,15 @@ private:
 
 // One kind per platform call that saw the misuse, so that shrinking keeps
 // to the same fault.
-void SessionRun::FailMisuse(const std::string &misuse) {
+void SessionRun::FailMisuse(const std::string &misuse)
+{
     // Handles differ from run to run; the rest of the line names the fault.
     std::string kind;
     for (size_t i = 0; i < misuse.size(); ++i) {
         if (misuse.compare(i, 2, "0x") == 0) {
             kind += "#";
-            for (i += 2; i < misuse.size() && std::isxdigit(static_cast<unsigned char>(misuse[i])); ++i) {}
+            for (i += 2; i < misuse.size() && std::isxdigit(static_cast<unsigned char>(misuse[i])); ++i) {
+            }
             --i;
         } else {
             kind += misuse[i];
@@ -109,7 +114,8 @@ void SessionRun::FailMisuse(const std::string &misuse) {
     Fail("misuse: " + kind, "the platform saw a misuse: " + misuse);
 }
 
-void SessionRun::Fail(const std::string &kind, const std::string &message) {
+void SessionRun::Fail(const std::string &kind, const std::string &message)
+{
     if (failure_.failed) return;
     failure_.failed = true;
     failure_.step = index_;
@@ -118,7 +124,8 @@ void SessionRun::Fail(const std::string &kind, const std::string &message) {
     if (narrate_) std::printf("      FAILED: %s\n", message.c_str());
 }
 
-Failure SessionRun::Run(const Session &session) {
+Failure SessionRun::Run(const Session &session)
+{
     host::ResetMachine();
     // Traced by default, so that the bounded formatting runs; a step may
     // switch it off again before the load.
@@ -149,20 +156,33 @@ Failure SessionRun::Run(const Session &session) {
     return failure_;
 }
 
-void SessionRun::Execute(const Step &step) {
+void SessionRun::Execute(const Step &step)
+{
     switch (step.kind) {
     case StepKind::RegistryValue:
     case StepKind::RegistryDeleteKey:
-    case StepKind::IniValue: Configure(step); return;
-    case StepKind::BoardScript: ScriptBoard(step); return;
-    case StepKind::CaptureScript: ScriptCapture(step); return;
+    case StepKind::IniValue:
+        Configure(step);
+        return;
+    case StepKind::BoardScript:
+        ScriptBoard(step);
+        return;
+    case StepKind::CaptureScript:
+        ScriptCapture(step);
+        return;
     case StepKind::PluginInstall:
         ThePlugin().freeFails = step.detail != 0;
         ThePlugin().Install(static_cast<PluginModel::Variant>(step.which));
         return;
-    case StepKind::PluginAnswer: ThePlugin().answers[static_cast<LONG>(step.values[0])] = static_cast<LONG>(step.values[1]); return;
-    case StepKind::FaultRate: rates_.emplace_back(step.which, step.detail); return;
-    case StepKind::FaultNext: pendingFaults_.push_back(step); return;
+    case StepKind::PluginAnswer:
+        ThePlugin().answers[static_cast<LONG>(step.values[0])] = static_cast<LONG>(step.values[1]);
+        return;
+    case StepKind::FaultRate:
+        rates_.emplace_back(step.which, step.detail);
+        return;
+    case StepKind::FaultNext:
+        pendingFaults_.push_back(step);
+        return;
     case StepKind::Load: {
         if (loaded_) return;
         const int gdiBefore = sim::Live().gdiObjects;
@@ -175,12 +195,17 @@ void SessionRun::Execute(const Step &step) {
         if (narrate_) std::printf("      -> %s\n", loaded_ ? "loaded" : "the load failed");
         return;
     }
-    case StepKind::Call: Call(step); return;
-    default: HostAction(step); return;
+    case StepKind::Call:
+        Call(step);
+        return;
+    default:
+        HostAction(step);
+        return;
     }
 }
 
-void SessionRun::Configure(const Step &step) {
+void SessionRun::Configure(const Step &step)
+{
     const RegistryPlace &place = RegistryPlaces()[step.which];
     if (step.kind == StepKind::RegistryDeleteKey) {
         RegDeleteTreeA(place.root, place.path);
@@ -204,45 +229,72 @@ void SessionRun::Configure(const Step &step) {
     RegCloseKey(key);
 }
 
-void SessionRun::ScriptBoard(const Step &step) {
+void SessionRun::ScriptBoard(const Step &step)
+{
     BoardModel &board = TheBoard();
     const int command = static_cast<int>(step.values[0]);
     const bool on = step.values[1] != 0;
     switch (static_cast<BoardField>(step.which)) {
-    case BoardField::RefuseOpen: board.refuseOpen = on; break;
-    case BoardField::FailGetBlock: board.failGetBlock = on; break;
-    case BoardField::NullBlock: board.nullBlock = on; break;
-    case BoardField::BadHeadMagic: board.badHeadMagic = on; break;
-    case BoardField::BadTailMagic: board.badTailMagic = on; break;
+    case BoardField::RefuseOpen:
+        board.refuseOpen = on;
+        break;
+    case BoardField::FailGetBlock:
+        board.failGetBlock = on;
+        break;
+    case BoardField::NullBlock:
+        board.nullBlock = on;
+        break;
+    case BoardField::BadHeadMagic:
+        board.badHeadMagic = on;
+        break;
+    case BoardField::BadTailMagic:
+        board.badTailMagic = on;
+        break;
     case BoardField::FailCommand:
-        if (on) board.failCommand.insert(command); else board.failCommand.erase(command);
+        if (on)
+            board.failCommand.insert(command);
+        else
+            board.failCommand.erase(command);
         break;
     case BoardField::CommandStatus:
         board.commandStatus[command] = step.values[1];
         boardStatuses_.insert(step.values[1]);
         break;
     case BoardField::KeepStatus:
-        if (on) board.keepStatus.insert(command); else board.keepStatus.erase(command);
+        if (on)
+            board.keepStatus.insert(command);
+        else
+            board.keepStatus.erase(command);
         break;
-    case BoardField::CommandReply: board.commandReply[command] = step.values[1]; break;
+    case BoardField::CommandReply:
+        board.commandReply[command] = step.values[1];
+        break;
     case BoardField::LastStatus:
         board.lastStatusMode = static_cast<BoardModel::LastStatus>(step.values[0] % 4);
         board.lastStatusAnswer = step.values[1];
         boardStatuses_.insert(step.values[1]);
         break;
-    case BoardField::FailVideoSizes: board.failVideoSizes = on; break;
-    case BoardField::VideoSizesNoWrite: board.videoSizesNoWrite = on; break;
-    case BoardField::VideoSizes: board.videoSizes = step.values[1]; break;
+    case BoardField::FailVideoSizes:
+        board.failVideoSizes = on;
+        break;
+    case BoardField::VideoSizesNoWrite:
+        board.videoSizesNoWrite = on;
+        break;
+    case BoardField::VideoSizes:
+        board.videoSizes = step.values[1];
+        break;
     case BoardField::StatusOnCaptureConnect:
         board.writeStatusOnCaptureConnect = true;
         board.statusOnCaptureConnect = step.values[1];
         boardStatuses_.insert(step.values[1]);
         break;
-    case BoardField::Count: break;
+    case BoardField::Count:
+        break;
     }
 }
 
-void SessionRun::ScriptCapture(const Step &step) {
+void SessionRun::ScriptCapture(const Step &step)
+{
     CaptureModel &capture = TheCapture();
     CaptureDriverSlot &slot = capture.slots[step.detail % CaptureModel::SLOTS];
     const bool on = step.values[0] != 0;
@@ -251,29 +303,61 @@ void SessionRun::ScriptCapture(const Step &step) {
         capture.AddDriver(step.detail, step.text, static_cast<LONG>(step.values[0]), static_cast<LONG>(step.values[1]),
                           static_cast<WORD>(step.values[2]));
         break;
-    case CaptureField::RemoveDriver: slot = CaptureDriverSlot(); break;
-    case CaptureField::Connects: slot.connects = on; break;
-    case CaptureField::GetCapsFails: slot.getCapsFails = on; break;
-    case CaptureField::HasOverlay: slot.hasOverlay = on; break;
-    case CaptureField::FormatSizeZero: slot.formatSizeZero = on; break;
-    case CaptureField::FormatSizeOverride: slot.formatSizeOverride = step.values[0]; break;
-    case CaptureField::GetFormatFails: slot.getFormatFails = on; break;
-    case CaptureField::SetFormatRefused: slot.setFormatRefused = on; break;
-    case CaptureField::OverlayRefused: slot.overlayRefused = on; break;
-    case CaptureField::PreviewRefused: slot.previewRefused = on; break;
-    case CaptureField::PreviewRateRefused: slot.previewRateRefused = on; break;
-    case CaptureField::GrabFails: slot.grabFails = on; break;
-    case CaptureField::CopyFails: slot.copyFails = on; break;
-    case CaptureField::FormatBytes: slot.format = step.data; break;
-    case CaptureField::FailCreateWindow: capture.failCreateWindow = on; break;
-    case CaptureField::Count: break;
+    case CaptureField::RemoveDriver:
+        slot = CaptureDriverSlot();
+        break;
+    case CaptureField::Connects:
+        slot.connects = on;
+        break;
+    case CaptureField::GetCapsFails:
+        slot.getCapsFails = on;
+        break;
+    case CaptureField::HasOverlay:
+        slot.hasOverlay = on;
+        break;
+    case CaptureField::FormatSizeZero:
+        slot.formatSizeZero = on;
+        break;
+    case CaptureField::FormatSizeOverride:
+        slot.formatSizeOverride = step.values[0];
+        break;
+    case CaptureField::GetFormatFails:
+        slot.getFormatFails = on;
+        break;
+    case CaptureField::SetFormatRefused:
+        slot.setFormatRefused = on;
+        break;
+    case CaptureField::OverlayRefused:
+        slot.overlayRefused = on;
+        break;
+    case CaptureField::PreviewRefused:
+        slot.previewRefused = on;
+        break;
+    case CaptureField::PreviewRateRefused:
+        slot.previewRateRefused = on;
+        break;
+    case CaptureField::GrabFails:
+        slot.grabFails = on;
+        break;
+    case CaptureField::CopyFails:
+        slot.copyFails = on;
+        break;
+    case CaptureField::FormatBytes:
+        slot.format = step.data;
+        break;
+    case CaptureField::FailCreateWindow:
+        capture.failCreateWindow = on;
+        break;
+    case CaptureField::Count:
+        break;
     }
 }
 
 // Each rate fault fails its call once, after a geometric number of calls
 // that succeed; the draw comes from the step's own salt, so the step fails
 // the same way when a shrunk session runs it again.
-void SessionRun::ArmFaults(const Step &step) {
+void SessionRun::ArmFaults(const Step &step)
+{
     for (const std::pair<int, int> &rate : rates_) {
         // A draw of its own per call: dropping one rate while shrinking
         // leaves where the others fall unchanged.
@@ -291,57 +375,92 @@ void SessionRun::ArmFaults(const Step &step) {
     pendingFaults_.clear();
 }
 
-HWND SessionRun::Resolve(WindowRole role) {
+HWND SessionRun::Resolve(WindowRole role)
+{
     switch (role) {
-    case WindowRole::Null: return nullptr;
-    case WindowRole::Host: return host_;
-    case WindowRole::StaleHost: return staleHost_ ? staleHost_ : kGarbageWindow;
-    case WindowRole::VideoParent: return loaded_ ? lib_.GetKeloVideoParentWindow() : nullptr;
-    case WindowRole::Capture: return loaded_ ? lib_.GetKeloCaptureWindow() : nullptr;
+    case WindowRole::Null:
+        return nullptr;
+    case WindowRole::Host:
+        return host_;
+    case WindowRole::StaleHost:
+        return staleHost_ ? staleHost_ : kGarbageWindow;
+    case WindowRole::VideoParent:
+        return loaded_ ? lib_.GetKeloVideoParentWindow() : nullptr;
+    case WindowRole::Capture:
+        return loaded_ ? lib_.GetKeloCaptureWindow() : nullptr;
     case WindowRole::StaleLibrary:
         for (auto it = libraryWindowsSeen_.rbegin(); it != libraryWindowsSeen_.rend(); ++it)
             if (!IsWindow(*it)) return *it;
         return kGarbageWindow;
     case WindowRole::Garbage:
-    case WindowRole::Count: break;
+    case WindowRole::Count:
+        break;
     }
     return kGarbageWindow;
 }
 
-DWORD SessionRun::Invoke(Export which, const DWORD *v, HWND hostArgument, LONG *inSync, DWORD *sizes) {
+DWORD SessionRun::Invoke(Export which, const DWORD *v, HWND hostArgument, LONG *inSync, DWORD *sizes)
+{
     const LONG *s = reinterpret_cast<const LONG *>(v);
     switch (which) {
-    case Export::InitKeloVideo: return lib_.InitKeloVideo(hostArgument, s[1], s[2], s[3], s[4], v[5], s[6], v[7], s[8]);
-    case Export::DeInitKeloVideo: return lib_.DeInitKeloVideo();
-    case Export::GetKeloCaptureWindow: return lib_.GetKeloCaptureWindow() ? 1 : 0;
-    case Export::GetKeloVideoParentWindow: return lib_.GetKeloVideoParentWindow() ? 1 : 0;
-    case Export::SetKeloVideoColorKey: return static_cast<DWORD>(lib_.SetKeloVideoColorKey(v[0]));
-    case Export::SetKeloWindowSize: return lib_.SetKeloWindowSize(s[0], s[1]);
-    case Export::SetKeloWindowPos: return lib_.SetKeloWindowPos(s[0], s[1], s[2], s[3]);
-    case Export::SetKeloToResizeNow: return lib_.SetKeloToResizeNow();
-    case Export::SetKeloOverlayModeOn: return lib_.SetKeloOverlayModeOn(v[0]);
-    case Export::SetKeloPreviewModeOn: return lib_.SetKeloPreviewModeOn(v[0], s[1]);
-    case Export::SetKeloPreviewRate: return lib_.SetKeloPreviewRate(s[0]);
-    case Export::SetKeloVideoDisable: return lib_.SetKeloVideoDisable();
-    case Export::StartKeloFrameGrab: return lib_.StartKeloFrameGrab();
-    case Export::SetKeloVideoDriver: return lib_.SetKeloVideoDriver(s[0]);
-    case Export::SetKeloVideoSource: return lib_.SetKeloVideoSource(v[0]);
-    case Export::SetKeloVideoChannel: return lib_.SetKeloVideoChannel(s[0]);
-    case Export::SetKeloAudioMuteOn: return lib_.SetKeloAudioMuteOn(v[0]);
-    case Export::SetKeloVideoBrightness: return lib_.SetKeloVideoBrightness(s[0]);
-    case Export::SetKeloVideoContrast: return lib_.SetKeloVideoContrast(s[0]);
-    case Export::SetKeloVideoHue: return lib_.SetKeloVideoHue(s[0]);
-    case Export::SetKeloVideoSaturation: return lib_.SetKeloVideoSaturation(s[0]);
-    case Export::IsSourceSyncd: return lib_.IsSourceSyncd(inSync);
-    case Export::GetKeloMaxChannel: return lib_.GetKeloMaxChannel();
-    case Export::GetKeloMinChannel: return lib_.GetKeloMinChannel();
-    case Export::GetKeloVideoSizesBitmap: return lib_.GetKeloVideoSizesBitmap(sizes);
-    case Export::Count: break;
+    case Export::InitKeloVideo:
+        return lib_.InitKeloVideo(hostArgument, s[1], s[2], s[3], s[4], v[5], s[6], v[7], s[8]);
+    case Export::DeInitKeloVideo:
+        return lib_.DeInitKeloVideo();
+    case Export::GetKeloCaptureWindow:
+        return lib_.GetKeloCaptureWindow() ? 1 : 0;
+    case Export::GetKeloVideoParentWindow:
+        return lib_.GetKeloVideoParentWindow() ? 1 : 0;
+    case Export::SetKeloVideoColorKey:
+        return static_cast<DWORD>(lib_.SetKeloVideoColorKey(v[0]));
+    case Export::SetKeloWindowSize:
+        return lib_.SetKeloWindowSize(s[0], s[1]);
+    case Export::SetKeloWindowPos:
+        return lib_.SetKeloWindowPos(s[0], s[1], s[2], s[3]);
+    case Export::SetKeloToResizeNow:
+        return lib_.SetKeloToResizeNow();
+    case Export::SetKeloOverlayModeOn:
+        return lib_.SetKeloOverlayModeOn(v[0]);
+    case Export::SetKeloPreviewModeOn:
+        return lib_.SetKeloPreviewModeOn(v[0], s[1]);
+    case Export::SetKeloPreviewRate:
+        return lib_.SetKeloPreviewRate(s[0]);
+    case Export::SetKeloVideoDisable:
+        return lib_.SetKeloVideoDisable();
+    case Export::StartKeloFrameGrab:
+        return lib_.StartKeloFrameGrab();
+    case Export::SetKeloVideoDriver:
+        return lib_.SetKeloVideoDriver(s[0]);
+    case Export::SetKeloVideoSource:
+        return lib_.SetKeloVideoSource(v[0]);
+    case Export::SetKeloVideoChannel:
+        return lib_.SetKeloVideoChannel(s[0]);
+    case Export::SetKeloAudioMuteOn:
+        return lib_.SetKeloAudioMuteOn(v[0]);
+    case Export::SetKeloVideoBrightness:
+        return lib_.SetKeloVideoBrightness(s[0]);
+    case Export::SetKeloVideoContrast:
+        return lib_.SetKeloVideoContrast(s[0]);
+    case Export::SetKeloVideoHue:
+        return lib_.SetKeloVideoHue(s[0]);
+    case Export::SetKeloVideoSaturation:
+        return lib_.SetKeloVideoSaturation(s[0]);
+    case Export::IsSourceSyncd:
+        return lib_.IsSourceSyncd(inSync);
+    case Export::GetKeloMaxChannel:
+        return lib_.GetKeloMaxChannel();
+    case Export::GetKeloMinChannel:
+        return lib_.GetKeloMinChannel();
+    case Export::GetKeloVideoSizesBitmap:
+        return lib_.GetKeloVideoSizesBitmap(sizes);
+    case Export::Count:
+        break;
     }
     return 0;
 }
 
-void SessionRun::Call(const Step &step) {
+void SessionRun::Call(const Step &step)
+{
     if (!loaded_) return;
     const Export which = static_cast<Export>(step.which);
     const std::string name = ExportName(which);
@@ -360,8 +479,8 @@ void SessionRun::Call(const Step &step) {
     const bool withAddress = step.values[0] != 0;
 
     ArmFaults(step);
-    const DWORD result = Invoke(which, step.values, hostArgument, withAddress ? &inSync : nullptr,
-                                withAddress ? &sizes : nullptr);
+    const DWORD result =
+        Invoke(which, step.values, hostArgument, withAddress ? &inSync : nullptr, withAddress ? &sizes : nullptr);
     sim::ClearFaults();
     if (narrate_) std::printf("      -> %s\n", ResultText(result).c_str());
 
@@ -387,7 +506,8 @@ void SessionRun::Call(const Step &step) {
 
 // Non-zero mutes, 0 gives sound: what reaches the board or the plug-in must
 // say the same, whatever bits of the argument are set.
-void SessionRun::CheckMuteCommands(DWORD on, size_t boardBefore, size_t pluginBefore) {
+void SessionRun::CheckMuteCommands(DWORD on, size_t boardBefore, size_t pluginBefore)
+{
     const std::vector<BoardCommandRecord> &commands = TheBoard().commands;
     for (size_t i = boardBefore; i < commands.size(); ++i) {
         if (commands[i].commandId != BOARD_CMD_MUTE) continue;
@@ -404,14 +524,18 @@ void SessionRun::CheckMuteCommands(DWORD on, size_t boardBefore, size_t pluginBe
         if (calls[i].id != TVPARAM_AUDIO) continue;
         const LONG expected = on ? TVAUDIO_QUIET : TVAUDIO_SOUND;
         if (calls[i].value != expected)
-            return Fail("mute sent", "SetKeloAudioMuteOn sent the plug-in audio value " + std::to_string(calls[i].value));
+            return Fail("mute sent",
+                        "SetKeloAudioMuteOn sent the plug-in audio value " + std::to_string(calls[i].value));
     }
 }
 
-void SessionRun::HostAction(const Step &step) {
+void SessionRun::HostAction(const Step &step)
+{
     ArmFaults(step);
     switch (step.kind) {
-    case StepKind::Pump: host::PumpMessages(); break;
+    case StepKind::Pump:
+        host::PumpMessages();
+        break;
     case StepKind::DestroyHostWindow:
         if (host_ && IsWindow(host_)) {
             DestroyWindow(host_);
@@ -435,9 +559,14 @@ void SessionRun::HostAction(const Step &step) {
         WPARAM wParam = 0;
         LPARAM lParam = 0;
         switch (static_cast<HostMessage>(step.detail)) {
-        case HostMessage::Close: break;
-        case HostMessage::SetFocus: message = WM_SETFOCUS; break;
-        case HostMessage::QueryNewPalette: message = WM_QUERYNEWPALETTE; break;
+        case HostMessage::Close:
+            break;
+        case HostMessage::SetFocus:
+            message = WM_SETFOCUS;
+            break;
+        case HostMessage::QueryNewPalette:
+            message = WM_QUERYNEWPALETTE;
+            break;
         case HostMessage::PaletteChanged:
             message = WM_PALETTECHANGED;
             wParam = reinterpret_cast<WPARAM>(host_);
@@ -450,7 +579,8 @@ void SessionRun::HostAction(const Step &step) {
             InvalidateRect(window, nullptr, TRUE);
             UpdateWindow(window);
             return;
-        case HostMessage::Count: break;
+        case HostMessage::Count:
+            break;
         }
         if (step.values[0]) {
             PostMessageA(window, message, wParam, lParam);
@@ -460,11 +590,13 @@ void SessionRun::HostAction(const Step &step) {
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
-void SessionRun::CheckAfterStep() {
+void SessionRun::CheckAfterStep()
+{
     sim::ClearFaults();
     if (host_ && !IsWindow(host_)) {
         staleHost_ = host_;
@@ -499,7 +631,8 @@ void SessionRun::CheckAfterStep() {
     }
 }
 
-void SessionRun::CheckNothingOfTheLibraryLeft(const std::string &when) {
+void SessionRun::CheckNothingOfTheLibraryLeft(const std::string &when)
+{
     if (lib_.GetKeloVideoParentWindow() || lib_.GetKeloCaptureWindow())
         return Fail("left " + when, "a window handle is still recorded " + when);
     if (host_ && !host::ChildrenTopFirst(host_).empty())
@@ -515,7 +648,8 @@ void SessionRun::CheckNothingOfTheLibraryLeft(const std::string &when) {
     if (ThePlugin().AnyLoaded()) return Fail("left " + when, "the plug-in is loaded " + when);
 }
 
-void SessionRun::End() {
+void SessionRun::End()
+{
     sim::ClearFaults();
     if (loaded_) {
         const DWORD result = lib_.DeInitKeloVideo();

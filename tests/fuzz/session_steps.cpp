@@ -14,11 +14,13 @@ namespace fuzz {
 namespace {
 
 const char *const kExportNames[] = {
-    "InitKeloVideo", "DeInitKeloVideo", "GetKeloCaptureWindow", "GetKeloVideoParentWindow", "SetKeloVideoColorKey",
-    "SetKeloWindowSize", "SetKeloWindowPos", "SetKeloToResizeNow", "SetKeloOverlayModeOn", "SetKeloPreviewModeOn",
-    "SetKeloPreviewRate", "SetKeloVideoDisable", "StartKeloFrameGrab", "SetKeloVideoDriver", "SetKeloVideoSource",
-    "SetKeloVideoChannel", "SetKeloAudioMuteOn", "SetKeloVideoBrightness", "SetKeloVideoContrast", "SetKeloVideoHue",
-    "SetKeloVideoSaturation", "IsSourceSyncd", "GetKeloMaxChannel", "GetKeloMinChannel", "GetKeloVideoSizesBitmap",
+    "InitKeloVideo",           "DeInitKeloVideo",        "GetKeloCaptureWindow", "GetKeloVideoParentWindow",
+    "SetKeloVideoColorKey",    "SetKeloWindowSize",      "SetKeloWindowPos",     "SetKeloToResizeNow",
+    "SetKeloOverlayModeOn",    "SetKeloPreviewModeOn",   "SetKeloPreviewRate",   "SetKeloVideoDisable",
+    "StartKeloFrameGrab",      "SetKeloVideoDriver",     "SetKeloVideoSource",   "SetKeloVideoChannel",
+    "SetKeloAudioMuteOn",      "SetKeloVideoBrightness", "SetKeloVideoContrast", "SetKeloVideoHue",
+    "SetKeloVideoSaturation",  "IsSourceSyncd",          "GetKeloMaxChannel",    "GetKeloMinChannel",
+    "GetKeloVideoSizesBitmap",
 };
 static_assert(sizeof(kExportNames) / sizeof(kExportNames[0]) == static_cast<size_t>(Export::Count), "export names");
 
@@ -27,29 +29,36 @@ const int kExportArity[] = {9, 0, 0, 0, 1, 2, 4, 0, 1, 2, 1, 0, 0, 1, 1, 1, 1, 1
 static_assert(sizeof(kExportArity) / sizeof(kExportArity[0]) == static_cast<size_t>(Export::Count), "arities");
 
 const char *const kWindowRoleNames[] = {
-    "NULL", "host window", "destroyed host window", "video parent window", "capture window",
-    "destroyed library window", "garbage handle",
+    "NULL",
+    "host window",
+    "destroyed host window",
+    "video parent window",
+    "capture window",
+    "destroyed library window",
+    "garbage handle",
 };
 static_assert(sizeof(kWindowRoleNames) / sizeof(kWindowRoleNames[0]) == static_cast<size_t>(WindowRole::Count),
               "role names");
 
-const char *const kHostMessageNames[] = {"WM_CLOSE", "WM_SETFOCUS", "WM_QUERYNEWPALETTE", "WM_PALETTECHANGED",
-                                         "WM_SIZE", "a repaint (invalidate with erasing, update)"};
+const char *const kHostMessageNames[] = {
+    "WM_CLOSE",          "WM_SETFOCUS", "WM_QUERYNEWPALETTE",
+    "WM_PALETTECHANGED", "WM_SIZE",     "a repaint (invalidate with erasing, update)"};
 static_assert(sizeof(kHostMessageNames) / sizeof(kHostMessageNames[0]) == static_cast<size_t>(HostMessage::Count),
               "message names");
 
 const char *const kBoardFieldNames[] = {
-    "refuseOpen", "failGetBlock", "nullBlock", "badHeadMagic", "badTailMagic", "failCommand", "commandStatus",
-    "keepStatus", "commandReply", "lastStatus", "failVideoSizes", "videoSizesNoWrite", "videoSizes",
-    "statusOnCaptureConnect",
+    "refuseOpen",     "failGetBlock",      "nullBlock",  "badHeadMagic",           "badTailMagic",
+    "failCommand",    "commandStatus",     "keepStatus", "commandReply",           "lastStatus",
+    "failVideoSizes", "videoSizesNoWrite", "videoSizes", "statusOnCaptureConnect",
 };
 static_assert(sizeof(kBoardFieldNames) / sizeof(kBoardFieldNames[0]) == static_cast<size_t>(BoardField::Count),
               "board field names");
 
 const char *const kCaptureFieldNames[] = {
-    "add driver", "remove driver", "connects", "getCapsFails", "hasOverlay", "formatSizeZero",
-    "formatSizeOverride", "getFormatFails", "setFormatRefused", "overlayRefused", "previewRefused",
-    "previewRateRefused", "grabFails", "copyFails", "format bytes", "failCreateWindow",
+    "add driver",       "remove driver",  "connects",           "getCapsFails",
+    "hasOverlay",       "formatSizeZero", "formatSizeOverride", "getFormatFails",
+    "setFormatRefused", "overlayRefused", "previewRefused",     "previewRateRefused",
+    "grabFails",        "copyFails",      "format bytes",       "failCreateWindow",
 };
 static_assert(sizeof(kCaptureFieldNames) / sizeof(kCaptureFieldNames[0]) == static_cast<size_t>(CaptureField::Count),
               "capture field names");
@@ -60,24 +69,27 @@ enum { DRIVERS_PLACE = 0, TVCONTROL_PLACE = 1, DISPLAY_PLACE = 2 };
 
 const int kBoardCommands[] = {BOARD_CMD_CHANNEL, BOARD_CMD_SOURCE, BOARD_CMD_MUTE, BOARD_CMD_PICTURE,
                               BOARD_CMD_SIGNAL_LOCK};
-const LONG kPluginIds[] = {TVPARAM_VIDEO_INPUT, TVPARAM_CHANNEL, TVPARAM_BRIGHTNESS, TVPARAM_CONTRAST,
-                           TVPARAM_HUE, TVPARAM_SATURATION, TVPARAM_AUDIO};
+const LONG kPluginIds[] = {TVPARAM_VIDEO_INPUT, TVPARAM_CHANNEL,    TVPARAM_BRIGHTNESS, TVPARAM_CONTRAST,
+                           TVPARAM_HUE,         TVPARAM_SATURATION, TVPARAM_AUDIO};
 
 std::string Repeat(char c, size_t count) { return std::string(count, c); }
 
 // A board status: success, success in the low half only, the library's own
 // codes, the low half of a refused channel, or anything.
-DWORD BoardStatus(Random &random) {
+DWORD BoardStatus(Random &random)
+{
     return random.EdgeOrAny({0u, 0u, 0x12340000u, 5u, 0x70033003u, 0x00013003u, 0x70044007u, 0x70044014u});
 }
 
-std::string HexByte(unsigned value) {
+std::string HexByte(unsigned value)
+{
     char text[8];
     std::snprintf(text, sizeof text, "%02X", value & 0xFFu);
     return text;
 }
 
-std::string Hex(DWORD value) {
+std::string Hex(DWORD value)
+{
     char text[16];
     std::snprintf(text, sizeof text, "0x%lX", static_cast<unsigned long>(value));
     return text;
@@ -88,28 +100,29 @@ std::string Signed(DWORD value) { return std::to_string(static_cast<long>(static
 // ------------------------------------------------------------- configuration
 
 // Texts that mean something to the value, and texts at the edges of its buffer.
-std::string TextFor(Random &random, const std::string &name) {
+std::string TextFor(Random &random, const std::string &name)
+{
     if (name == "CaptureDescription")
         return random.Pick<std::string>({CaptureModel::kStandardDriverName, CaptureModel::kStandardDriverName,
-                                         "TEST CAPTURE DRIVER", "Second Driver", "", Repeat('d', 255),
-                                         Repeat('d', 256), Repeat('d', 79), Repeat('d', 80)});
+                                         "TEST CAPTURE DRIVER", "Second Driver", "", Repeat('d', 255), Repeat('d', 256),
+                                         Repeat('d', 79), Repeat('d', 80)});
     if (name == "TVControlDLL")
         return random.Pick<std::string>({PluginModel::FileName(PluginModel::Variant::Full),
                                          PluginModel::FileName(PluginModel::Variant::SetTVParamOnly),
                                          PluginModel::FileName(PluginModel::Variant::NoSetTVParam), "missing.dll", "",
                                          Repeat('p', 99), Repeat('p', 100)});
     if (name == "biCompression")
-        return random.Pick<std::string>({"BI_RGB", "bi_rgb", "YUY2", "ABC", "ABCDE", "", Repeat('c', 29),
-                                         Repeat('c', 30)});
+        return random.Pick<std::string>(
+            {"BI_RGB", "bi_rgb", "YUY2", "ABC", "ABCDE", "", Repeat('c', 29), Repeat('c', 30)});
     if (name == "biBitCount")
-        return random.Pick<std::string>({"24", " 24bit", "-8", "0", "abc", "99999999999", "+16", "8",
-                                         Repeat('7', 29), Repeat('7', 30)});
-    if (name == "DisplayBitMask")
-        return random.Pick<std::string>({"1f", "0x7", "0x1f", "7", "", "zz", "fff", "-1"});
+        return random.Pick<std::string>(
+            {"24", " 24bit", "-8", "0", "abc", "99999999999", "+16", "8", Repeat('7', 29), Repeat('7', 30)});
+    if (name == "DisplayBitMask") return random.Pick<std::string>({"1f", "0x7", "0x1f", "7", "", "zz", "fff", "-1"});
     return random.Pick<std::string>({"12", "", Repeat('x', 40)});
 }
 
-Step RegistryValueStep(Random &random, int place, const std::string &name) {
+Step RegistryValueStep(Random &random, int place, const std::string &name)
+{
     Step step;
     step.kind = StepKind::RegistryValue;
     step.which = place;
@@ -138,9 +151,9 @@ Step RegistryValueStep(Random &random, int place, const std::string &name) {
     return step;
 }
 
-void AddConfiguration(Random &random, Session &session, bool pluginConfigured) {
-    if (random.Percent(85))
-        session.push_back(RegistryValueStep(random, DRIVERS_PLACE, "CaptureDescription"));
+void AddConfiguration(Random &random, Session &session, bool pluginConfigured)
+{
+    if (random.Percent(85)) session.push_back(RegistryValueStep(random, DRIVERS_PLACE, "CaptureDescription"));
     if (pluginConfigured) {
         Step install;
         install.kind = StepKind::PluginInstall;
@@ -159,8 +172,8 @@ void AddConfiguration(Random &random, Session &session, bool pluginConfigured) {
     const int extra = random.Between(0, 5);
     for (int i = 0; i < extra; ++i) {
         int place = random.Between(0, 2);
-        static const std::vector<std::string> kDriversNames = {"CaptureDescription", "biCompression", "biBitCount",
-                                                               "MaximumChannel", "MinimumChannel", "Unrelated"};
+        static const std::vector<std::string> kDriversNames = {"CaptureDescription", "biCompression",  "biBitCount",
+                                                               "MaximumChannel",     "MinimumChannel", "Unrelated"};
         std::string name = place == DRIVERS_PLACE     ? random.Pick(kDriversNames)
                            : place == TVCONTROL_PLACE ? std::string("TVControlDLL")
                                                       : std::string("DisplayBitMask");
@@ -185,26 +198,36 @@ void AddConfiguration(Random &random, Session &session, bool pluginConfigured) {
 
 // ------------------------------------------------------------------ devices
 
-Step BoardStep(Random &random) {
+Step BoardStep(Random &random)
+{
     Step step;
     step.kind = StepKind::BoardScript;
     step.which = random.Between(0, static_cast<int>(BoardField::Count) - 1);
     step.values[0] = static_cast<DWORD>(kBoardCommands[random.Below(5)]);
     switch (static_cast<BoardField>(step.which)) {
     case BoardField::CommandStatus:
-    case BoardField::StatusOnCaptureConnect: step.values[1] = BoardStatus(random); break;
-    case BoardField::CommandReply: step.values[1] = random.EdgeOrAny({0u, 1u, 2u}); break;
+    case BoardField::StatusOnCaptureConnect:
+        step.values[1] = BoardStatus(random);
+        break;
+    case BoardField::CommandReply:
+        step.values[1] = random.EdgeOrAny({0u, 1u, 2u});
+        break;
     case BoardField::LastStatus:
         step.values[0] = random.Between(0, 3);
         step.values[1] = BoardStatus(random);
         break;
-    case BoardField::VideoSizes: step.values[1] = random.EdgeOrAny({0x1Fu, 0u, 7u, 0xFFFFFFFFu}); break;
-    default: step.values[1] = random.Percent(70); break;
+    case BoardField::VideoSizes:
+        step.values[1] = random.EdgeOrAny({0x1Fu, 0u, 7u, 0xFFFFFFFFu});
+        break;
+    default:
+        step.values[1] = random.Percent(70);
+        break;
     }
     return step;
 }
 
-Step CaptureStep(Random &random) {
+Step CaptureStep(Random &random)
+{
     Step step;
     step.kind = StepKind::CaptureScript;
     step.which = random.Between(0, static_cast<int>(CaptureField::Count) - 1);
@@ -212,45 +235,50 @@ Step CaptureStep(Random &random) {
     step.values[0] = random.Percent(70);
     switch (static_cast<CaptureField>(step.which)) {
     case CaptureField::AddDriver:
-        step.text = random.Pick<std::string>({CaptureModel::kStandardDriverName, "Second Driver",
-                                              "test capture DRIVER", Repeat('n', 200)});
+        step.text = random.Pick<std::string>(
+            {CaptureModel::kStandardDriverName, "Second Driver", "test capture DRIVER", Repeat('n', 200)});
         step.values[0] = random.EdgeOrAny({320u, 640u, 1u, 0u, 0xFFFFFFFFu});
         step.values[1] = random.EdgeOrAny({240u, 480u, 1u, 0u});
         step.values[2] = random.Pick<DWORD>({16, 24, 8, 32, 0});
         break;
-    case CaptureField::FormatSizeOverride: step.values[0] = random.EdgeOrAny({1u, 39u, 40u, 41u, 48u, 4096u}); break;
+    case CaptureField::FormatSizeOverride:
+        step.values[0] = random.EdgeOrAny({1u, 39u, 40u, 41u, 48u, 4096u});
+        break;
     case CaptureField::FormatBytes: {
         size_t size = random.Pick<size_t>({0, 8, 39, 40, 41, 48, 60});
         for (size_t i = 0; i < size; ++i) step.data.push_back(static_cast<BYTE>(random.Below(256)));
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return step;
 }
 
 // --------------------------------------------------------------------- calls
 
-DWORD Size(Random &random, bool wide) {
+DWORD Size(Random &random, bool wide)
+{
     return random.EdgeOrAny({wide ? 320u : 240u, wide ? 641u : 481u, 0u, 1u, 0xFFFFFFFFu, 100000u, 0x80000000u, 7u});
 }
 
 DWORD Position(Random &random) { return random.EdgeOrAny({0u, 10u, 0xFFFFFFFBu, 300u, 0x7FFFFFFFu, 0x80000000u}); }
 
-DWORD Rate(Random &random) {
-    return random.EdgeOrAny({10u, 30u, 0u, 0xFFFFFFFFu, 1000u, 1001u, 1u, 0x80000000u});
-}
+DWORD Rate(Random &random) { return random.EdgeOrAny({10u, 30u, 0u, 0xFFFFFFFFu, 1000u, 1001u, 1u, 0x80000000u}); }
 
-DWORD Picture(Random &random) {
+DWORD Picture(Random &random)
+{
     return random.EdgeOrAny({0u, 128u, 255u, 0xFFFFFFFDu, 0x80000000u, 0x7FFFFFFFu, 0x10080u});
 }
 
-WindowRole HostArgument(Random &random) {
+WindowRole HostArgument(Random &random)
+{
     if (random.Percent(75)) return WindowRole::Host;
     return static_cast<WindowRole>(random.Below(static_cast<uint32_t>(WindowRole::Count)));
 }
 
-Step CallStep(Random &random, Export which) {
+Step CallStep(Random &random, Export which)
+{
     Step step;
     step.kind = StepKind::Call;
     step.which = static_cast<int>(which);
@@ -280,43 +308,66 @@ Step CallStep(Random &random, Export which) {
         v[0] = Size(random, true);
         v[1] = Size(random, false);
         break;
-    case Export::SetKeloOverlayModeOn: v[0] = random.EdgeOrAny({1u, 0u, 2u, 0xFFFFFFFFu}); break;
+    case Export::SetKeloOverlayModeOn:
+        v[0] = random.EdgeOrAny({1u, 0u, 2u, 0xFFFFFFFFu});
+        break;
     case Export::SetKeloPreviewModeOn:
         v[0] = random.EdgeOrAny({1u, 0u, 2u, 0xFFFFFFFFu});
         v[1] = Rate(random);
         break;
-    case Export::SetKeloPreviewRate: v[0] = Rate(random); break;
+    case Export::SetKeloPreviewRate:
+        v[0] = Rate(random);
+        break;
     case Export::SetKeloVideoDriver:
         v[0] = random.EdgeOrAny({0u, 0u, 1u, 9u, 10u, 0xFFFFFFFFu, 0xFFFFEC78u, 0x7FFFFFFFu});
         break;
-    case Export::SetKeloVideoSource: v[0] = random.Percent(85) ? random.Between(0, 4) : random.Word(); break;
-    case Export::SetKeloVideoChannel: v[0] = random.EdgeOrAny({7u, 0u, 0xFFFFFFFFu, 0x10007u, 0x7FFFFFFFu}); break;
-    case Export::SetKeloAudioMuteOn: v[0] = random.EdgeOrAny({0u, 1u, 0x10000u, 0xFFFFFFFFu, 2u}); break;
+    case Export::SetKeloVideoSource:
+        v[0] = random.Percent(85) ? random.Between(0, 4) : random.Word();
+        break;
+    case Export::SetKeloVideoChannel:
+        v[0] = random.EdgeOrAny({7u, 0u, 0xFFFFFFFFu, 0x10007u, 0x7FFFFFFFu});
+        break;
+    case Export::SetKeloAudioMuteOn:
+        v[0] = random.EdgeOrAny({0u, 1u, 0x10000u, 0xFFFFFFFFu, 2u});
+        break;
     case Export::SetKeloVideoBrightness:
     case Export::SetKeloVideoContrast:
     case Export::SetKeloVideoHue:
-    case Export::SetKeloVideoSaturation: v[0] = Picture(random); break;
+    case Export::SetKeloVideoSaturation:
+        v[0] = Picture(random);
+        break;
     case Export::IsSourceSyncd:
-    case Export::GetKeloVideoSizesBitmap: v[0] = random.Percent(85); break;  // 1: an address, 0: NULL
-    default: break;
+    case Export::GetKeloVideoSizesBitmap:
+        v[0] = random.Percent(85);
+        break;  // 1: an address, 0: NULL
+    default:
+        break;
     }
     return step;
 }
 
-Export PickExport(Random &random) {
+Export PickExport(Random &random)
+{
     // Bring-up often, so that sessions get deep; everything else evenly.
     if (random.Percent(14)) return Export::InitKeloVideo;
     if (random.Percent(5)) return Export::DeInitKeloVideo;
     return static_cast<Export>(random.Below(static_cast<uint32_t>(Export::Count)));
 }
 
-Step HostStep(Random &random) {
+Step HostStep(Random &random)
+{
     Step step;
     switch (random.Below(8)) {
     case 0:
-    case 1: step.kind = StepKind::Pump; break;
-    case 2: step.kind = StepKind::DestroyHostWindow; break;
-    case 3: step.kind = StepKind::CreateHostWindow; break;
+    case 1:
+        step.kind = StepKind::Pump;
+        break;
+    case 2:
+        step.kind = StepKind::DestroyHostWindow;
+        break;
+    case 3:
+        step.kind = StepKind::CreateHostWindow;
+        break;
     case 4:
         step.kind = StepKind::DestroyLibraryWindow;
         step.which = static_cast<int>(random.Percent(50) ? WindowRole::VideoParent : WindowRole::Capture);
@@ -334,14 +385,16 @@ Step HostStep(Random &random) {
 
 // The few platform calls a session makes fail.  Keeping them to a few per
 // session lets faults that need two failures of different calls meet.
-std::vector<int> FaultProfile(Random &random) {
+std::vector<int> FaultProfile(Random &random)
+{
     std::vector<int> profile;
     const int count = random.Between(1, 3);
     for (int i = 0; i < count; ++i) profile.push_back(random.Below(static_cast<uint32_t>(FaultCalls().size())));
     return profile;
 }
 
-Step FaultNextStep(Random &random, const std::vector<int> &profile) {
+Step FaultNextStep(Random &random, const std::vector<int> &profile)
+{
     Step step;
     step.kind = StepKind::FaultNext;
     step.which = random.Pick(profile);
@@ -350,7 +403,8 @@ Step FaultNextStep(Random &random, const std::vector<int> &profile) {
     return step;
 }
 
-Session GenerateSession(Random &random) {
+Session GenerateSession(Random &random)
+{
     Session session;
     const bool pluginConfigured = random.Percent(35);
     AddConfiguration(random, session, pluginConfigured);
@@ -381,17 +435,23 @@ Session GenerateSession(Random &random) {
     const int actions = random.Between(3, 60);
     for (int i = 0; i < actions; ++i) {
         const int dice = random.Below(100);
-        if (dice < 68) session.push_back(CallStep(random, PickExport(random)));
-        else if (dice < 86) session.push_back(HostStep(random));
-        else if (dice < 94) session.push_back(FaultNextStep(random, faults));
-        else if (dice < 97) session.push_back(BoardStep(random));
-        else session.push_back(CaptureStep(random));
+        if (dice < 68)
+            session.push_back(CallStep(random, PickExport(random)));
+        else if (dice < 86)
+            session.push_back(HostStep(random));
+        else if (dice < 94)
+            session.push_back(FaultNextStep(random, faults));
+        else if (dice < 97)
+            session.push_back(BoardStep(random));
+        else
+            session.push_back(CaptureStep(random));
     }
     for (Step &step : session) step.salt = random.Word();
     return session;
 }
 
-std::string DescribeData(const Step &step) {
+std::string DescribeData(const Step &step)
+{
     const std::vector<BYTE> &data = step.data;
     bool text = !data.empty();
     for (size_t i = 0; i < data.size(); ++i) {
@@ -416,19 +476,28 @@ std::string DescribeData(const Step &step) {
     return out + ", " + std::to_string(data.size()) + " byte(s)";
 }
 
-std::string TypeName(DWORD type) {
+std::string TypeName(DWORD type)
+{
     switch (type) {
-    case REG_NONE: return "REG_NONE";
-    case REG_SZ: return "REG_SZ";
-    case REG_EXPAND_SZ: return "REG_EXPAND_SZ";
-    case REG_BINARY: return "REG_BINARY";
-    case REG_DWORD: return "REG_DWORD";
-    case REG_MULTI_SZ: return "REG_MULTI_SZ";
-    default: return "type " + Hex(type);
+    case REG_NONE:
+        return "REG_NONE";
+    case REG_SZ:
+        return "REG_SZ";
+    case REG_EXPAND_SZ:
+        return "REG_EXPAND_SZ";
+    case REG_BINARY:
+        return "REG_BINARY";
+    case REG_DWORD:
+        return "REG_DWORD";
+    case REG_MULTI_SZ:
+        return "REG_MULTI_SZ";
+    default:
+        return "type " + Hex(type);
     }
 }
 
-std::string DescribeCall(const Step &step) {
+std::string DescribeCall(const Step &step)
+{
     const Export which = static_cast<Export>(step.which);
     std::string out = std::string("call ") + ExportName(which) + "(";
     const DWORD *v = step.values;
@@ -440,10 +509,16 @@ std::string DescribeCall(const Step &step) {
         break;
     case Export::SetKeloVideoColorKey:
     case Export::SetKeloAudioMuteOn:
-    case Export::SetKeloOverlayModeOn: out += Hex(v[0]); break;
-    case Export::SetKeloPreviewModeOn: out += Hex(v[0]) + ", " + Signed(v[1]); break;
+    case Export::SetKeloOverlayModeOn:
+        out += Hex(v[0]);
+        break;
+    case Export::SetKeloPreviewModeOn:
+        out += Hex(v[0]) + ", " + Signed(v[1]);
+        break;
     case Export::IsSourceSyncd:
-    case Export::GetKeloVideoSizesBitmap: out += v[0] ? "&variable" : "NULL"; break;
+    case Export::GetKeloVideoSizesBitmap:
+        out += v[0] ? "&variable" : "NULL";
+        break;
     default:
         for (int i = 0; i < kExportArity[step.which]; ++i) out += (i ? ", " : "") + Signed(v[i]);
         break;
@@ -457,7 +532,8 @@ const char *ExportName(Export which) { return kExportNames[static_cast<int>(whic
 
 const char *WindowRoleName(WindowRole role) { return kWindowRoleNames[static_cast<int>(role)]; }
 
-const std::vector<RegistryPlace> &RegistryPlaces() {
+const std::vector<RegistryPlace> &RegistryPlaces()
+{
     static const std::vector<RegistryPlace> places = {
         {HKEY_LOCAL_MACHINE, "HKLM", "SOFTWARE\\Orvak\\Vendalore\\Drivers"},
         {HKEY_LOCAL_MACHINE, "HKLM", "SOFTWARE\\Orvak\\Vendalore\\TVControl"},
@@ -466,20 +542,35 @@ const std::vector<RegistryPlace> &RegistryPlaces() {
     return places;
 }
 
-const std::vector<const char *> &FaultCalls() {
+const std::vector<const char *> &FaultCalls()
+{
     // FreeLibrary is left out: an injected failure keeps the plug-in loaded,
     // which no library could undo; the plug-in model's freeFails covers a
     // failure report.
     static const std::vector<const char *> calls = {
-        "RegisterClassA", "CreateWindowExA",  "LocalAlloc",      "CreatePalette",           "CreateSolidBrush",
-        "GetWindowDC",    "RegOpenKeyExA",    "RegQueryValueExA", "CreateFileA",            "DeviceIoControl",
-        "LoadLibraryA",   "GetProcAddress",   "GlobalAlloc",     "GlobalLock",              "SetClassLongA",
-        "capCreateCaptureWindowA", "capGetDriverDescriptionA",
+        "RegisterClassA",
+        "CreateWindowExA",
+        "LocalAlloc",
+        "CreatePalette",
+        "CreateSolidBrush",
+        "GetWindowDC",
+        "RegOpenKeyExA",
+        "RegQueryValueExA",
+        "CreateFileA",
+        "DeviceIoControl",
+        "LoadLibraryA",
+        "GetProcAddress",
+        "GlobalAlloc",
+        "GlobalLock",
+        "SetClassLongA",
+        "capCreateCaptureWindowA",
+        "capGetDriverDescriptionA",
     };
     return calls;
 }
 
-std::vector<Session> GenerateSessions(uint64_t seed, size_t steps) {
+std::vector<Session> GenerateSessions(uint64_t seed, size_t steps)
+{
     Random random(seed);
     std::vector<Session> sessions;
     size_t total = 0;
@@ -492,7 +583,8 @@ std::vector<Session> GenerateSessions(uint64_t seed, size_t steps) {
     return sessions;
 }
 
-std::string Describe(const Step &step) {
+std::string Describe(const Step &step)
+{
     const std::vector<RegistryPlace> &places = RegistryPlaces();
     switch (step.kind) {
     case StepKind::RegistryValue:
@@ -509,8 +601,7 @@ std::string Describe(const Step &step) {
         switch (static_cast<BoardField>(step.which)) {
         case BoardField::FailCommand:
         case BoardField::KeepStatus:
-            return "board: " + field + " command " + std::to_string(step.values[0]) +
-                   (step.values[1] ? " on" : " off");
+            return "board: " + field + " command " + std::to_string(step.values[0]) + (step.values[1] ? " on" : " off");
         case BoardField::CommandStatus:
         case BoardField::CommandReply:
             return "board: " + field + "[" + std::to_string(step.values[0]) + "] = " + Hex(step.values[1]);
@@ -520,23 +611,29 @@ std::string Describe(const Step &step) {
                    (step.values[0] % 4 == 1 ? " " + Hex(step.values[1]) : "");
         }
         case BoardField::VideoSizes:
-        case BoardField::StatusOnCaptureConnect: return "board: " + field + " = " + Hex(step.values[1]);
-        default: return "board: " + field + (step.values[1] ? " on" : " off");
+        case BoardField::StatusOnCaptureConnect:
+            return "board: " + field + " = " + Hex(step.values[1]);
+        default:
+            return "board: " + field + (step.values[1] ? " on" : " off");
         }
     }
     case StepKind::CaptureScript: {
         std::string slot = "capture slot " + std::to_string(step.detail) + ": ";
         switch (static_cast<CaptureField>(step.which)) {
         case CaptureField::AddDriver:
-            return slot + "driver \"" + (step.text.size() > 30 ? step.text.substr(0, 30) + "..." : step.text) +
-                   "\" " + Signed(step.values[0]) + " x " + Signed(step.values[1]) + " at " +
-                   std::to_string(step.values[2]) + " bits";
-        case CaptureField::RemoveDriver: return slot + "no driver";
-        case CaptureField::FormatSizeOverride: return slot + "format size answers " + Signed(step.values[0]);
-        case CaptureField::FormatBytes: return slot + "format of " + std::to_string(step.data.size()) + " random byte(s)";
+            return slot + "driver \"" + (step.text.size() > 30 ? step.text.substr(0, 30) + "..." : step.text) + "\" " +
+                   Signed(step.values[0]) + " x " + Signed(step.values[1]) + " at " + std::to_string(step.values[2]) +
+                   " bits";
+        case CaptureField::RemoveDriver:
+            return slot + "no driver";
+        case CaptureField::FormatSizeOverride:
+            return slot + "format size answers " + Signed(step.values[0]);
+        case CaptureField::FormatBytes:
+            return slot + "format of " + std::to_string(step.data.size()) + " random byte(s)";
         case CaptureField::FailCreateWindow:
             return std::string("capture: window creation fails ") + (step.values[0] ? "on" : "off");
-        default: return slot + kCaptureFieldNames[step.which] + (step.values[0] ? " on" : " off");
+        default:
+            return slot + kCaptureFieldNames[step.which] + (step.values[0] ? " on" : " off");
         }
     }
     case StepKind::PluginInstall:
@@ -551,17 +648,21 @@ std::string Describe(const Step &step) {
         return std::string("fault: in the next step ") + FaultCalls()[step.which] + " fails after " +
                std::to_string(step.values[0]) + " call(s), " +
                (step.values[1] == 0xFFFFFFFFu ? std::string("for ever") : std::to_string(step.values[1]) + " time(s)");
-    case StepKind::Load: return "host loads Rivudazu.dll";
-    case StepKind::Call: return DescribeCall(step);
-    case StepKind::Pump: return "host pumps its messages";
-    case StepKind::DestroyHostWindow: return "host destroys its window";
-    case StepKind::CreateHostWindow: return "host creates a new window";
+    case StepKind::Load:
+        return "host loads Rivudazu.dll";
+    case StepKind::Call:
+        return DescribeCall(step);
+    case StepKind::Pump:
+        return "host pumps its messages";
+    case StepKind::DestroyHostWindow:
+        return "host destroys its window";
+    case StepKind::CreateHostWindow:
+        return "host creates a new window";
     case StepKind::DestroyLibraryWindow:
         return std::string("host destroys the ") + WindowRoleName(static_cast<WindowRole>(step.which));
     case StepKind::MessageToWindow:
         return std::string("host ") + (step.values[0] ? "posts " : "sends ") + kHostMessageNames[step.detail] +
-               " to the " + WindowRoleName(static_cast<WindowRole>(step.which)) +
-               (step.values[0] ? " and pumps" : "");
+               " to the " + WindowRoleName(static_cast<WindowRole>(step.which)) + (step.values[0] ? " and pumps" : "");
     }
     return "?";
 }

@@ -27,7 +27,7 @@ enum class StepKind {
     FaultRate,          // which (fault call), detail (percent)
     FaultNext,          // which (fault call), values[0] skip, values[1] times
     Load,
-    Call,               // which (Export), values[0..8]
+    Call,  // which (Export), values[0..8]
     Pump,
     DestroyHostWindow,
     CreateHostWindow,
@@ -37,34 +37,76 @@ enum class StepKind {
 
 // The 25 exports, in the order of the host header.
 enum class Export {
-    InitKeloVideo, DeInitKeloVideo, GetKeloCaptureWindow, GetKeloVideoParentWindow, SetKeloVideoColorKey,
-    SetKeloWindowSize, SetKeloWindowPos, SetKeloToResizeNow, SetKeloOverlayModeOn, SetKeloPreviewModeOn,
-    SetKeloPreviewRate, SetKeloVideoDisable, StartKeloFrameGrab, SetKeloVideoDriver, SetKeloVideoSource,
-    SetKeloVideoChannel, SetKeloAudioMuteOn, SetKeloVideoBrightness, SetKeloVideoContrast, SetKeloVideoHue,
-    SetKeloVideoSaturation, IsSourceSyncd, GetKeloMaxChannel, GetKeloMinChannel, GetKeloVideoSizesBitmap,
+    InitKeloVideo,
+    DeInitKeloVideo,
+    GetKeloCaptureWindow,
+    GetKeloVideoParentWindow,
+    SetKeloVideoColorKey,
+    SetKeloWindowSize,
+    SetKeloWindowPos,
+    SetKeloToResizeNow,
+    SetKeloOverlayModeOn,
+    SetKeloPreviewModeOn,
+    SetKeloPreviewRate,
+    SetKeloVideoDisable,
+    StartKeloFrameGrab,
+    SetKeloVideoDriver,
+    SetKeloVideoSource,
+    SetKeloVideoChannel,
+    SetKeloAudioMuteOn,
+    SetKeloVideoBrightness,
+    SetKeloVideoContrast,
+    SetKeloVideoHue,
+    SetKeloVideoSaturation,
+    IsSourceSyncd,
+    GetKeloMaxChannel,
+    GetKeloMinChannel,
+    GetKeloVideoSizesBitmap,
     Count
 };
 const char *ExportName(Export which);
 
 // A window argument or target, by role.
-enum class WindowRole {
-    Null, Host, StaleHost, VideoParent, Capture, StaleLibrary, Garbage,
-    Count
-};
+enum class WindowRole { Null, Host, StaleHost, VideoParent, Capture, StaleLibrary, Garbage, Count };
 const char *WindowRoleName(WindowRole role);
 
 enum class HostMessage { Close, SetFocus, QueryNewPalette, PaletteChanged, Size, Repaint, Count };
 
 enum class BoardField {
-    RefuseOpen, FailGetBlock, NullBlock, BadHeadMagic, BadTailMagic, FailCommand, CommandStatus, KeepStatus,
-    CommandReply, LastStatus, FailVideoSizes, VideoSizesNoWrite, VideoSizes, StatusOnCaptureConnect,
+    RefuseOpen,
+    FailGetBlock,
+    NullBlock,
+    BadHeadMagic,
+    BadTailMagic,
+    FailCommand,
+    CommandStatus,
+    KeepStatus,
+    CommandReply,
+    LastStatus,
+    FailVideoSizes,
+    VideoSizesNoWrite,
+    VideoSizes,
+    StatusOnCaptureConnect,
     Count
 };
 
 enum class CaptureField {
-    AddDriver, RemoveDriver, Connects, GetCapsFails, HasOverlay, FormatSizeZero, FormatSizeOverride,
-    GetFormatFails, SetFormatRefused, OverlayRefused, PreviewRefused, PreviewRateRefused, GrabFails, CopyFails,
-    FormatBytes, FailCreateWindow,
+    AddDriver,
+    RemoveDriver,
+    Connects,
+    GetCapsFails,
+    HasOverlay,
+    FormatSizeZero,
+    FormatSizeOverride,
+    GetFormatFails,
+    SetFormatRefused,
+    OverlayRefused,
+    PreviewRefused,
+    PreviewRateRefused,
+    GrabFails,
+    CopyFails,
+    FormatBytes,
+    FailCreateWindow,
     Count
 };
 

@@ -8,15 +8,10 @@
 int HostEntry(void)
 {
     LONG inSync = -1;
-    if (DeInitKeloVideo() != RIVUDAZU_OK)
-        return 1;
-    if (SetKeloWindowSize(320, 240) != VERR_NOT_INITIALIZED)
-        return 2;
-    if (IsSourceSyncd(&inSync) != VERR_NOT_INITIALIZED)
-        return 3;
-    if (InitKeloVideo(NULL, 0, 0, 320, 240, VS_TUNER_CABLE, 0, 0, 0) != VERR_PARENT_WINDOW)
-        return 4;
-    if (DeInitKeloVideo() != RIVUDAZU_OK)
-        return 5;
+    if (DeInitKeloVideo() != RIVUDAZU_OK) return 1;
+    if (SetKeloWindowSize(320, 240) != VERR_NOT_INITIALIZED) return 2;
+    if (IsSourceSyncd(&inSync) != VERR_NOT_INITIALIZED) return 3;
+    if (InitKeloVideo(NULL, 0, 0, 320, 240, VS_TUNER_CABLE, 0, 0, 0) != VERR_PARENT_WINDOW) return 4;
+    if (DeInitKeloVideo() != RIVUDAZU_OK) return 5;
     return 0;
 }

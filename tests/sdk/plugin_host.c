@@ -15,10 +15,8 @@ static char debugOutput[4096];
 static LONG CALLBACK CatchDebugOutput(EXCEPTION_POINTERS *exception)
 {
     const EXCEPTION_RECORD *record = exception->ExceptionRecord;
-    if (record->ExceptionCode != DBG_PRINTEXCEPTION_C || record->NumberParameters < 2)
-        return EXCEPTION_CONTINUE_SEARCH;
-    strncat(debugOutput, (const char *)record->ExceptionInformation[1],
-            sizeof debugOutput - strlen(debugOutput) - 1);
+    if (record->ExceptionCode != DBG_PRINTEXCEPTION_C || record->NumberParameters < 2) return EXCEPTION_CONTINUE_SEARCH;
+    strncat(debugOutput, (const char *)record->ExceptionInformation[1], sizeof debugOutput - strlen(debugOutput) - 1);
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
@@ -26,8 +24,7 @@ static int NamePlugin(const char *path)
 {
     HKEY key;
     LONG status = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kTVControlKey, 0, NULL, 0, KEY_SET_VALUE, NULL, &key, NULL);
-    if (status != ERROR_SUCCESS)
-        return 0;
+    if (status != ERROR_SUCCESS) return 0;
     if (path)
         status = RegSetValueExA(key, "TVControlDLL", 0, REG_SZ, (const BYTE *)path, (DWORD)strlen(path) + 1);
     else
@@ -38,8 +35,7 @@ static int NamePlugin(const char *path)
 
 static int Expect(const char *line)
 {
-    if (strstr(debugOutput, line))
-        return 0;
+    if (strstr(debugOutput, line)) return 0;
     printf("plugin_host: the plug-in did not report \"%s\"\n", line);
     return 1;
 }
@@ -78,8 +74,7 @@ int main(void)
         printf("plugin_host: no Rivudazu.dll or no window\n");
         ++failures;
     }
-    if (dll)
-        FreeLibrary(dll);
+    if (dll) FreeLibrary(dll);
     RemoveVectoredExceptionHandler(catcher);
     NamePlugin(NULL);
     printf("%s", debugOutput);

@@ -11,8 +11,8 @@
 
 /* The build passes the SDK's version (from its CMake package or pkg-config
  * file): the header must carry the same. */
-#if RIVUDAZU_VERSION_MAJOR != EXPECTED_VERSION_MAJOR || RIVUDAZU_VERSION_MINOR != EXPECTED_VERSION_MINOR \
-    || RIVUDAZU_VERSION_PATCH != EXPECTED_VERSION_PATCH
+#if RIVUDAZU_VERSION_MAJOR != EXPECTED_VERSION_MAJOR || RIVUDAZU_VERSION_MINOR != EXPECTED_VERSION_MINOR || \
+    RIVUDAZU_VERSION_PATCH != EXPECTED_VERSION_PATCH
 #error "the version in rivudazu.h is not the SDK's version"
 #endif
 

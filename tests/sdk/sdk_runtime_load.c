@@ -7,17 +7,26 @@
 #include <stdio.h>
 #include <string.h>
 
-#define PROC(name) { "_" #name "@", RIVUDAZU_PROC_##name }
+#define PROC(name)                          \
+    {                                       \
+        "_" #name "@", RIVUDAZU_PROC_##name \
+    }
 static const struct {
     const char *prefix;    /* what the decorated name must start with */
     const char *decorated; /* the header's name for GetProcAddress */
 } procs[] = {
-    PROC(InitKeloVideo), PROC(DeInitKeloVideo), PROC(GetKeloCaptureWindow), PROC(GetKeloVideoParentWindow),
-    PROC(SetKeloVideoColorKey), PROC(SetKeloWindowSize), PROC(SetKeloWindowPos), PROC(SetKeloToResizeNow),
-    PROC(SetKeloOverlayModeOn), PROC(SetKeloPreviewModeOn), PROC(SetKeloPreviewRate), PROC(SetKeloVideoDisable),
-    PROC(StartKeloFrameGrab), PROC(SetKeloVideoDriver), PROC(SetKeloVideoSource), PROC(SetKeloVideoChannel),
-    PROC(SetKeloAudioMuteOn), PROC(SetKeloVideoBrightness), PROC(SetKeloVideoContrast), PROC(SetKeloVideoHue),
-    PROC(SetKeloVideoSaturation), PROC(IsSourceSyncd), PROC(GetKeloMaxChannel), PROC(GetKeloMinChannel),
+    PROC(InitKeloVideo),           PROC(DeInitKeloVideo),
+    PROC(GetKeloCaptureWindow),    PROC(GetKeloVideoParentWindow),
+    PROC(SetKeloVideoColorKey),    PROC(SetKeloWindowSize),
+    PROC(SetKeloWindowPos),        PROC(SetKeloToResizeNow),
+    PROC(SetKeloOverlayModeOn),    PROC(SetKeloPreviewModeOn),
+    PROC(SetKeloPreviewRate),      PROC(SetKeloVideoDisable),
+    PROC(StartKeloFrameGrab),      PROC(SetKeloVideoDriver),
+    PROC(SetKeloVideoSource),      PROC(SetKeloVideoChannel),
+    PROC(SetKeloAudioMuteOn),      PROC(SetKeloVideoBrightness),
+    PROC(SetKeloVideoContrast),    PROC(SetKeloVideoHue),
+    PROC(SetKeloVideoSaturation),  PROC(IsSourceSyncd),
+    PROC(GetKeloMaxChannel),       PROC(GetKeloMinChannel),
     PROC(GetKeloVideoSizesBitmap),
 };
 
@@ -42,8 +51,8 @@ int main(void)
         return 1;
     }
     for (i = 0; i < sizeof procs / sizeof procs[0]; ++i) {
-        if (strncmp(procs[i].decorated, procs[i].prefix, strlen(procs[i].prefix)) != 0
-            || !GetProcAddress(dll, procs[i].decorated)) {
+        if (strncmp(procs[i].decorated, procs[i].prefix, strlen(procs[i].prefix)) != 0 ||
+            !GetProcAddress(dll, procs[i].decorated)) {
             printf("GetProcAddress(\"%s\") for %s...: not an export of it\n", procs[i].decorated, procs[i].prefix);
             ++failures;
         }

@@ -18,7 +18,8 @@ namespace {
 class SimSystem : public ::testing::Test {
 protected:
     void SetUp() override { sim::Reset(); }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (!misusesExpected) {
             EXPECT_TRUE(sim::Misuses().empty()) << Joined(sim::Misuses());
         }
@@ -26,7 +27,8 @@ protected:
     }
 
     // Expects exactly one misuse, containing part; clears nothing.
-    void ExpectOneMisuse(const std::string &part) {
+    void ExpectOneMisuse(const std::string &part)
+    {
         misusesExpected = true;
         std::vector<std::string> misuses = sim::Misuses();
         EXPECT_EQ(misuses.size(), 1u) << Joined(misuses);
@@ -38,7 +40,8 @@ protected:
 
 // ------------------------------------------------------------------ registry
 
-void SetValue(HKEY root, const char *path, const char *name, DWORD type, const void *data, DWORD size) {
+void SetValue(HKEY root, const char *path, const char *name, DWORD type, const void *data, DWORD size)
+{
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
     ASSERT_EQ(RegSetValueExA(key, name, 0, type, static_cast<const BYTE *>(data), size), ERROR_SUCCESS);
@@ -57,7 +60,8 @@ struct QueryCase {
     bool contentsMatch;  // buffer holds the stored bytes (success only)
 };
 
-TEST_F(SimSystem, RegQueryValueReportsTypeAndSizeAndKeepsDataExact) {
+TEST_F(SimSystem, RegQueryValueReportsTypeAndSizeAndKeepsDataExact)
+{
     const std::vector<BYTE> abcz = {'a', 'b', 'c', 0};
     const std::vector<BYTE> abc = {'a', 'b', 'c'};
     const std::vector<BYTE> dword = {0x78, 0x56, 0x34, 0x12};
@@ -85,7 +89,8 @@ TEST_F(SimSystem, RegQueryValueReportsTypeAndSizeAndKeepsDataExact) {
         std::vector<BYTE> buffer(64, 0xEE);
         DWORD type = 0xDEAD;
         DWORD size = c.bufferSize == 0xFFFFFFFF ? 0 : c.bufferSize;
-        LSTATUS status = RegQueryValueExA(key, "Value", nullptr, &type, c.bufferSize == 0xFFFFFFFF ? nullptr : buffer.data(), &size);
+        LSTATUS status =
+            RegQueryValueExA(key, "Value", nullptr, &type, c.bufferSize == 0xFFFFFFFF ? nullptr : buffer.data(), &size);
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(type, c.type) << "the type is reported also when the data does not fit";
         EXPECT_EQ(size, c.sizeAfter);
@@ -100,7 +105,8 @@ TEST_F(SimSystem, RegQueryValueReportsTypeAndSizeAndKeepsDataExact) {
     }
 }
 
-TEST_F(SimSystem, RegQueryOfAbsentValueLeavesTypeSizeAndBufferAlone) {
+TEST_F(SimSystem, RegQueryOfAbsentValueLeavesTypeSizeAndBufferAlone)
+{
     SetValue(HKEY_LOCAL_MACHINE, kDrivers, "Other", REG_SZ, "x", 2);
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDrivers, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
@@ -114,7 +120,8 @@ TEST_F(SimSystem, RegQueryOfAbsentValueLeavesTypeSizeAndBufferAlone) {
     RegCloseKey(key);
 }
 
-TEST_F(SimSystem, RegistryPathsAndNamesIgnoreCaseAndRootsAreSeparate) {
+TEST_F(SimSystem, RegistryPathsAndNamesIgnoreCaseAndRootsAreSeparate)
+{
     SetValue(HKEY_LOCAL_MACHINE, kDrivers, "MaximumChannel", REG_DWORD, "\x7d\0\0\0", 4);
     SetValue(HKEY_CLASSES_ROOT, "Vendalore.Display", "DisplayBitMask", REG_SZ, "1f", 3);
     HKEY key = nullptr;
@@ -126,7 +133,11 @@ TEST_F(SimSystem, RegistryPathsAndNamesIgnoreCaseAndRootsAreSeparate) {
     EXPECT_EQ(value, 125u);
     RegCloseKey(key);
 
-    struct { HKEY root; const char *path; LSTATUS expected; } opens[] = {
+    struct {
+        HKEY root;
+        const char *path;
+        LSTATUS expected;
+    } opens[] = {
         {HKEY_CLASSES_ROOT, "VENDALORE.DISPLAY", ERROR_SUCCESS},
         {HKEY_LOCAL_MACHINE, "Vendalore.Display", ERROR_FILE_NOT_FOUND},
         {HKEY_CURRENT_USER, kDrivers, ERROR_FILE_NOT_FOUND},
@@ -147,18 +158,22 @@ TEST_F(SimSystem, RegistryPathsAndNamesIgnoreCaseAndRootsAreSeparate) {
     EXPECT_EQ(sim::Live().registryKeys, 0);
 }
 
-TEST_F(SimSystem, RegistryHonoursTheAccessAKeyWasOpenedWith) {
+TEST_F(SimSystem, RegistryHonoursTheAccessAKeyWasOpenedWith)
+{
     SetValue(HKEY_LOCAL_MACHINE, kDrivers, "biBitCount", REG_SZ, "16", 3);
     HKEY reader = nullptr, writer = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDrivers, 0, KEY_QUERY_VALUE, &reader), ERROR_SUCCESS);
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDrivers, 0, KEY_SET_VALUE, &writer), ERROR_SUCCESS);
     char text[8];
     DWORD size = sizeof text;
-    EXPECT_EQ(RegQueryValueExA(reader, "biBitCount", nullptr, nullptr, reinterpret_cast<BYTE *>(text), &size), ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExA(reader, "biBitCount", 0, REG_SZ, reinterpret_cast<const BYTE *>("8"), 2), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegQueryValueExA(reader, "biBitCount", nullptr, nullptr, reinterpret_cast<BYTE *>(text), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(reader, "biBitCount", 0, REG_SZ, reinterpret_cast<const BYTE *>("8"), 2),
+              ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegDeleteValueA(reader, "biBitCount"), ERROR_ACCESS_DENIED);
     size = sizeof text;
-    EXPECT_EQ(RegQueryValueExA(writer, "biBitCount", nullptr, nullptr, reinterpret_cast<BYTE *>(text), &size), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegQueryValueExA(writer, "biBitCount", nullptr, nullptr, reinterpret_cast<BYTE *>(text), &size),
+              ERROR_ACCESS_DENIED);
     EXPECT_EQ(RegSetValueExA(writer, "biBitCount", 0, REG_SZ, reinterpret_cast<const BYTE *>("8"), 2), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValueA(writer, "biBitCount"), ERROR_SUCCESS);
     EXPECT_EQ(RegDeleteValueA(writer, "biBitCount"), ERROR_FILE_NOT_FOUND);
@@ -168,7 +183,8 @@ TEST_F(SimSystem, RegistryHonoursTheAccessAKeyWasOpenedWith) {
     EXPECT_EQ(sim::Live().registryKeys, 0);
 }
 
-TEST_F(SimSystem, RegistryKeyClosedTwiceOrUsedAfterCloseIsAMisuse) {
+TEST_F(SimSystem, RegistryKeyClosedTwiceOrUsedAfterCloseIsAMisuse)
+{
     SetValue(HKEY_LOCAL_MACHINE, kDrivers, "v", REG_SZ, "x", 2);
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, kDrivers, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
@@ -185,7 +201,8 @@ TEST_F(SimSystem, RegistryKeyClosedTwiceOrUsedAfterCloseIsAMisuse) {
     EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS) << "closing a predefined root does nothing";
 }
 
-TEST_F(SimSystem, RegistryDeletesKeysAndTrees) {
+TEST_F(SimSystem, RegistryDeletesKeysAndTrees)
+{
     SetValue(HKEY_LOCAL_MACHINE, kDrivers, "v", REG_SZ, "x", 2);
     SetValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvak\\Vendalore\\TVControl", "TVControlDLL", REG_SZ, "p.dll", 6);
     HKEY open = nullptr;
@@ -203,10 +220,12 @@ TEST_F(SimSystem, RegistryDeletesKeysAndTrees) {
     RegCloseKey(again);
 
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kDrivers, 0, nullptr, 0, KEY_READ, nullptr, &again, &disposition), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kDrivers, 0, nullptr, 0, KEY_READ, nullptr, &again, &disposition),
+              ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
     RegCloseKey(again);
-    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kDrivers, 0, nullptr, 0, KEY_READ, nullptr, &again, &disposition), ERROR_SUCCESS);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kDrivers, 0, nullptr, 0, KEY_READ, nullptr, &again, &disposition),
+              ERROR_SUCCESS);
     EXPECT_EQ(disposition, static_cast<DWORD>(REG_OPENED_EXISTING_KEY));
     RegCloseKey(again);
     sim::Reset();
@@ -216,19 +235,24 @@ TEST_F(SimSystem, RegistryDeletesKeysAndTrees) {
 
 // ------------------------------------------------------------ profile files
 
-TEST_F(SimSystem, ProfileIntReadsTheLeadingDecimalNumber) {
-    struct { const char *value; INT fallback; UINT expected; } cases[] = {
-        {nullptr, 7, 7},        // key absent: the default
-        {"", 7, 7},             // empty value: the default
+TEST_F(SimSystem, ProfileIntReadsTheLeadingDecimalNumber)
+{
+    struct {
+        const char *value;
+        INT fallback;
+        UINT expected;
+    } cases[] = {
+        {nullptr, 7, 7},  // key absent: the default
+        {"", 7, 7},       // empty value: the default
         {"1", 0, 1},
         {"255", 0, 255},
         {"  42", 0, 42},
         {"\t9", 0, 9},
         {"12abc", 0, 12},
         {"+3", 0, 3},
-        {"abc", 7, 0},          // not a number: 0, not the default
-        {"-5", 7, 0},           // negative: 0
-        {"0x10", 7, 0},         // decimal only: the leading 0
+        {"abc", 7, 0},   // not a number: 0, not the default
+        {"-5", 7, 0},    // negative: 0
+        {"0x10", 7, 0},  // decimal only: the leading 0
         {"4294967295", 0, 4294967295u},
     };
     for (const auto &c : cases) {
@@ -240,7 +264,8 @@ TEST_F(SimSystem, ProfileIntReadsTheLeadingDecimalNumber) {
     }
 }
 
-TEST_F(SimSystem, ProfileNamesIgnoreCaseAndAMissingFileIsEmpty) {
+TEST_F(SimSystem, ProfileNamesIgnoreCaseAndAMissingFileIsEmpty)
+{
     EXPECT_EQ(GetPrivateProfileIntA("ReruZuv", "dddebug", 0, "SYSTEM.INI"), 0u);
     EXPECT_EQ(GetPrivateProfileIntA("Reruzuv", "ValidSize", 15, "SYSTEM.INI"), 15u) << "missing file: the default";
     ASSERT_TRUE(WritePrivateProfileStringA("ReruZuv", "ValidSize", "3", "SYSTEM.INI"));
@@ -254,15 +279,19 @@ TEST_F(SimSystem, ProfileNamesIgnoreCaseAndAMissingFileIsEmpty) {
     EXPECT_EQ(GetPrivateProfileIntA("Reruzuv", "ValidSize", 15, "SYSTEM.INI"), 15u) << "Reset empties the file";
 }
 
-TEST_F(SimSystem, ProfileStringCutsToTheBufferAndTrimsTheDefault) {
+TEST_F(SimSystem, ProfileStringCutsToTheBufferAndTrimsTheDefault)
+{
     WritePrivateProfileStringA("Sec", "Name", "abcdef", "SYSTEM.INI");
     WritePrivateProfileStringA("Sec", "Quoted", "\"in quotes\"", "SYSTEM.INI");
-    struct { const char *key; const char *fallback; DWORD size; const char *expected; DWORD count; } cases[] = {
-        {"Name", "dflt", 16, "abcdef", 6},
-        {"name", "dflt", 4, "abc", 3},
-        {"Quoted", "", 32, "in quotes", 9},
-        {"Missing", "dflt  ", 16, "dflt", 4},
-        {"Missing", nullptr, 16, "", 0},
+    struct {
+        const char *key;
+        const char *fallback;
+        DWORD size;
+        const char *expected;
+        DWORD count;
+    } cases[] = {
+        {"Name", "dflt", 16, "abcdef", 6},    {"name", "dflt", 4, "abc", 3},   {"Quoted", "", 32, "in quotes", 9},
+        {"Missing", "dflt  ", 16, "dflt", 4}, {"Missing", nullptr, 16, "", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
@@ -275,7 +304,8 @@ TEST_F(SimSystem, ProfileStringCutsToTheBufferAndTrimsTheDefault) {
 
 // ------------------------------------------------------------- debug output
 
-TEST_F(SimSystem, DebugOutputKeepsEveryPieceInOrder) {
+TEST_F(SimSystem, DebugOutputKeepsEveryPieceInOrder)
+{
     OutputDebugStringA("RIVUDAZU: No valid Driver Description found in Registry -- ");
     OutputDebugStringA(nullptr);
     OutputDebugStringA("will not load capture driver!\n");
@@ -300,7 +330,8 @@ struct FormatCase {
     const char *expected;
 };
 
-TEST_F(SimSystem, WsprintfFollowsThe32BitRules) {
+TEST_F(SimSystem, WsprintfFollowsThe32BitRules)
+{
     const FormatCase cases[] = {
         {"%d", false, -5, nullptr, "-5"},
         {"%ld", false, INT_MIN, nullptr, "-2147483648"},
@@ -340,7 +371,8 @@ TEST_F(SimSystem, WsprintfFollowsThe32BitRules) {
     }
 }
 
-int CallWvsprintf(char *out, const char *format, ...) {
+int CallWvsprintf(char *out, const char *format, ...)
+{
     va_list args;
     va_start(args, format);
     int count = wvsprintfA(out, format, args);
@@ -348,11 +380,15 @@ int CallWvsprintf(char *out, const char *format, ...) {
     return count;
 }
 
-TEST_F(SimSystem, WsprintfNeverWritesPast1024Bytes) {
+TEST_F(SimSystem, WsprintfNeverWritesPast1024Bytes)
+{
     std::string longText(2000, 'a');
     // An exact 1024-byte heap block: the address sanitizer sees any byte past it.
     char *out = static_cast<char *>(std::malloc(1024));
-    struct { const char *what; int count; } runs[] = {
+    struct {
+        const char *what;
+        int count;
+    } runs[] = {
         {"long %s", wsprintfA(out, "%s", longText.c_str())},
         {"long literal", wsprintfA(out, longText.c_str())},
         {"wide field", wsprintfA(out, "%2000d", 5)},
@@ -367,7 +403,8 @@ TEST_F(SimSystem, WsprintfNeverWritesPast1024Bytes) {
     std::free(out);
 }
 
-TEST_F(SimSystem, TextCallsCompareCopyAndMeasure) {
+TEST_F(SimSystem, TextCallsCompareCopyAndMeasure)
+{
     EXPECT_EQ(lstrcmpiA("Test Driver", "TEST driver"), 0);
     EXPECT_LT(lstrcmpiA("abc", "abd"), 0);
     EXPECT_GT(lstrcmpiA("abcd", "ABC"), 0);
@@ -380,7 +417,8 @@ TEST_F(SimSystem, TextCallsCompareCopyAndMeasure) {
 
 // ------------------------------------------------------------------- memory
 
-TEST_F(SimSystem, FixedLocalBlockIsItsOwnAddressAndCounted) {
+TEST_F(SimSystem, FixedLocalBlockIsItsOwnAddressAndCounted)
+{
     HLOCAL block = LocalAlloc(LPTR, 12);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(LocalLock(block), block) << "a fixed block's handle is its address";
@@ -394,7 +432,8 @@ TEST_F(SimSystem, FixedLocalBlockIsItsOwnAddressAndCounted) {
 }
 
 // Blocks no 32-bit heap would give are refused as out of memory.
-TEST_F(SimSystem, HugeBlocksAreRefused) {
+TEST_F(SimSystem, HugeBlocksAreRefused)
+{
     const size_t huge = size_t(64) << 20;
     EXPECT_EQ(GlobalAlloc(GHND, huge), nullptr);
     EXPECT_EQ(LocalAlloc(LMEM_FIXED, size_t(0xFFFFFFFFu)), nullptr);
@@ -405,7 +444,8 @@ TEST_F(SimSystem, HugeBlocksAreRefused) {
     EXPECT_EQ(sim::Live().globalBlocks + sim::Live().localBlocks, 0);
 }
 
-TEST_F(SimSystem, MoveableGlobalBlockCountsItsLocks) {
+TEST_F(SimSystem, MoveableGlobalBlockCountsItsLocks)
+{
     HGLOBAL block = GlobalAlloc(GHND, 40);
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(sim::Live().globalBlocks, 1);
@@ -425,17 +465,33 @@ TEST_F(SimSystem, MoveableGlobalBlockCountsItsLocks) {
     EXPECT_EQ(sim::Live().globalBlocks, 0);
 }
 
-TEST_F(SimSystem, MemoryMisusesAreNoted) {
+TEST_F(SimSystem, MemoryMisusesAreNoted)
+{
     struct Case {
         const char *what;
         void (*misuse)();
         const char *noted;
     } cases[] = {
-        {"local double free", [] { HLOCAL b = LocalAlloc(LMEM_FIXED, 4); LocalFree(b); EXPECT_EQ(LocalFree(b), b); },
+        {"local double free",
+         [] {
+             HLOCAL b = LocalAlloc(LMEM_FIXED, 4);
+             LocalFree(b);
+             EXPECT_EQ(LocalFree(b), b);
+         },
          "freed twice"},
-        {"global double free", [] { HGLOBAL b = GlobalAlloc(GHND, 4); GlobalFree(b); EXPECT_EQ(GlobalFree(b), b); },
+        {"global double free",
+         [] {
+             HGLOBAL b = GlobalAlloc(GHND, 4);
+             GlobalFree(b);
+             EXPECT_EQ(GlobalFree(b), b);
+         },
          "freed twice"},
-        {"free while locked", [] { HGLOBAL b = GlobalAlloc(GHND, 4); GlobalLock(b); EXPECT_EQ(GlobalFree(b), nullptr); },
+        {"free while locked",
+         [] {
+             HGLOBAL b = GlobalAlloc(GHND, 4);
+             GlobalLock(b);
+             EXPECT_EQ(GlobalFree(b), nullptr);
+         },
          "freed while locked"},
         {"unlock while unlocked",
          [] {
@@ -445,10 +501,20 @@ TEST_F(SimSystem, MemoryMisusesAreNoted) {
              GlobalFree(b);
          },
          "unlocked while not locked"},
-        {"lock after free", [] { HGLOBAL b = GlobalAlloc(GHND, 4); GlobalFree(b); EXPECT_EQ(GlobalLock(b), nullptr); },
+        {"lock after free",
+         [] {
+             HGLOBAL b = GlobalAlloc(GHND, 4);
+             GlobalFree(b);
+             EXPECT_EQ(GlobalLock(b), nullptr);
+         },
          "used after it was freed"},
         {"global call on a local block",
-         [] { HLOCAL b = LocalAlloc(LMEM_FIXED, 4); EXPECT_EQ(GlobalFree(b), b); LocalFree(b); }, "is a local block"},
+         [] {
+             HLOCAL b = LocalAlloc(LMEM_FIXED, 4);
+             EXPECT_EQ(GlobalFree(b), b);
+             LocalFree(b);
+         },
+         "is a local block"},
         {"moveable local unlocked twice",
          [] {
              HLOCAL b = LocalAlloc(LMEM_MOVEABLE, 4);
@@ -470,7 +536,8 @@ TEST_F(SimSystem, MemoryMisusesAreNoted) {
 }
 
 #if defined(__SANITIZE_ADDRESS__)
-TEST_F(SimSystem, BlocksHaveExactlyTheAskedSize) {
+TEST_F(SimSystem, BlocksHaveExactlyTheAskedSize)
+{
     EXPECT_DEATH(
         {
             volatile char *p = static_cast<volatile char *>(LocalAlloc(LMEM_FIXED, 12));
@@ -489,7 +556,8 @@ TEST_F(SimSystem, BlocksHaveExactlyTheAskedSize) {
 
 // A name the sim has no call for (here one letter off) injects nothing and
 // is a misuse, so a test that misspells its fault cannot pass unnoticed.
-TEST_F(SimSystem, AFaultInACallTheSimDoesNotHaveIsRefused) {
+TEST_F(SimSystem, AFaultInACallTheSimDoesNotHaveIsRefused)
+{
     EXPECT_TRUE(sim::CanFail("LocalAlloc"));
     EXPECT_FALSE(sim::CanFail("LocalAloc"));
     EXPECT_FALSE(sim::FailCall("LocalAloc"));
@@ -499,7 +567,8 @@ TEST_F(SimSystem, AFaultInACallTheSimDoesNotHaveIsRefused) {
     ExpectOneMisuse("LocalAloc");
 }
 
-TEST_F(SimSystem, MemoryCallsFailOnDemand) {
+TEST_F(SimSystem, MemoryCallsFailOnDemand)
+{
     sim::FailCall("LocalAlloc");
     EXPECT_EQ(LocalAlloc(LMEM_FIXED, 12), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
@@ -528,11 +597,14 @@ TEST_F(SimSystem, MemoryCallsFailOnDemand) {
 
 class SimModules : public SimSystem {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SimSystem::SetUp();
         sim::RegisterLibraryFile("SimTestModule.dll", SIM_TEST_MODULE_PATH);
     }
-    template <class Proc> Proc Export(HMODULE module, const char *name) {
+    template <class Proc>
+    Proc Export(HMODULE module, const char *name)
+    {
         return ProcCast<Proc>(GetProcAddress(module, name));
     }
 };
@@ -541,7 +613,8 @@ typedef LONG(WINAPI *BumpProc)(void);
 typedef LONG(WINAPI *AddProc)(LONG, LONG);
 typedef HINSTANCE(WINAPI *InstanceProc)(void);
 
-TEST_F(SimModules, LibraryFileAttachesExportsAndDetaches) {
+TEST_F(SimModules, LibraryFileAttachesExportsAndDetaches)
+{
     HMODULE module = LoadLibraryA("C:\\Program Files\\Host\\SIMTESTMODULE.DLL");
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(sim::DebugPieces(), std::vector<std::string>{"DllMain 1 0\n"});
@@ -561,7 +634,9 @@ TEST_F(SimModules, LibraryFileAttachesExportsAndDetaches) {
     auto add = Export<AddProc>(module, MAKEINTRESOURCEA(1));
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add(2, 3), 5);
-    struct { const char *name; } missing[] = {{"Bump"}, {"_bump@0"}, {"_Bump@4"}, {MAKEINTRESOURCEA(4)}};
+    struct {
+        const char *name;
+    } missing[] = {{"Bump"}, {"_bump@0"}, {"_Bump@4"}, {MAKEINTRESOURCEA(4)}};
     for (const auto &m : missing) EXPECT_EQ(GetProcAddress(module, m.name), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
 
@@ -578,7 +653,8 @@ TEST_F(SimModules, LibraryFileAttachesExportsAndDetaches) {
     FreeLibrary(again);
 }
 
-TEST_F(SimModules, KeptMappedFileStartsAfreshAtTheSameAddress) {
+TEST_F(SimModules, KeptMappedFileStartsAfreshAtTheSameAddress)
+{
     sim::RegisterLibraryFile("SimTestModuleKept.dll", SIM_TEST_MODULE_PATH);
     sim::KeepLibraryFileMapped("SimTestModuleKept.dll");
     HMODULE module = LoadLibraryA("SimTestModuleKept");
@@ -600,7 +676,8 @@ TEST_F(SimModules, KeptMappedFileStartsAfreshAtTheSameAddress) {
     FreeLibrary(again);
 }
 
-TEST_F(SimModules, LoadsAreCountedAndTheLastFreeUnloads) {
+TEST_F(SimModules, LoadsAreCountedAndTheLastFreeUnloads)
+{
     HMODULE first = LoadLibraryA("SimTestModule");
     HMODULE second = LoadLibraryA("simtestmodule.dll");
     ASSERT_NE(first, nullptr);
@@ -615,7 +692,8 @@ TEST_F(SimModules, LoadsAreCountedAndTheLastFreeUnloads) {
     EXPECT_EQ(sim::DebugPieces(), (std::vector<std::string>{"DllMain 1 0\n", "DllMain 0 2\n"}));
 }
 
-TEST_F(SimModules, RefusedAttachFailsTheLoad) {
+TEST_F(SimModules, RefusedAttachFailsTheLoad)
+{
     WritePrivateProfileStringA("TestModule", "RefuseAttach", "1", "SYSTEM.INI");
     EXPECT_EQ(LoadLibraryA("SimTestModule.dll"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DLL_INIT_FAILED));
@@ -625,7 +703,8 @@ TEST_F(SimModules, RefusedAttachFailsTheLoad) {
     EXPECT_FALSE(sim::ModuleLoaded("SimTestModule.dll"));
 }
 
-TEST_F(SimModules, UseOfAnUnloadedModuleIsAMisuse) {
+TEST_F(SimModules, UseOfAnUnloadedModuleIsAMisuse)
+{
     HMODULE module = LoadLibraryA("SimTestModule.dll");
     ASSERT_NE(module, nullptr);
     FreeLibrary(module);
@@ -642,14 +721,15 @@ TEST_F(SimModules, UseOfAnUnloadedModuleIsAMisuse) {
     EXPECT_EQ(GetModuleHandleA(nullptr), GetModuleHandleA(nullptr));
 }
 
-TEST_F(SimModules, ResetUnloadsWhatIsStillLoaded) {
+TEST_F(SimModules, ResetUnloadsWhatIsStillLoaded)
+{
     HMODULE module = LoadLibraryA("SimTestModule.dll");
     ASSERT_NE(module, nullptr);
     sim::Reset();
     EXPECT_EQ(sim::Live().modules, 0);
     EXPECT_FALSE(sim::ModuleLoaded("SimTestModule.dll"));
-    EXPECT_TRUE(sim::DebugPieces().empty()) << "nothing of the old machine, the detach line included: "
-                                            << Joined(sim::DebugPieces());
+    EXPECT_TRUE(sim::DebugPieces().empty())
+        << "nothing of the old machine, the detach line included: " << Joined(sim::DebugPieces());
     HMODULE again = LoadLibraryA("SimTestModule.dll");
     ASSERT_NE(again, nullptr) << "library files stay registered";
     EXPECT_EQ(Export<BumpProc>(again, "_Bump@0")(), 1);
@@ -658,7 +738,8 @@ TEST_F(SimModules, ResetUnloadsWhatIsStillLoaded) {
 
 LONG PluginSetTVParam(LONG id, LONG value) { return id * 1000 + value; }
 
-TEST_F(SimModules, FakeModulesExportByPlainName) {
+TEST_F(SimModules, FakeModulesExportByPlainName)
+{
     sim::FakeModule plugin;
     plugin.exports["SetTVParam"] = ProcCast<FARPROC>(&PluginSetTVParam);
     sim::RegisterFakeModule("TvPlugin.dll", plugin);
@@ -689,7 +770,8 @@ TEST_F(SimModules, FakeModulesExportByPlainName) {
     EXPECT_EQ(LoadLibraryA("TvPlugin.dll"), nullptr) << "Reset drops fake modules";
 }
 
-TEST_F(SimModules, ModuleCallsFailOnDemand) {
+TEST_F(SimModules, ModuleCallsFailOnDemand)
+{
     sim::FailCall("LoadLibraryA", 1, 1);
     HMODULE module = LoadLibraryA("SimTestModule.dll");
     ASSERT_NE(module, nullptr) << "skip = 1";
@@ -716,12 +798,14 @@ public:
     int opens = 0, closes = 0;
     DWORD openAccess = 0;
 
-    bool Open(DWORD access, DWORD, DWORD, DWORD) override {
+    bool Open(DWORD access, DWORD, DWORD, DWORD) override
+    {
         ++opens;
         openAccess = access;
         return !refuse;
     }
-    BOOL Control(DWORD code, LPVOID, DWORD, LPVOID out, DWORD outSize, LPDWORD returned) override {
+    BOOL Control(DWORD code, LPVOID, DWORD, LPVOID out, DWORD outSize, LPDWORD returned) override
+    {
         codes.push_back(code);
         if (out && outSize >= 4) *static_cast<DWORD *>(out) = code + 1;
         if (returned) *returned = 4;
@@ -732,11 +816,13 @@ public:
 
 class SimDevices : public SimSystem {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         SimSystem::SetUp();
         sim::RegisterDevice(kName, &device);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         sim::UnregisterDevice(kName);
         SimSystem::TearDown();
     }
@@ -746,7 +832,8 @@ protected:
     TestDevice device;
 };
 
-TEST_F(SimDevices, OpenControlAndCloseReachTheDevice) {
+TEST_F(SimDevices, OpenControlAndCloseReachTheDevice)
+{
     HANDLE handle = Open();
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
     EXPECT_EQ(device.openAccess, GENERIC_READ | GENERIC_WRITE);
@@ -761,7 +848,8 @@ TEST_F(SimDevices, OpenControlAndCloseReachTheDevice) {
     EXPECT_EQ(sim::Live().deviceHandles, 0);
 }
 
-TEST_F(SimDevices, OnlyARegisteredNameThatAcceptsOpens) {
+TEST_F(SimDevices, OnlyARegisteredNameThatAcceptsOpens)
+{
     EXPECT_EQ(CreateFileA("\\\\.\\test_vxd", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE)
         << "device names are exact";
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
@@ -771,7 +859,8 @@ TEST_F(SimDevices, OnlyARegisteredNameThatAcceptsOpens) {
     EXPECT_EQ(sim::Live().deviceHandles, 0);
 }
 
-TEST_F(SimDevices, HandleClosedTwiceOrUsedAfterCloseIsAMisuse) {
+TEST_F(SimDevices, HandleClosedTwiceOrUsedAfterCloseIsAMisuse)
+{
     HANDLE handle = Open();
     ASSERT_NE(handle, INVALID_HANDLE_VALUE);
     CloseHandle(handle);
@@ -786,7 +875,8 @@ TEST_F(SimDevices, HandleClosedTwiceOrUsedAfterCloseIsAMisuse) {
     EXPECT_EQ(device.closes, 2);
 }
 
-TEST_F(SimDevices, DeviceCallsFailOnDemandWithoutReachingTheDevice) {
+TEST_F(SimDevices, DeviceCallsFailOnDemandWithoutReachingTheDevice)
+{
     sim::FailCall("CreateFileA");
     EXPECT_EQ(Open(), INVALID_HANDLE_VALUE);
     EXPECT_EQ(device.opens, 0);
@@ -806,18 +896,21 @@ TEST_F(SimDevices, DeviceCallsFailOnDemandWithoutReachingTheDevice) {
 class TestCaptureLibrary : public sim::CaptureLibrary {
 public:
     std::vector<std::string> titles;
-    HWND CreateCaptureWindow(LPCSTR title, DWORD style, int, int, int width, int height, HWND, int id) override {
+    HWND CreateCaptureWindow(LPCSTR title, DWORD style, int, int, int width, int height, HWND, int id) override
+    {
         titles.push_back(title);
         return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x10000 + style % 16 + width + height + id));
     }
-    BOOL GetDriverDescription(UINT index, LPSTR name, int nameSize, LPSTR, int) override {
+    BOOL GetDriverDescription(UINT index, LPSTR name, int nameSize, LPSTR, int) override
+    {
         if (index != 0) return FALSE;
         lstrcpynA(name, "Test Driver", nameSize);
         return TRUE;
     }
 };
 
-TEST_F(SimSystem, CaptureCallsGoToThePluggedInLibrary) {
+TEST_F(SimSystem, CaptureCallsGoToThePluggedInLibrary)
+{
     sim::SetCaptureLibrary(nullptr);  // the harness's test devices may have plugged one in
     char name[80] = "unchanged", version[80] = "";
     EXPECT_EQ(capCreateCaptureWindowA("Capture Window", 0x58000000, 0, 0, 320, 240, nullptr, 1), nullptr);
@@ -839,7 +932,8 @@ TEST_F(SimSystem, CaptureCallsGoToThePluggedInLibrary) {
 
 // ------------------------------------------------------------------- faults
 
-TEST_F(SimSystem, RegistryCallsFailOnDemand) {
+TEST_F(SimSystem, RegistryCallsFailOnDemand)
+{
     SetValue(HKEY_LOCAL_MACHINE, kDrivers, "v", REG_DWORD, "\1\0\0\0", 4);
     sim::FailCall("RegOpenKeyExA", 0, 2);
     HKEY key = reinterpret_cast<HKEY>(1);

@@ -28,7 +28,8 @@ std::vector<Received> g_received;
 // Answers a message in place of the default procedure when it returns true.
 std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT *)> g_handler;
 
-LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     g_received.push_back(Received{window, message, wParam});
     LRESULT result = 0;
     if (g_handler && g_handler(window, message, wParam, lParam, &result)) return result;
@@ -36,7 +37,8 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
 }
 
 // The windows that got the message, in order.
-std::vector<HWND> Receivers(UINT message) {
+std::vector<HWND> Receivers(UINT message)
+{
     std::vector<HWND> out;
     for (const Received &r : g_received)
         if (r.message == message) out.push_back(r.window);
@@ -44,7 +46,8 @@ std::vector<HWND> Receivers(UINT message) {
 }
 
 // The messages among `of` that the window got, in order.
-std::vector<UINT> MessagesTo(HWND window, const std::vector<UINT> &of) {
+std::vector<UINT> MessagesTo(HWND window, const std::vector<UINT> &of)
+{
     std::vector<UINT> out;
     for (const Received &r : g_received)
         if (r.window == window)
@@ -55,7 +58,8 @@ std::vector<UINT> MessagesTo(HWND window, const std::vector<UINT> &of) {
 
 class SimWindows : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         sim::Reset();
         g_received.clear();
         g_handler = nullptr;
@@ -63,7 +67,8 @@ protected:
         ASSERT_NE(classBrush, nullptr);
         ASSERT_NE(Register(kClass, kInstance, classBrush), 0);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (!misusesExpected) {
             EXPECT_TRUE(sim::Misuses().empty()) << Joined(sim::Misuses());
         }
@@ -71,7 +76,8 @@ protected:
         sim::Reset();
     }
 
-    static ATOM Register(const char *name, HINSTANCE instance, HBRUSH brush, UINT style = 0) {
+    static ATOM Register(const char *name, HINSTANCE instance, HBRUSH brush, UINT style = 0)
+    {
         WNDCLASSA wc{};
         wc.style = style;
         wc.lpfnWndProc = RecordingProc;
@@ -80,16 +86,19 @@ protected:
         wc.lpszClassName = name;
         return RegisterClassA(&wc);
     }
-    static HWND Top(DWORD style = WS_VISIBLE, int width = 100, int height = 80) {
+    static HWND Top(DWORD style = WS_VISIBLE, int width = 100, int height = 80)
+    {
         return CreateWindowExA(0, kClass, "top", WS_OVERLAPPED | style, 0, 0, width, height, nullptr, nullptr,
                                kInstance, nullptr);
     }
-    static HWND Child(HWND parent, DWORD style = WS_VISIBLE, int x = 0, int y = 0, int width = 40, int height = 30) {
+    static HWND Child(HWND parent, DWORD style = WS_VISIBLE, int x = 0, int y = 0, int width = 40, int height = 30)
+    {
         return CreateWindowExA(0, kClass, "child", WS_CHILD | style, x, y, width, height, parent, nullptr, kInstance,
                                nullptr);
     }
     // Paints whatever is pending, as a host's message loop does.
-    static int Pump() {
+    static int Pump()
+    {
         MSG msg;
         int n = 0;
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message != WM_QUIT && n < 100) {
@@ -99,7 +108,8 @@ protected:
         }
         return n;
     }
-    void ExpectMisuse(const std::string &part) {
+    void ExpectMisuse(const std::string &part)
+    {
         misusesExpected = true;
         EXPECT_TRUE(AnyContains(sim::Misuses(), part)) << "wanted \"" << part << "\" in " << Joined(sim::Misuses());
     }
@@ -110,7 +120,8 @@ protected:
 
 // ------------------------------------------------------------------ classes
 
-TEST_F(SimWindows, ClassesArePerInstanceAndNamedWithoutCase) {
+TEST_F(SimWindows, ClassesArePerInstanceAndNamedWithoutCase)
+{
     EXPECT_EQ(Register("simtestCLASS", kInstance, nullptr), 0) << "same name, same instance";
     ATOM other = Register("SIMTESTCLASS", kOtherInstance, nullptr);
     EXPECT_NE(other, 0) << "same name, another instance";
@@ -145,7 +156,8 @@ TEST_F(SimWindows, ClassesArePerInstanceAndNamedWithoutCase) {
     DestroyWindow(g);
 }
 
-TEST_F(SimWindows, UnregisterNeedsNoWindowsLeftAndDeletesTheClassBrush) {
+TEST_F(SimWindows, UnregisterNeedsNoWindowsLeftAndDeletesTheClassBrush)
+{
     HWND w = Top();
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(UnregisterClassA(kClass, kInstance));
@@ -161,7 +173,8 @@ TEST_F(SimWindows, UnregisterNeedsNoWindowsLeftAndDeletesTheClassBrush) {
     EXPECT_EQ(sim::BrushColor(classBrush), CLR_INVALID);
 }
 
-TEST_F(SimWindows, ClassLongsCarryBrushAndCursorAndAnswerThePreviousValue) {
+TEST_F(SimWindows, ClassLongsCarryBrushAndCursorAndAnswerThePreviousValue)
+{
     HWND w = Top();
     HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
     ASSERT_NE(arrow, nullptr);
@@ -187,7 +200,8 @@ TEST_F(SimWindows, ClassLongsCarryBrushAndCursorAndAnswerThePreviousValue) {
 
 // ------------------------------------------------------------------ windows
 
-TEST_F(SimWindows, CreationSendsNcCreateThenCreateAndEitherMayRefuse) {
+TEST_F(SimWindows, CreationSendsNcCreateThenCreateAndEitherMayRefuse)
+{
     int createParam = 7;
     void *seenParam = nullptr;
     g_handler = [&](HWND, UINT m, WPARAM, LPARAM l, LRESULT *) {
@@ -225,7 +239,8 @@ TEST_F(SimWindows, CreationSendsNcCreateThenCreateAndEitherMayRefuse) {
     }
 }
 
-TEST_F(SimWindows, ChildWindowNeedsLiveParent) {
+TEST_F(SimWindows, ChildWindowNeedsLiveParent)
+{
     EXPECT_EQ(Child(nullptr), nullptr);
     HWND top = Top();
     HWND child = Child(top);
@@ -235,11 +250,12 @@ TEST_F(SimWindows, ChildWindowNeedsLiveParent) {
     DestroyWindow(top);
     EXPECT_FALSE(IsWindow(child)) << "gone with its parent";
     EXPECT_EQ(Child(top), nullptr);
-    ExpectMisuse("CreateWindowExA: window " );
+    ExpectMisuse("CreateWindowExA: window ");
     EXPECT_EQ(sim::Live().windows, 0);
 }
 
-TEST_F(SimWindows, DestroyReachesEveryChildInPublishedOrder) {
+TEST_F(SimWindows, DestroyReachesEveryChildInPublishedOrder)
+{
     HWND top = Top();
     HWND a = Child(top);
     HWND a1 = Child(a);
@@ -266,14 +282,16 @@ TEST_F(SimWindows, DestroyReachesEveryChildInPublishedOrder) {
 // A child tells its parent and every ancestor when it is made and when it is
 // about to go (only the window destroyed, not its children); a window made
 // with WS_EX_NOPARENTNOTIFY neither tells nor passes on.
-TEST_F(SimWindows, ParentNotifyReachesEveryAncestorUnlessTheChildOptsOut) {
+TEST_F(SimWindows, ParentNotifyReachesEveryAncestorUnlessTheChildOptsOut)
+{
     struct Notice {
         HWND to;
         WORD event;
         WORD id;
         HWND child;
         bool childAlive;
-        bool operator==(const Notice &o) const {
+        bool operator==(const Notice &o) const
+        {
             return to == o.to && event == o.event && id == o.id && child == o.child && childAlive == o.childAlive;
         }
     };
@@ -285,12 +303,12 @@ TEST_F(SimWindows, ParentNotifyReachesEveryAncestorUnlessTheChildOptsOut) {
     };
     HWND top = Top();
     HWND middle = Child(top);
-    HWND leaf = CreateWindowExA(0, kClass, "leaf", WS_CHILD, 0, 0, 5, 5, middle, reinterpret_cast<HMENU>(7),
-                                kInstance, nullptr);
+    HWND leaf = CreateWindowExA(0, kClass, "leaf", WS_CHILD, 0, 0, 5, 5, middle, reinterpret_cast<HMENU>(7), kInstance,
+                                nullptr);
     ASSERT_NE(leaf, nullptr);
     EXPECT_EQ(notices, (std::vector<Notice>{{top, WM_CREATE, 0, middle, true},
-                                             {middle, WM_CREATE, 7, leaf, true},
-                                             {top, WM_CREATE, 7, leaf, true}}));
+                                            {middle, WM_CREATE, 7, leaf, true},
+                                            {top, WM_CREATE, 7, leaf, true}}));
     EXPECT_TRUE(IsChild(top, leaf));
     EXPECT_TRUE(IsChild(middle, leaf));
     EXPECT_FALSE(IsChild(leaf, middle));
@@ -303,8 +321,8 @@ TEST_F(SimWindows, ParentNotifyReachesEveryAncestorUnlessTheChildOptsOut) {
     DestroyWindow(middle);
     EXPECT_EQ(notices, (std::vector<Notice>{{top, WM_DESTROY, 0, middle, true}}));
 
-    HWND quiet = CreateWindowExA(WS_EX_NOPARENTNOTIFY, kClass, "quiet", WS_CHILD, 0, 0, 5, 5, top, nullptr,
-                                 kInstance, nullptr);
+    HWND quiet =
+        CreateWindowExA(WS_EX_NOPARENTNOTIFY, kClass, "quiet", WS_CHILD, 0, 0, 5, 5, top, nullptr, kInstance, nullptr);
     ASSERT_NE(quiet, nullptr);
     HWND below = Child(quiet);
     EXPECT_EQ(notices.back(), (Notice{quiet, WM_CREATE, 0, below, true})) << "told to the quiet window, not past it";
@@ -317,7 +335,8 @@ TEST_F(SimWindows, ParentNotifyReachesEveryAncestorUnlessTheChildOptsOut) {
     EXPECT_TRUE(notices.empty()) << "a top-level window has no parent to tell";
 }
 
-TEST_F(SimWindows, OwnedWindowsGoWithTheirOwner) {
+TEST_F(SimWindows, OwnedWindowsGoWithTheirOwner)
+{
     HWND owner = Top();
     HWND popup = CreateWindowExA(0, kClass, "", WS_POPUP, 0, 0, 5, 5, owner, nullptr, kInstance, nullptr);
     ASSERT_NE(popup, nullptr);
@@ -327,7 +346,8 @@ TEST_F(SimWindows, OwnedWindowsGoWithTheirOwner) {
     EXPECT_FALSE(IsWindow(popup));
 }
 
-TEST_F(SimWindows, SiblingsKeepZOrderNewOnTop) {
+TEST_F(SimWindows, SiblingsKeepZOrderNewOnTop)
+{
     HWND top = Top();
     HWND a = Child(top), b = Child(top), c = Child(top);
     EXPECT_EQ(sim::ChildrenTopFirst(top), (std::vector<HWND>{c, b, a}));
@@ -346,7 +366,7 @@ TEST_F(SimWindows, SiblingsKeepZOrderNewOnTop) {
     } steps[] = {
         {c, HWND_BOTTOM, keep, {b, a, c}},
         {a, HWND_TOP, keep, {a, b, c}},
-        {c, a, keep, {a, c, b}},                      // just below a
+        {c, a, keep, {a, c, b}},  // just below a
         {b, HWND_TOP, keep | SWP_NOZORDER, {a, c, b}},
         {a, HWND_BOTTOM, keep | SWP_NOACTIVATE | SWP_SHOWWINDOW, {c, b, a}},
     };
@@ -361,7 +381,8 @@ TEST_F(SimWindows, SiblingsKeepZOrderNewOnTop) {
     DestroyWindow(top);
 }
 
-TEST_F(SimWindows, PositionSizeAndVisibilityFollowTheFlags) {
+TEST_F(SimWindows, PositionSizeAndVisibilityFollowTheFlags)
+{
     HWND top = Top(WS_VISIBLE, 200, 100);
     SetWindowPos(top, HWND_TOP, 10, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     HWND child = Child(top, 0, 5, 6, 30, 40);
@@ -372,7 +393,7 @@ TEST_F(SimWindows, PositionSizeAndVisibilityFollowTheFlags) {
         UINT flags;
         RECT window;  // screen
         bool visible;
-        bool sized;   // WM_SIZE expected
+        bool sized;  // WM_SIZE expected
     } steps[] = {
         {"move only", 7, 8, 99, 99, SWP_NOSIZE | SWP_NOZORDER, {17, 28, 47, 68}, false, false},
         {"size only", 99, 99, 50, 60, SWP_NOMOVE | SWP_NOZORDER, {17, 28, 67, 88}, false, true},
@@ -405,7 +426,8 @@ TEST_F(SimWindows, PositionSizeAndVisibilityFollowTheFlags) {
     DestroyWindow(top);
 }
 
-TEST_F(SimWindows, ShowWindowAnswersWhetherItWasShown) {
+TEST_F(SimWindows, ShowWindowAnswersWhetherItWasShown)
+{
     HWND w = Top(0);
     struct Step {
         int command;
@@ -419,7 +441,8 @@ TEST_F(SimWindows, ShowWindowAnswersWhetherItWasShown) {
     DestroyWindow(w);
 }
 
-TEST_F(SimWindows, FocusMovesWithKillAndSetFocusMessages) {
+TEST_F(SimWindows, FocusMovesWithKillAndSetFocusMessages)
+{
     HWND top = Top();
     HWND a = Child(top), b = Child(top);
     HWND disabled = Child(top, WS_VISIBLE | WS_DISABLED);
@@ -456,7 +479,8 @@ TEST_F(SimWindows, FocusMovesWithKillAndSetFocusMessages) {
 
 // ----------------------------------------------------------------- painting
 
-TEST_F(SimWindows, UpdateWindowPaintsAtOnceAndErasesOnlyWhereAsked) {
+TEST_F(SimWindows, UpdateWindowPaintsAtOnceAndErasesOnlyWhereAsked)
+{
     struct Case {
         const char *what;
         DWORD topStyle;
@@ -483,15 +507,15 @@ TEST_F(SimWindows, UpdateWindowPaintsAtOnceAndErasesOnlyWhereAsked) {
         }
         EXPECT_EQ(sim::PaintPending(w), c.invalidate) << c.what;
         EXPECT_TRUE(UpdateWindow(w));
-        EXPECT_EQ(MessagesTo(w, {WM_PAINT, WM_ERASEBKGND}).size(),
-                  c.painted ? (c.erase ? 2u : 1u) : 0u) << c.what;
+        EXPECT_EQ(MessagesTo(w, {WM_PAINT, WM_ERASEBKGND}).size(), c.painted ? (c.erase ? 2u : 1u) : 0u) << c.what;
         EXPECT_EQ(sim::PaintPending(w), c.invalidate && !c.painted) << c.what;
         EXPECT_EQ(sim::SurfacePixel(w, 3, 3), c.pixel) << c.what;
         DestroyWindow(top);
     }
 }
 
-TEST_F(SimWindows, BeginPaintErasesTheInvalidPartWithThePaintDc) {
+TEST_F(SimWindows, BeginPaintErasesTheInvalidPartWithThePaintDc)
+{
     HWND w = Top(WS_VISIBLE, 100, 80);
     ValidateRect(w, nullptr);
     PAINTSTRUCT paint{};
@@ -547,7 +571,8 @@ TEST_F(SimWindows, BeginPaintErasesTheInvalidPartWithThePaintDc) {
     DestroyWindow(w);
 }
 
-TEST_F(SimWindows, InvalidationAccumulatesAndValidationClears) {
+TEST_F(SimWindows, InvalidationAccumulatesAndValidationClears)
+{
     HWND w = Top(WS_VISIBLE, 100, 80);
     ValidateRect(w, nullptr);
     RECT a{5, 5, 10, 10}, b{50, 40, 60, 50}, got{};
@@ -581,7 +606,8 @@ TEST_F(SimWindows, InvalidationAccumulatesAndValidationClears) {
     DestroyWindow(other);
 }
 
-TEST_F(SimWindows, PumpDeliversPostedMessagesThenPaints) {
+TEST_F(SimWindows, PumpDeliversPostedMessagesThenPaints)
+{
     HWND top = Top(WS_VISIBLE);
     HWND child = Child(top);
     EXPECT_TRUE(sim::PaintPending(top)) << "created visible, it owes a paint";
@@ -619,7 +645,8 @@ TEST_F(SimWindows, PumpDeliversPostedMessagesThenPaints) {
     DestroyWindow(top);
 }
 
-TEST_F(SimWindows, UnansweredPaintIsNotedAndDoesNotLoop) {
+TEST_F(SimWindows, UnansweredPaintIsNotedAndDoesNotLoop)
+{
     HWND w = Top(WS_VISIBLE);
     g_handler = [](HWND, UINT m, WPARAM, LPARAM, LRESULT *result) {
         *result = 0;
@@ -631,7 +658,8 @@ TEST_F(SimWindows, UnansweredPaintIsNotedAndDoesNotLoop) {
     DestroyWindow(w);
 }
 
-TEST_F(SimWindows, TranslateMessagePostsCharacters) {
+TEST_F(SimWindows, TranslateMessagePostsCharacters)
+{
     HWND w = Top(0);
     MSG key{};
     key.hwnd = w;
@@ -647,7 +675,8 @@ TEST_F(SimWindows, TranslateMessagePostsCharacters) {
     DestroyWindow(w);
 }
 
-TEST_F(SimWindows, DefaultProcedureAnswers) {
+TEST_F(SimWindows, DefaultProcedureAnswers)
+{
     ASSERT_NE(Register("Bare", kInstance, nullptr), 0);
     HWND bare = CreateWindowExA(0, "Bare", "", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, kInstance, nullptr);
     HDC dc = GetDC(bare);
@@ -662,7 +691,8 @@ TEST_F(SimWindows, DefaultProcedureAnswers) {
 
 // ---------------------------------------------------------------------- GDI
 
-TEST_F(SimWindows, FillRectWritesTheSurfaceClippedToTheWindow) {
+TEST_F(SimWindows, FillRectWritesTheSurfaceClippedToTheWindow)
+{
     HWND w = Top(WS_VISIBLE, 50, 40);
     HDC dc = GetDC(w);
     HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
@@ -673,8 +703,8 @@ TEST_F(SimWindows, FillRectWritesTheSurfaceClippedToTheWindow) {
     struct Probe {
         int x, y;
         COLORREF colour;
-    } probes[] = {{0, 0, RGB(0, 0, 255)}, {49, 39, RGB(0, 0, 255)}, {40, 30, kClassColour},
-                  {44, 34, kClassColour}, {45, 35, RGB(0, 0, 255)}, {50, 0, CLR_INVALID}, {-1, 5, CLR_INVALID}};
+    } probes[] = {{0, 0, RGB(0, 0, 255)},   {49, 39, RGB(0, 0, 255)}, {40, 30, kClassColour}, {44, 34, kClassColour},
+                  {45, 35, RGB(0, 0, 255)}, {50, 0, CLR_INVALID},     {-1, 5, CLR_INVALID}};
     for (const Probe &p : probes) {
         EXPECT_EQ(sim::SurfacePixel(w, p.x, p.y), p.colour) << p.x << "," << p.y;
         EXPECT_EQ(GetPixel(dc, p.x, p.y), p.colour) << p.x << "," << p.y;
@@ -689,7 +719,8 @@ TEST_F(SimWindows, FillRectWritesTheSurfaceClippedToTheWindow) {
     DestroyWindow(w);
 }
 
-TEST_F(SimWindows, BrushesAndDcsAreAccountedAndStockObjectsAreNot) {
+TEST_F(SimWindows, BrushesAndDcsAreAccountedAndStockObjectsAreNot)
+{
     HWND w = Top();
     HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
     EXPECT_EQ(sim::BrushColor(brush), RGB(1, 2, 3));
@@ -719,7 +750,8 @@ TEST_F(SimWindows, BrushesAndDcsAreAccountedAndStockObjectsAreNot) {
     DestroyWindow(w);
 }
 
-TEST_F(SimWindows, MisusesAreNotedAndRefused) {
+TEST_F(SimWindows, MisusesAreNotedAndRefused)
+{
     struct Case {
         const char *what;
         std::function<BOOL()> act;  // answers what the call answered
@@ -815,7 +847,8 @@ TEST_F(SimWindows, MisusesAreNotedAndRefused) {
     misusesExpected = true;
 }
 
-TEST_F(SimWindows, PalettesSelectRealizeAndKeepTheirEntries) {
+TEST_F(SimWindows, PalettesSelectRealizeAndKeepTheirEntries)
+{
     LOGPALETTE lp{0x300, 1, {{253, 0, 0, PC_EXPLICIT}}};
     HPALETTE palette = CreatePalette(&lp);
     ASSERT_NE(palette, nullptr);
@@ -864,7 +897,8 @@ TEST_F(SimWindows, PalettesSelectRealizeAndKeepTheirEntries) {
     DestroyWindow(w);
 }
 
-TEST_F(SimWindows, MemoryDcsHoldOneBitmapAtATime) {
+TEST_F(SimWindows, MemoryDcsHoldOneBitmapAtATime)
+{
     HDC screen = GetDC(nullptr);
     HDC mem = CreateCompatibleDC(screen);
     HDC mem2 = CreateCompatibleDC(nullptr);
@@ -907,7 +941,8 @@ TEST_F(SimWindows, MemoryDcsHoldOneBitmapAtATime) {
 
 // ---------------------------------------------------------------- clipboard
 
-TEST_F(SimWindows, ClipboardHasOneOpenerAndOwnsItsData) {
+TEST_F(SimWindows, ClipboardHasOneOpenerAndOwnsItsData)
+{
     HWND a = Top(), b = Top();
     HDC screen = GetDC(nullptr);
     HBITMAP frame = CreateCompatibleBitmap(screen, 2, 2);
@@ -944,7 +979,8 @@ TEST_F(SimWindows, ClipboardHasOneOpenerAndOwnsItsData) {
 
 // ------------------------------------------------------------------- faults
 
-TEST_F(SimWindows, InjectedFailuresAnswerAsThePlatformDoes) {
+TEST_F(SimWindows, InjectedFailuresAnswerAsThePlatformDoes)
+{
     HWND w = Top(WS_VISIBLE);
     ValidateRect(w, nullptr);
     HDC dc = GetDC(w);

@@ -7,13 +7,15 @@
 #include <vector>
 
 // The lines as one text, each in brackets, for assertion messages.
-inline std::string Joined(const std::vector<std::string> &lines) {
+inline std::string Joined(const std::vector<std::string> &lines)
+{
     std::string text;
     for (const std::string &line : lines) text += "[" + line + "]";
     return text;
 }
 
-inline bool AnyContains(const std::vector<std::string> &lines, const std::string &part) {
+inline bool AnyContains(const std::vector<std::string> &lines, const std::string &part)
+{
     for (const std::string &line : lines)
         if (line.find(part) != std::string::npos) return true;
     return false;

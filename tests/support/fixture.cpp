@@ -7,7 +7,8 @@ const char *const kTestDriverName = CaptureModel::kStandardDriverName;
 
 namespace {
 
-std::string Describe(const host::LiveObjects &live) {
+std::string Describe(const host::LiveObjects &live)
+{
     std::ostringstream text;
     text << "windows " << live.windows << ", classes " << live.classes << ", GDI objects " << live.gdiObjects
          << ", DCs " << live.deviceContexts << ", local blocks " << live.localBlocks << ", global blocks "
@@ -16,14 +17,16 @@ std::string Describe(const host::LiveObjects &live) {
     return text.str();
 }
 
-bool NothingLive(const host::LiveObjects &live) {
+bool NothingLive(const host::LiveObjects &live)
+{
     return live.windows == 0 && live.classes == 0 && live.gdiObjects == 0 && live.deviceContexts == 0 &&
            live.localBlocks == 0 && live.globalBlocks == 0 && live.globalLocks == 0 && live.registryKeys == 0 &&
            live.deviceHandles == 0 && live.modules == 0;
 }
 
 // A frame the capture model copied belongs to the clipboard, not to the library.
-void EmptyTheClipboard() {
+void EmptyTheClipboard()
+{
     if (OpenClipboard(nullptr)) {
         EmptyClipboard();
         CloseClipboard();
@@ -38,7 +41,8 @@ const bool kHarnessProblemsFailTests = (host::SetProblemReporter(FailTheTest), t
 
 }  // namespace
 
-void ExpectPainted(HWND window, COLORREF expected, const char *what) {
+void ExpectPainted(HWND window, COLORREF expected, const char *what)
+{
     COLORREF painted = host::WindowPixel(window, 3, 3);
     if (host::IsSim()) {
         ASSERT_NE(painted, CLR_INVALID) << what << ": nothing painted";
@@ -48,7 +52,8 @@ void ExpectPainted(HWND window, COLORREF expected, const char *what) {
     }
 }
 
-void HostTest::SetUp() {
+void HostTest::SetUp()
+{
     host::ResetMachine();
     host::ResetConfig();
     host::SetIniValue("ReruZuv", "dddebug", "1");
@@ -57,7 +62,8 @@ void HostTest::SetUp() {
     host::ClearTrace();
 }
 
-void HostTest::TearDown() {
+void HostTest::TearDown()
+{
     // The clean-up itself must not run into the test's faults.
     host::ClearFaults();
     if (lib.module && lib.DeInitKeloVideo) lib.DeInitKeloVideo();
@@ -92,17 +98,20 @@ void HostTest::LoadLibrary() { ASSERT_TRUE(host::Load(lib)) << "Rivudazu.dll did
 
 void HostTest::LoadLibraryExpectingFailure() { EXPECT_FALSE(host::Load(lib)) << "Rivudazu.dll loaded"; }
 
-void HostTest::ConfigureCaptureDriver() {
+void HostTest::ConfigureCaptureDriver()
+{
     host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kDriversKey, "CaptureDescription", kTestDriverName);
 }
 
-std::string HostTest::ConfigurePlugin(PluginModel::Variant variant) {
+std::string HostTest::ConfigurePlugin(PluginModel::Variant variant)
+{
     std::string name = ThePlugin().Install(variant);
     host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kTvControlKey, "TVControlDLL", name);
     return name;
 }
 
-RIVUDAZU_RESULT HostTest::BringUp(DWORD source, LONG channel) {
+RIVUDAZU_RESULT HostTest::BringUp(DWORD source, LONG channel)
+{
     if (!lib.InitKeloVideo) {
         ADD_FAILURE() << "InitKeloVideo is not loaded";
         return VERR_NOT_INITIALIZED;

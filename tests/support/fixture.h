@@ -23,8 +23,8 @@
 
 // Marks a case that needs what only the simulated platform offers (a fault in
 // a call that has no wrapper under Windows, ...).
-#define SIM_ONLY()                                                   \
-    do {                                                             \
+#define SIM_ONLY()                                                          \
+    do {                                                                    \
         if (!host::IsSim()) GTEST_SKIP() << "needs the simulated platform"; \
     } while (0)
 

@@ -54,8 +54,7 @@ std::string TraceText();  // the pieces joined
 // the library reads; the setters create keys as needed.
 void ResetConfig();
 void SetRegistryValue(HKEY root, const char *path, const char *name, DWORD type, const void *data, DWORD size);
-void SetRegistryString(HKEY root, const char *path, const char *name, const std::string &text,
-                       DWORD type = REG_SZ);
+void SetRegistryString(HKEY root, const char *path, const char *name, const std::string &text, DWORD type = REG_SZ);
 void SetRegistryDword(HKEY root, const char *path, const char *name, DWORD value);
 void CreateRegistryKey(HKEY root, const char *path);
 void DeleteRegistryKey(HKEY root, const char *path);
@@ -71,7 +70,6 @@ HWND CreateHostWindow();
 void DestroyHostWindow(HWND window);
 // Handles every pending message of this thread (paints included).
 void PumpMessages();
-
 
 // ------------------------------------------------ platform probes and faults
 // Makes the named platform call fail (see sim::FailCall for the rules of skip

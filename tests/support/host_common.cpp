@@ -21,7 +21,8 @@ void WriteToStandardError(const std::string &problem) { std::fprintf(stderr, "ho
 ProblemReporter g_reporter = WriteToStandardError;
 
 // "RegCreateKeyExA(path) gave 5"
-std::string CallFailed(const char *call, const char *path, LSTATUS status) {
+std::string CallFailed(const char *call, const char *path, LSTATUS status)
+{
     return std::string(call) + "(" + path + ") gave " + std::to_string(status);
 }
 
@@ -41,37 +42,40 @@ void ReportProblem(const std::string &problem) { g_reporter(problem); }
 // only stops the build here.
 namespace {
 
-constexpr bool SameText(const char *a, const char *b) {
-    return *a == *b && (*a == '\0' || SameText(a + 1, b + 1));
-}
+constexpr bool SameText(const char *a, const char *b) { return *a == *b && (*a == '\0' || SameText(a + 1, b + 1)); }
 
 // Bytes a stdcall argument takes on the stack of 32-bit Windows (a pointer
 // counts 4 on the sim too).
-template <class Argument> constexpr int StackBytes() {
+template <class Argument>
+constexpr int StackBytes()
+{
     return std::is_pointer<Argument>::value ? 4 : static_cast<int>((sizeof(Argument) + 3) / 4 * 4);
 }
 
-template <class Function> struct ArgumentBytes;
-template <class Result, class... Arguments> struct ArgumentBytes<Result(WINAPI *)(Arguments...)> {
+template <class Function>
+struct ArgumentBytes;
+template <class Result, class... Arguments>
+struct ArgumentBytes<Result(WINAPI *)(Arguments...)> {
     static constexpr int value = (0 + ... + StackBytes<Arguments>());
 };
 
-#define RIVUDAZU_CHECK_EXPORT(name, decorated, argumentBytes)                                          \
-    static_assert(std::is_same<decltype(&::name), PFN_##name>::value,                                 \
-                  "rivudazu.h: PFN_" #name " is not the type of " #name);                            \
-    static_assert(SameText(RIVUDAZU_PROC_##name, decorated),                                           \
-                  "rivudazu.h: RIVUDAZU_PROC_" #name " is not the decorated name in Rivudazu.def");   \
-    static_assert(ArgumentBytes<decltype(&::name)>::value == argumentBytes,                            \
+#define RIVUDAZU_CHECK_EXPORT(name, decorated, argumentBytes)                                       \
+    static_assert(std::is_same<decltype(&::name), PFN_##name>::value,                               \
+                  "rivudazu.h: PFN_" #name " is not the type of " #name);                           \
+    static_assert(SameText(RIVUDAZU_PROC_##name, decorated),                                        \
+                  "rivudazu.h: RIVUDAZU_PROC_" #name " is not the decorated name in Rivudazu.def"); \
+    static_assert(ArgumentBytes<decltype(&::name)>::value == argumentBytes,                         \
                   "Rivudazu.def: the decorated name of " #name " does not count its arguments' bytes");
 RIVUDAZU_FOR_EACH_EXPORT(RIVUDAZU_CHECK_EXPORT)
 #undef RIVUDAZU_CHECK_EXPORT
 
 }  // namespace
 
-int LookUpExports(Library &library) {
+int LookUpExports(Library &library)
+{
     HMODULE module = library.module;
     int found = 0;
-#define RIVUDAZU_LOOK_UP(name, decorated, argumentBytes)                                  \
+#define RIVUDAZU_LOOK_UP(name, decorated, argumentBytes)                                \
     library.name = ProcCast<decltype(library.name)>(GetProcAddress(module, decorated)); \
     if (library.name) ++found;
     RIVUDAZU_FOR_EACH_EXPORT(RIVUDAZU_LOOK_UP)
@@ -83,7 +87,8 @@ int LookUpExports(Library &library) {
 
 // Freeing the library; unregistering its class stands in for the end of the
 // process, so that the next load registers it afresh.
-void Unload(Library &library) {
+void Unload(Library &library)
+{
     if (library.module) {
         UnregisterClassA(internal::kLibraryWindowClass, library.module);
         FreeLibrary(library.module);
@@ -91,7 +96,8 @@ void Unload(Library &library) {
     library = Library();
 }
 
-std::string TraceText() {
+std::string TraceText()
+{
     std::string text;
     for (const std::string &piece : TracePieces()) text += piece;
     return text;
@@ -99,7 +105,8 @@ std::string TraceText() {
 
 // ------------------------------------------------------------- configuration
 
-void ResetConfig() {
+void ResetConfig()
+{
     DeleteRegistryKey(HKEY_LOCAL_MACHINE, kDriversKey);
     DeleteRegistryKey(HKEY_LOCAL_MACHINE, kTvControlKey);
     DeleteRegistryKey(HKEY_CLASSES_ROOT, kDisplayKey);
@@ -112,9 +119,11 @@ void ResetConfig() {
     SetIniValue("Reruzuv", "ValidSize", nullptr);
 }
 
-void CreateRegistryKey(HKEY root, const char *path) {
+void CreateRegistryKey(HKEY root, const char *path)
+{
     HKEY key = nullptr;
-    LSTATUS status = RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr);
+    LSTATUS status =
+        RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr);
     if (status != ERROR_SUCCESS) {
         internal::ReportProblem(CallFailed("RegCreateKeyExA", path, status));
         return;
@@ -122,15 +131,18 @@ void CreateRegistryKey(HKEY root, const char *path) {
     RegCloseKey(key);
 }
 
-void DeleteRegistryKey(HKEY root, const char *path) {
+void DeleteRegistryKey(HKEY root, const char *path)
+{
     LSTATUS status = RegDeleteTreeA(root, path);
     if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND)
         internal::ReportProblem(CallFailed("RegDeleteTreeA", path, status));
 }
 
-void SetRegistryValue(HKEY root, const char *path, const char *name, DWORD type, const void *data, DWORD size) {
+void SetRegistryValue(HKEY root, const char *path, const char *name, DWORD type, const void *data, DWORD size)
+{
     HKEY key = nullptr;
-    LSTATUS status = RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr);
+    LSTATUS status =
+        RegCreateKeyExA(root, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key, nullptr);
     if (status != ERROR_SUCCESS) {
         internal::ReportProblem(CallFailed("RegCreateKeyExA", path, status));
         return;
@@ -138,18 +150,22 @@ void SetRegistryValue(HKEY root, const char *path, const char *name, DWORD type,
     status = RegSetValueExA(key, name, 0, type, static_cast<const BYTE *>(data), size);
     RegCloseKey(key);
     if (status != ERROR_SUCCESS)
-        internal::ReportProblem(CallFailed("RegSetValueExA", (std::string(path) + ", " + (name ? name : "(default)")).c_str(), status));
+        internal::ReportProblem(
+            CallFailed("RegSetValueExA", (std::string(path) + ", " + (name ? name : "(default)")).c_str(), status));
 }
 
-void SetRegistryString(HKEY root, const char *path, const char *name, const std::string &text, DWORD type) {
+void SetRegistryString(HKEY root, const char *path, const char *name, const std::string &text, DWORD type)
+{
     SetRegistryValue(root, path, name, type, text.c_str(), static_cast<DWORD>(text.size() + 1));
 }
 
-void SetRegistryDword(HKEY root, const char *path, const char *name, DWORD value) {
+void SetRegistryDword(HKEY root, const char *path, const char *name, DWORD value)
+{
     SetRegistryValue(root, path, name, REG_DWORD, &value, sizeof(value));
 }
 
-void SetIniValue(const char *section, const char *key, const char *value) {
+void SetIniValue(const char *section, const char *key, const char *value)
+{
     WritePrivateProfileStringA(section, key, value, "SYSTEM.INI");
 }
 
@@ -163,7 +179,8 @@ const int kHostClientHeight = 480;
 // A paint that never validates would keep PumpMessages going for ever.
 const int kMaxPumpedMessages = 10000;
 
-LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
@@ -171,7 +188,8 @@ HINSTANCE ProcessInstance() { return GetModuleHandleA(nullptr); }
 
 }  // namespace
 
-HWND CreateHostWindow() {
+HWND CreateHostWindow()
+{
     WNDCLASSA windowClass;
     std::memset(&windowClass, 0, sizeof(windowClass));
     windowClass.lpfnWndProc = HostWindowProc;
@@ -185,13 +203,15 @@ HWND CreateHostWindow() {
     return window;
 }
 
-void DestroyHostWindow(HWND window) {
+void DestroyHostWindow(HWND window)
+{
     if (window && IsWindow(window)) DestroyWindow(window);
     PumpMessages();
     UnregisterClassA(kHostWindowClass, ProcessInstance());
 }
 
-void PumpMessages() {
+void PumpMessages()
+{
     MSG msg;
     for (int handled = 0; handled < kMaxPumpedMessages && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++handled) {
         TranslateMessage(&msg);
@@ -199,7 +219,8 @@ void PumpMessages() {
     }
 }
 
-std::vector<HWND> ChildrenTopFirst(HWND parent) {
+std::vector<HWND> ChildrenTopFirst(HWND parent)
+{
     std::vector<HWND> children;
     for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
         children.push_back(child);

@@ -19,7 +19,8 @@ struct ShownResult {
     DWORD code;
 };
 
-inline void PrintTo(const ShownResult &result, std::ostream *out) {
+inline void PrintTo(const ShownResult &result, std::ostream *out)
+{
     char number[16];
     std::snprintf(number, sizeof number, "0x%08lX", static_cast<unsigned long>(result.code));
     *out << number;

@@ -26,22 +26,32 @@ const LONG kVideoHeight = 240;
 
 enum class Outcome { Ok, Warning, Failed, NotReached };
 
-const char *OutcomeName(Outcome outcome) {
+const char *OutcomeName(Outcome outcome)
+{
     switch (outcome) {
-    case Outcome::Ok: return "ok";
-    case Outcome::Warning: return "warning";
-    case Outcome::Failed: return "FAILED";
-    case Outcome::NotReached: return "not reached";
+    case Outcome::Ok:
+        return "ok";
+    case Outcome::Warning:
+        return "warning";
+    case Outcome::Failed:
+        return "FAILED";
+    case Outcome::NotReached:
+        return "not reached";
     }
     return "";
 }
 
-const char *OutcomeJson(Outcome outcome) {
+const char *OutcomeJson(Outcome outcome)
+{
     switch (outcome) {
-    case Outcome::Ok: return "ok";
-    case Outcome::Warning: return "warning";
-    case Outcome::Failed: return "failed";
-    case Outcome::NotReached: return "not-reached";
+    case Outcome::Ok:
+        return "ok";
+    case Outcome::Warning:
+        return "warning";
+    case Outcome::Failed:
+        return "failed";
+    case Outcome::NotReached:
+        return "not-reached";
     }
     return "";
 }
@@ -59,7 +69,8 @@ public:
     Doctor(const TraceLines &trace, DWORD result, bool traceOn) : trace_(trace), result_(result), traceOn_(traceOn) {}
 
     void Add(const char *id, const char *name, Outcome outcome, const std::string &detail,
-             const std::string &advice = "") {
+             const std::string &advice = "")
+    {
         if (failed_) {
             steps_.push_back({id, name, Outcome::NotReached, "", ""});
             return;
@@ -81,7 +92,8 @@ private:
     std::vector<Step> steps_;
 };
 
-std::string SlotsAdvice() {
+std::string SlotsAdvice()
+{
     const std::vector<DriverSlot> slots = ListDriverSlots();
     std::string present;
     int first = -1;
@@ -91,12 +103,13 @@ std::string SlotsAdvice() {
         present += (present.empty() ? "" : ", ") + std::to_string(slot.index) + " \"" + slot.name + "\"";
     }
     if (first < 0) return "no capture driver slot is present: install the board's capture driver";
-    return "slots present: " + present + "; to use slot " + std::to_string(first) +
-           ": rivudazu-ctl use-driver " + std::to_string(first);
+    return "slots present: " + present + "; to use slot " + std::to_string(first) + ": rivudazu-ctl use-driver " +
+           std::to_string(first);
 }
 
 // The steps as the trace tells them.
-void DiagnoseFromTrace(Doctor &doctor) {
+void DiagnoseFromTrace(Doctor &doctor)
+{
     const TraceLines &t = doctor.Trace();
     const DWORD result = doctor.Result();
     if (result == VERR_PARENT_WINDOW) {
@@ -111,14 +124,16 @@ void DiagnoseFromTrace(Doctor &doctor) {
     bool pluginServes = false;
     if (t.Has("Error loading TV Control DLL!!")) {
         doctor.Add("plugin", "TV control plug-in", Outcome::Warning,
-                   "the plug-in \"" + plugin + "\" is named but cannot be loaded; the board driver serves tuner and "
-                   "picture",
+                   "the plug-in \"" + plugin +
+                       "\" is named but cannot be loaded; the board driver serves tuner and "
+                       "picture",
                    "put the plug-in where the library search finds it or give its full path "
                    "(rivudazu-ctl set TVControlDLL PATH), or rivudazu-ctl unset TVControlDLL");
     } else if (t.Has("Cannot find \"SetTVParam\"")) {
         doctor.Add("plugin", "TV control plug-in", Outcome::Warning,
-                   "the plug-in \"" + plugin + "\" loads but has no SetTVParam; the board driver serves tuner and "
-                   "picture",
+                   "the plug-in \"" + plugin +
+                       "\" loads but has no SetTVParam; the board driver serves tuner and "
+                       "picture",
                    "TVControlDLL names a DLL that is not a TV control plug-in: name the right one, or "
                    "rivudazu-ctl unset TVControlDLL");
     } else if (t.Has("Found \"SetTVParam\"")) {
@@ -140,8 +155,7 @@ void DiagnoseFromTrace(Doctor &doctor) {
                    "no board driver device: \\\\.\\KELO_VXD cannot be opened",
                    "install or start the board's kernel driver (then restart), or configure a TV control plug-in");
     } else if (t.Has("Can't Get VxDControl Pointer")) {
-        doctor.Add("board-driver", "board driver", Outcome::Failed,
-                   "the board driver refused the control block",
+        doctor.Add("board-driver", "board driver", Outcome::Failed, "the board driver refused the control block",
                    "the board driver is not working or is of another version: reinstall it and restart");
     } else if (t.Has("VxD Control Structure Corrupted")) {
         doctor.Add("board-driver", "board driver", Outcome::Failed,
@@ -211,7 +225,8 @@ void DiagnoseFromTrace(Doctor &doctor) {
 }
 
 // Without the trace the result alone names the step, less exactly.
-void DiagnoseFromResult(Doctor &doctor) {
+void DiagnoseFromResult(Doctor &doctor)
+{
     const DWORD result = doctor.Result();
     const std::string again = "switch the trace on for the exact step: rivudazu-ctl trace on";
     struct Mapping {
@@ -240,7 +255,8 @@ void DiagnoseFromResult(Doctor &doctor) {
     doctor.Add("steps", "bring-up steps", Outcome::Ok, "every step up to the board's status passed");
 }
 
-void AddBoardStatus(Doctor &doctor, const RivudazuExports &lib) {
+void AddBoardStatus(Doctor &doctor, const RivudazuExports &lib)
+{
     const DWORD result = doctor.Result();
     if (doctor.Failed()) {
         doctor.Add("board-status", "board status", Outcome::NotReached, "");
@@ -274,7 +290,8 @@ void AddBoardStatus(Doctor &doctor, const RivudazuExports &lib) {
 
 }  // namespace
 
-int RunCheck(Arguments &arguments) {
+int RunCheck(Arguments &arguments)
+{
     CommonOptions options = arguments.TakeCommonOptions(true, true);
     const bool showTrace = arguments.TakeFlag("--trace");
     if (options.help) {
@@ -326,7 +343,9 @@ int RunCheck(Arguments &arguments) {
         JsonArray steps;
         for (const Step &step : doctor.Steps()) {
             JsonObject item;
-            item.AddString("step", step.id).AddString("name", step.name).AddString("outcome", OutcomeJson(step.outcome));
+            item.AddString("step", step.id)
+                .AddString("name", step.name)
+                .AddString("outcome", OutcomeJson(step.outcome));
             item.AddString("detail", step.detail).AddString("advice", step.advice);
             steps.Add(item.Text());
         }
@@ -335,7 +354,10 @@ int RunCheck(Arguments &arguments) {
         JsonObject out;
         out.AddBool("testDevices", options.testDevices).AddString("library", LibraryPath());
         out.AddBool("traceOn", doctor.TraceOn()).Add("result", resultJson.Text()).AddBool("ok", ok);
-        if (failedStep.empty()) out.AddNull("failedStep"); else out.AddString("failedStep", failedStep);
+        if (failedStep.empty())
+            out.AddNull("failedStep");
+        else
+            out.AddString("failedStep", failedStep);
         out.Add("steps", steps.Text());
         if (showTrace) {
             JsonArray pieces;
@@ -349,8 +371,9 @@ int RunCheck(Arguments &arguments) {
     if (options.testDevices) std::printf("%s\n", kTestDevicesBanner);
     std::printf("library: %s\n", LibraryPath().c_str());
     if (!doctor.TraceOn())
-        std::printf("trace: off (dddebug is 0), so steps are named from the result only;\n"
-                    "       for the exact step: rivudazu-ctl trace on\n");
+        std::printf(
+            "trace: off (dddebug is 0), so steps are named from the result only;\n"
+            "       for the exact step: rivudazu-ctl trace on\n");
     std::printf("InitKeloVideo(hidden window, 0, 0, 320, 240, cable, slot 0, 0, no channel) -> %s\n\n",
                 ResultText(result).c_str());
     for (const Step &step : doctor.Steps()) {
@@ -363,8 +386,7 @@ int RunCheck(Arguments &arguments) {
     if (showTrace) {
         std::printf("\ntrace caught (from the library's load on):\n");
         const TraceLines everything(LibrarySession::TracePieces(), 0);
-        for (const std::string &line : everything.Lines())
-            std::printf("trace| %s\n", line.c_str());
+        for (const std::string &line : everything.Lines()) std::printf("trace| %s\n", line.c_str());
     }
     if (ok)
         std::printf("\nbring-up succeeded\n");

@@ -6,20 +6,25 @@
 #include <cstdlib>
 
 Arguments::Arguments(std::string command, std::vector<std::string> words)
-    : command_(std::move(command)), words_(std::move(words)) {}
+    : command_(std::move(command)), words_(std::move(words))
+{
+}
 
-std::string Arguments::Take(const char *what) {
+std::string Arguments::Take(const char *what)
+{
     if (Empty()) throw UsageError(command_ + ": missing " + what);
     return words_[next_++];
 }
 
-std::vector<std::string> Arguments::Rest() {
+std::vector<std::string> Arguments::Rest()
+{
     std::vector<std::string> rest(words_.begin() + static_cast<long>(next_), words_.end());
     next_ = words_.size();
     return rest;
 }
 
-bool Arguments::TakeFlag(const char *flag) {
+bool Arguments::TakeFlag(const char *flag)
+{
     for (size_t i = next_; i < words_.size() && words_[i] != "--"; ++i) {
         if (words_[i] == flag) {
             words_.erase(words_.begin() + static_cast<long>(i));
@@ -29,7 +34,8 @@ bool Arguments::TakeFlag(const char *flag) {
     return false;
 }
 
-CommonOptions Arguments::TakeCommonOptions(bool allowJson, bool allowDevices) {
+CommonOptions Arguments::TakeCommonOptions(bool allowJson, bool allowDevices)
+{
     CommonOptions options;
     std::vector<std::string> kept;
     size_t i = next_;
@@ -56,14 +62,16 @@ CommonOptions Arguments::TakeCommonOptions(bool allowJson, bool allowDevices) {
     return options;
 }
 
-void Arguments::ExpectEnd() {
+void Arguments::ExpectEnd()
+{
     if (Empty()) return;
     const std::string &word = Peek();
     if (word.size() > 1 && word[0] == '-') throw UsageError(command_ + ": unknown option '" + word + "'");
     throw UsageError(command_ + ": unexpected argument '" + word + "'");
 }
 
-long ParseNumber(const std::string &text, const char *what) {
+long ParseNumber(const std::string &text, const char *what)
+{
     const char *begin = text.c_str();
     bool negative = false;
     const char *digits = begin;
@@ -86,7 +94,8 @@ long ParseNumber(const std::string &text, const char *what) {
     return static_cast<long>(value);
 }
 
-bool ParseOnOff(const std::string &text, const char *what) {
+bool ParseOnOff(const std::string &text, const char *what)
+{
     if (text == "on" || text == "1") return true;
     if (text == "off" || text == "0") return false;
     throw UsageError(std::string(what) + " must be on or off, not '" + text + "'");

@@ -21,7 +21,8 @@ const char kHelp[] =
 
 }  // namespace
 
-int RunConfig(Arguments &arguments) {
+int RunConfig(Arguments &arguments)
+{
     const CommonOptions options = arguments.TakeCommonOptions(true, false);
     const bool reg = arguments.TakeFlag("--reg");
     if (options.help) {

@@ -9,7 +9,8 @@ char TraceBuffer[TRACE_LINE_SIZE];
 VideoState g_video;
 
 void DebugTrace(const char *) {}
-void FormatTraceLine(char *buffer, size_t size, const char *, ...) {
+void FormatTraceLine(char *buffer, size_t size, const char *, ...)
+{
     if (buffer && size) buffer[0] = '\0';
 }
 void TraceFormatted(const char *, ...) {}

@@ -37,10 +37,10 @@ const char kAbsentMark[] = "\x01rivudazu-ctl absent\x01";
 const ConfigValue kValues[] = {
     {CONFIG_TRACE_SWITCH, Place::TraceSection, Kind::ProfileNumber, 0, CONFIG_TYPE_OF_READ_VALUE, 0,
      "once, while the library is loaded"},
-    {CONFIG_TVCONTROL_DLL, Place::TvControlKey, Kind::PluginName, CONFIG_TVCONTROL_DLL_SIZE,
-     CONFIG_TYPE_OF_READ_VALUE, 0, "at library load (plug-in configured or not), and at every full bring-up"},
-    {CONFIG_COMPRESSION, Place::DriversKey, Kind::Compression, CONFIG_FORMAT_TEXT_SIZE, CONFIG_TYPE_OF_READ_VALUE,
-     0, "at every full bring-up"},
+    {CONFIG_TVCONTROL_DLL, Place::TvControlKey, Kind::PluginName, CONFIG_TVCONTROL_DLL_SIZE, CONFIG_TYPE_OF_READ_VALUE,
+     0, "at library load (plug-in configured or not), and at every full bring-up"},
+    {CONFIG_COMPRESSION, Place::DriversKey, Kind::Compression, CONFIG_FORMAT_TEXT_SIZE, CONFIG_TYPE_OF_READ_VALUE, 0,
+     "at every full bring-up"},
     {CONFIG_BIT_COUNT, Place::DriversKey, Kind::BitCount, CONFIG_FORMAT_TEXT_SIZE, CONFIG_TYPE_OF_READ_VALUE, 0,
      "at every full bring-up"},
     {CONFIG_CAPTURE_DESCRIPTION, Place::DriversKey, Kind::Description, CONFIG_DESCRIPTION_SIZE,
@@ -57,40 +57,46 @@ const ConfigValue kValues[] = {
 
 HKEY RootOf(Place place) { return place == Place::DisplayKey ? HKEY_CLASSES_ROOT : HKEY_LOCAL_MACHINE; }
 
-const char *RootName(Place place) {
-    return place == Place::DisplayKey ? "HKEY_CLASSES_ROOT" : "HKEY_LOCAL_MACHINE";
-}
+const char *RootName(Place place) { return place == Place::DisplayKey ? "HKEY_CLASSES_ROOT" : "HKEY_LOCAL_MACHINE"; }
 
-const char *KeyPath(Place place) {
+const char *KeyPath(Place place)
+{
     switch (place) {
-    case Place::DriversKey: return CONFIG_DRIVERS_KEY;
-    case Place::ChannelKey: return CONFIG_DRIVERS_KEY_CHANNELS;
-    case Place::TvControlKey: return CONFIG_TVCONTROL_KEY;
-    case Place::DisplayKey: return CONFIG_DISPLAY_KEY;
-    case Place::TraceSection: return CONFIG_TRACE_SECTION;
-    case Place::SizeSection: return CONFIG_SIZE_SECTION;
+    case Place::DriversKey:
+        return CONFIG_DRIVERS_KEY;
+    case Place::ChannelKey:
+        return CONFIG_DRIVERS_KEY_CHANNELS;
+    case Place::TvControlKey:
+        return CONFIG_TVCONTROL_KEY;
+    case Place::DisplayKey:
+        return CONFIG_DISPLAY_KEY;
+    case Place::TraceSection:
+        return CONFIG_TRACE_SECTION;
+    case Place::SizeSection:
+        return CONFIG_SIZE_SECTION;
     }
     return "";
 }
 
-std::string Format(const char *format, unsigned long number) {
+std::string Format(const char *format, unsigned long number)
+{
     char text[64];
     std::snprintf(text, sizeof text, format, number);
     return text;
 }
 
-std::string Text(const std::vector<BYTE> &data) {
-    return std::string(data.begin(), data.end());
-}
+std::string Text(const std::vector<BYTE> &data) { return std::string(data.begin(), data.end()); }
 
 // The stored text up to its terminator, the way a reader of a REG_SZ sees it.
-std::string TerminatedText(const std::vector<BYTE> &data) {
+std::string TerminatedText(const std::vector<BYTE> &data)
+{
     std::string text = Text(data);
     const size_t end = text.find('\0');
     return end == std::string::npos ? text : text.substr(0, end);
 }
 
-std::string Quoted(const std::string &text) {
+std::string Quoted(const std::string &text)
+{
     std::string out = "\"";
     for (unsigned char c : text) {
         if (c == '"' || c == '\\') {
@@ -105,7 +111,8 @@ std::string Quoted(const std::string &text) {
     return out + "\"";
 }
 
-std::string HexBytes(const std::vector<BYTE> &data, const char *separator) {
+std::string HexBytes(const std::vector<BYTE> &data, const char *separator)
+{
     std::string out;
     for (size_t i = 0; i < data.size(); ++i) {
         if (i) out += separator;
@@ -114,7 +121,8 @@ std::string HexBytes(const std::vector<BYTE> &data, const char *separator) {
     return out;
 }
 
-StoredValue ReadRegistryStored(const ConfigValue &value) {
+StoredValue ReadRegistryStored(const ConfigValue &value)
+{
     StoredValue stored;
     HKEY key = nullptr;
     if (RegOpenKeyExA(RootOf(value.place), KeyPath(value.place), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
@@ -156,7 +164,8 @@ StoredValue ReadRegistryStored(const ConfigValue &value) {
     return stored;
 }
 
-StoredValue ReadProfileStored(const ConfigValue &value) {
+StoredValue ReadProfileStored(const ConfigValue &value)
+{
     StoredValue stored;
     stored.containerPresent = true;
     stored.profile = true;
@@ -175,7 +184,8 @@ StoredValue ReadProfileStored(const ConfigValue &value) {
 }
 
 // One read of a text value by the library's own convention.
-ConfigTextResult ReadAsLibrary(const ConfigValue &value, char *buffer) {
+ConfigTextResult ReadAsLibrary(const ConfigValue &value, char *buffer)
+{
     buffer[0] = '\0';
     HKEY key = nullptr;
     if (!OpenConfigKey(RootOf(value.place), KeyPath(value.place), &key)) return CONFIG_TEXT_UNREADABLE;
@@ -184,14 +194,15 @@ ConfigTextResult ReadAsLibrary(const ConfigValue &value, char *buffer) {
     return result;
 }
 
-void Judge(const ConfigValue &value, long channelLimit, ValueReport &report) {
+void Judge(const ConfigValue &value, long channelLimit, ValueReport &report)
+{
     ValueInForce &force = report.inForce;
     char text[CONFIG_DESCRIPTION_SIZE];
     const char *why = report.stored.present ? "unreadable" : "absent";
     switch (value.kind) {
     case Kind::ProfileNumber: {
-        const UINT number = GetPrivateProfileIntA(KeyPath(value.place), value.name, value.defaultNumber,
-                                                  CONFIG_PROFILE_FILE);
+        const UINT number =
+            GetPrivateProfileIntA(KeyPath(value.place), value.name, value.defaultNumber, CONFIG_PROFILE_FILE);
         force.value = std::to_string(number);
         force.isDefault = !report.stored.present || !report.stored.problems.empty();
         if (value.place == Place::TraceSection)
@@ -217,7 +228,8 @@ void Judge(const ConfigValue &value, long channelLimit, ValueReport &report) {
                                                                        : " (default without a plug-in configured)");
         return;
     }
-    default: break;
+    default:
+        break;
     }
 
     const ConfigTextResult read = ReadAsLibrary(value, text);
@@ -240,8 +252,8 @@ void Judge(const ConfigValue &value, long channelLimit, ValueReport &report) {
     case Kind::Description:
         if (usable && text[0] != '\0') {
             force.value = text;
-            force.meaning = std::string("connects the first capture driver named \"") + text +
-                            "\" (case of A to Z ignored)";
+            force.meaning =
+                std::string("connects the first capture driver named \"") + text + "\" (case of A to Z ignored)";
         } else {
             force.isDefault = true;
             force.meaning = std::string("none (") + (usable ? "empty" : why) +
@@ -268,8 +280,8 @@ void Judge(const ConfigValue &value, long channelLimit, ValueReport &report) {
             force.meaning = force.value + Format(": bit count 0x%04lX into the capture format", number & 0xFFFFu);
         } else {
             force.isDefault = true;
-            force.meaning = std::string("no override (") + (usable ? "reads as 0" : why) +
-                            "): the capture driver's own bit count";
+            force.meaning =
+                std::string("no override (") + (usable ? "reads as 0" : why) + "): the capture driver's own bit count";
         }
         return;
     }
@@ -280,11 +292,13 @@ void Judge(const ConfigValue &value, long channelLimit, ValueReport &report) {
                         (PluginConfigured() ? "" : " (not used now: no plug-in configured)");
         return;
     }
-    default: return;
+    default:
+        return;
     }
 }
 
-std::string RemoveProfileValue(const ConfigValue &value) {
+std::string RemoveProfileValue(const ConfigValue &value)
+{
     if (!WritePrivateProfileStringA(KeyPath(value.place), value.name, nullptr, CONFIG_PROFILE_FILE))
         return "cannot write " CONFIG_PROFILE_FILE " (error " + std::to_string(GetLastError()) + ")";
     return "";
@@ -292,7 +306,8 @@ std::string RemoveProfileValue(const ConfigValue &value) {
 
 }  // namespace
 
-const std::vector<const ConfigValue *> &ConfigValues() {
+const std::vector<const ConfigValue *> &ConfigValues()
+{
     static std::vector<const ConfigValue *> values = [] {
         std::vector<const ConfigValue *> list;
         for (const ConfigValue &value : kValues) list.push_back(&value);
@@ -301,7 +316,8 @@ const std::vector<const ConfigValue *> &ConfigValues() {
     return values;
 }
 
-const ConfigValue *FindConfigValue(const std::string &name) {
+const ConfigValue *FindConfigValue(const std::string &name)
+{
     for (const ConfigValue &value : kValues)
         if (lstrcmpiA(value.name, name.c_str()) == 0) return &value;
     return nullptr;
@@ -311,17 +327,20 @@ const char *ValueName(const ConfigValue &value) { return value.name; }
 const char *ValueReadWhen(const ConfigValue &value) { return value.readWhen; }
 bool IsProfileValue(const ConfigValue &value) { return value.kind == Kind::ProfileNumber; }
 
-std::string ValuePlace(const ConfigValue &value) {
+std::string ValuePlace(const ConfigValue &value)
+{
     if (IsProfileValue(value)) return std::string(CONFIG_PROFILE_FILE " [") + KeyPath(value.place) + "]";
     return std::string(RootName(value.place)) + "\\" + KeyPath(value.place);
 }
 
-bool PluginConfigured() {
+bool PluginConfigured()
+{
     char name[CONFIG_TVCONTROL_DLL_SIZE];
     return ReadAsLibrary(kValues[1], name) == CONFIG_TEXT_READ && name[0] != '\0';
 }
 
-ValueReport InspectValue(const ConfigValue &value, long channelLimit) {
+ValueReport InspectValue(const ConfigValue &value, long channelLimit)
+{
     ValueReport report;
     report.value = &value;
     report.stored = IsProfileValue(value) ? ReadProfileStored(value) : ReadRegistryStored(value);
@@ -329,22 +348,34 @@ ValueReport InspectValue(const ConfigValue &value, long channelLimit) {
     return report;
 }
 
-const char *RegistryTypeName(DWORD type) {
+const char *RegistryTypeName(DWORD type)
+{
     switch (type) {
-    case REG_NONE: return "REG_NONE";
-    case REG_SZ: return "REG_SZ";
-    case REG_EXPAND_SZ: return "REG_EXPAND_SZ";
-    case REG_BINARY: return "REG_BINARY";
-    case REG_DWORD: return "REG_DWORD";
-    case REG_DWORD_BIG_ENDIAN: return "REG_DWORD_BIG_ENDIAN";
-    case REG_LINK: return "REG_LINK";
-    case REG_MULTI_SZ: return "REG_MULTI_SZ";
-    case REG_QWORD: return "REG_QWORD";
-    default: return "REG_(other)";
+    case REG_NONE:
+        return "REG_NONE";
+    case REG_SZ:
+        return "REG_SZ";
+    case REG_EXPAND_SZ:
+        return "REG_EXPAND_SZ";
+    case REG_BINARY:
+        return "REG_BINARY";
+    case REG_DWORD:
+        return "REG_DWORD";
+    case REG_DWORD_BIG_ENDIAN:
+        return "REG_DWORD_BIG_ENDIAN";
+    case REG_LINK:
+        return "REG_LINK";
+    case REG_MULTI_SZ:
+        return "REG_MULTI_SZ";
+    case REG_QWORD:
+        return "REG_QWORD";
+    default:
+        return "REG_(other)";
     }
 }
 
-std::string DescribeStored(const StoredValue &stored) {
+std::string DescribeStored(const StoredValue &stored)
+{
     if (!stored.present) return stored.containerPresent ? "absent" : "absent (key missing)";
     if (stored.profile) return Quoted(Text(stored.data));
     std::string out = std::string(RegistryTypeName(stored.type)) + Format(", %lu bytes: ", stored.data.size());
@@ -362,7 +393,8 @@ std::string DescribeStored(const StoredValue &stored) {
     return out + (stored.data.empty() ? std::string("(no data)") : HexBytes(stored.data, " "));
 }
 
-PlannedWrite PlanWrite(const ConfigValue &value, const std::string &text) {
+PlannedWrite PlanWrite(const ConfigValue &value, const std::string &text)
+{
     PlannedWrite write;
     write.type = REG_SZ;
     const std::string name = value.name;
@@ -402,8 +434,7 @@ PlannedWrite PlanWrite(const ConfigValue &value, const std::string &text) {
     }
     case Kind::DisplayMask: {
         std::string digits = text;
-        if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X'))
-            digits = digits.substr(2);
+        if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits = digits.substr(2);
         bool ok = !digits.empty() && digits.size() <= 3;
         for (char c : digits) ok = ok && std::isxdigit(static_cast<unsigned char>(c));
         if (!ok)
@@ -423,7 +454,8 @@ PlannedWrite PlanWrite(const ConfigValue &value, const std::string &text) {
     return write;
 }
 
-std::string WriteValue(const ConfigValue &value, const PlannedWrite &write) {
+std::string WriteValue(const ConfigValue &value, const PlannedWrite &write)
+{
     if (IsProfileValue(value)) {
         const std::string text = Text(write.data);
         if (!WritePrivateProfileStringA(KeyPath(value.place), value.name, text.c_str(), CONFIG_PROFILE_FILE))
@@ -444,7 +476,8 @@ std::string WriteValue(const ConfigValue &value, const PlannedWrite &write) {
     return "";
 }
 
-std::string RemoveValue(const ConfigValue &value, bool *wasPresent) {
+std::string RemoveValue(const ConfigValue &value, bool *wasPresent)
+{
     const StoredValue before = IsProfileValue(value) ? ReadProfileStored(value) : ReadRegistryStored(value);
     *wasPresent = before.present;
     if (!before.present) return "";
@@ -461,7 +494,8 @@ std::string RemoveValue(const ConfigValue &value, bool *wasPresent) {
     return "";
 }
 
-std::string RegFileText() {
+std::string RegFileText()
+{
     std::string out = std::string(kRegHeader) + "\r\n";
     out += "; the configuration of Rivudazu.dll as stored, written by rivudazu-ctl config --reg\r\n";
     std::string profileLines;

@@ -16,14 +16,14 @@ struct StoredValue {
     bool profile = false;           // a "SYSTEM.INI" key rather than a registry value
     bool containerPresent = false;  // the registry key (always true for a profile key)
     bool present = false;
-    DWORD type = REG_NONE;          // registry values only
-    std::vector<BYTE> data;         // registry data, or the profile text
+    DWORD type = REG_NONE;              // registry values only
+    std::vector<BYTE> data;             // registry data, or the profile text
     std::vector<std::string> problems;  // "wrong type", "too long", "no terminator", ...
 };
 
 // What the library does with it.
 struct ValueInForce {
-    std::string value;    // "1", "0x32595559", "Test Capture Driver", "" for none
+    std::string value;  // "1", "0x32595559", "Test Capture Driver", "" for none
     bool isDefault = true;
     std::string meaning;  // for people: the value in force, or the default and why
 };

@@ -15,7 +15,8 @@ namespace {
 const DWORD kMaxPiece = 64 * 1024;
 
 // One argument quoted the way the C runtime's command-line splitter undoes.
-std::string QuoteArgument(const std::string &argument) {
+std::string QuoteArgument(const std::string &argument)
+{
     if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) return argument;
     std::string out = "\"";
     size_t backslashes = 0;
@@ -32,7 +33,8 @@ std::string QuoteArgument(const std::string &argument) {
     return out + "\"";
 }
 
-std::string ReadPiece(HANDLE process, const OUTPUT_DEBUG_STRING_INFO &info) {
+std::string ReadPiece(HANDLE process, const OUTPUT_DEBUG_STRING_INFO &info)
+{
     const DWORD length = info.nDebugStringLength;  // characters, with the terminator
     if (length == 0) return "";
     const DWORD characterSize = info.fUnicode ? 2 : 1;
@@ -49,20 +51,22 @@ std::string ReadPiece(HANDLE process, const OUTPUT_DEBUG_STRING_INFO &info) {
     return text;
 }
 
-void PrintPiece(double seconds, DWORD thread, std::string text) {
+void PrintPiece(double seconds, DWORD thread, std::string text)
+{
     // Many messages come as several pieces; only the last ends the line.
     const bool endsLine = !text.empty() && text.back() == '\n';
     if (endsLine) text.pop_back();
-    std::printf("%9.3f  %5lu  %s%s\n", seconds, static_cast<unsigned long>(thread), text.c_str(),
-                endsLine ? "" : "\\");
+    std::printf("%9.3f  %5lu  %s%s\n", seconds, static_cast<unsigned long>(thread), text.c_str(), endsLine ? "" : "\\");
     std::fflush(stdout);
 }
 
 }  // namespace
 
-int RunDebuggee(const std::vector<std::string> &program) {
+int RunDebuggee(const std::vector<std::string> &program)
+{
     std::string commandLine;
-    for (const std::string &argument : program) commandLine += (commandLine.empty() ? "" : " ") + QuoteArgument(argument);
+    for (const std::string &argument : program)
+        commandLine += (commandLine.empty() ? "" : " ") + QuoteArgument(argument);
     std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
     mutableLine.push_back('\0');
 
@@ -72,8 +76,8 @@ int RunDebuggee(const std::vector<std::string> &program) {
     LARGE_INTEGER frequency, start;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr,
-                        nullptr, &startup, &process)) {
+    if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr,
+                        &startup, &process)) {
         const DWORD error = GetLastError();
         throw UsageError("trace: cannot start '" + program[0] + "' (error " + std::to_string(error) + ")");
     }
@@ -115,7 +119,8 @@ int RunDebuggee(const std::vector<std::string> &program) {
             exitCode = event.u.ExitProcess.dwExitCode;
             running = false;
             break;
-        default: break;
+        default:
+            break;
         }
         ContinueDebugEvent(event.dwProcessId, event.dwThreadId, continueStatus);
     }

@@ -17,7 +17,8 @@ const char kHelp[] =
 
 }  // namespace
 
-int RunDrivers(Arguments &arguments) {
+int RunDrivers(Arguments &arguments)
+{
     const CommonOptions options = arguments.TakeCommonOptions(true, true);
     if (options.help) {
         std::fputs(kHelp, stdout);
@@ -43,7 +44,10 @@ int RunDrivers(Arguments &arguments) {
         out.AddBool("testDevices", options.testDevices);
         out.Add("slots", list.Text());
         out.AddString("description", description);
-        if (match >= 0) out.AddNumber("selected", match); else out.AddNull("selected");
+        if (match >= 0)
+            out.AddNumber("selected", match);
+        else
+            out.AddNull("selected");
         std::printf("%s\n", out.Text().c_str());
         return EXIT_OK;
     }
@@ -59,12 +63,14 @@ int RunDrivers(Arguments &arguments) {
                     slot.version.c_str());
     }
     if (description.empty())
-        std::printf("No \"CaptureDescription\" is configured: bring-up connects no capture driver.\n"
-                    "Pick a slot with: rivudazu-ctl use-driver INDEX\n");
+        std::printf(
+            "No \"CaptureDescription\" is configured: bring-up connects no capture driver.\n"
+            "Pick a slot with: rivudazu-ctl use-driver INDEX\n");
     else if (match < 0)
-        std::printf("\"CaptureDescription\" is \"%s\": no slot matches it.\n"
-                    "Pick a slot with: rivudazu-ctl use-driver INDEX\n",
-                    description.c_str());
+        std::printf(
+            "\"CaptureDescription\" is \"%s\": no slot matches it.\n"
+            "Pick a slot with: rivudazu-ctl use-driver INDEX\n",
+            description.c_str());
     else
         std::printf("* \"CaptureDescription\" \"%s\" selects slot %d.\n", description.c_str(), match);
     return EXIT_OK;

@@ -3,15 +3,26 @@
 
 #include <cstdio>
 
-std::string JsonString(const std::string &text) {
+std::string JsonString(const std::string &text)
+{
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20 || c > 0x7E) {
                 char escaped[8];
@@ -25,7 +36,8 @@ std::string JsonString(const std::string &text) {
     return out + "\"";
 }
 
-JsonObject &JsonObject::Add(const char *key, const std::string &rawJson) {
+JsonObject &JsonObject::Add(const char *key, const std::string &rawJson)
+{
     if (!body_.empty()) body_ += ",";
     body_ += JsonString(key) + ":" + rawJson;
     return *this;
@@ -36,7 +48,8 @@ JsonObject &JsonObject::AddNumber(const char *key, long long number) { return Ad
 JsonObject &JsonObject::AddBool(const char *key, bool value) { return Add(key, value ? "true" : "false"); }
 JsonObject &JsonObject::AddNull(const char *key) { return Add(key, "null"); }
 
-JsonArray &JsonArray::Add(const std::string &rawJson) {
+JsonArray &JsonArray::Add(const std::string &rawJson)
+{
     if (!body_.empty()) body_ += ",";
     body_ += rawJson;
     return *this;

@@ -20,15 +20,16 @@ const char kHostClass[] = "RivudazuCtlHost";
 const int kHostWidth = 640;
 const int kHostHeight = 480;
 
-std::vector<std::string> &Pieces() {
+std::vector<std::string> &Pieces()
+{
     static std::vector<std::string> pieces;
     return pieces;
 }
 
-LONG CALLBACK CatchDebugOutput(EXCEPTION_POINTERS *info) {
+LONG CALLBACK CatchDebugOutput(EXCEPTION_POINTERS *info)
+{
     const EXCEPTION_RECORD *record = info->ExceptionRecord;
-    if (record->ExceptionCode != kDebugPrintException || record->NumberParameters < 2)
-        return EXCEPTION_CONTINUE_SEARCH;
+    if (record->ExceptionCode != kDebugPrintException || record->NumberParameters < 2) return EXCEPTION_CONTINUE_SEARCH;
     const char *text = reinterpret_cast<const char *>(record->ExceptionInformation[1]);
     const ULONG_PTR length = record->ExceptionInformation[0];
     if (text) Pieces().push_back(length > 0 ? std::string(text, length - 1) : std::string(text));
@@ -36,7 +37,8 @@ LONG CALLBACK CatchDebugOutput(EXCEPTION_POINTERS *info) {
 }
 
 template <typename Proc>
-void LookUp(HMODULE module, const char *decoratedName, Proc &proc) {
+void LookUp(HMODULE module, const char *decoratedName, Proc &proc)
+{
     proc = ProcCast<Proc>(GetProcAddress(module, decoratedName));
 }
 
@@ -48,33 +50,30 @@ struct Fault {
 };
 
 const Fault kFaults[] = {
-    {"no-board-device", "the board driver device cannot be opened",
-     [](DWORD) { TheBoard().refuseOpen = true; }, false},
-    {"block-refused", "the board driver refuses the control block",
-     [](DWORD) { TheBoard().failGetBlock = true; }, false},
-    {"block-null", "the board driver hands out no control block address",
-     [](DWORD) { TheBoard().nullBlock = true; }, false},
-    {"block-corrupt", "the control block carries a wrong magic",
-     [](DWORD) { TheBoard().badHeadMagic = true; }, false},
-    {"no-capture-window", "the capture window cannot be created",
-     [](DWORD) { TheCapture().failCreateWindow = true; }, false},
+    {"no-board-device", "the board driver device cannot be opened", [](DWORD) { TheBoard().refuseOpen = true; }, false},
+    {"block-refused", "the board driver refuses the control block", [](DWORD) { TheBoard().failGetBlock = true; },
+     false},
+    {"block-null", "the board driver hands out no control block address", [](DWORD) { TheBoard().nullBlock = true; },
+     false},
+    {"block-corrupt", "the control block carries a wrong magic", [](DWORD) { TheBoard().badHeadMagic = true; }, false},
+    {"no-capture-window", "the capture window cannot be created", [](DWORD) { TheCapture().failCreateWindow = true; },
+     false},
     {"no-drivers", "no capture driver slot is present",
      [](DWORD) {
          for (CaptureDriverSlot &slot : TheCapture().slots) slot.present = false;
      },
      false},
-    {"connect-refused", "the capture driver refuses to connect",
-     [](DWORD) { TheCapture().slots[0].connects = false; }, false},
-    {"no-overlay", "the capture device has no overlay",
-     [](DWORD) { TheCapture().slots[0].hasOverlay = false; }, false},
+    {"connect-refused", "the capture driver refuses to connect", [](DWORD) { TheCapture().slots[0].connects = false; },
+     false},
+    {"no-overlay", "the capture device has no overlay", [](DWORD) { TheCapture().slots[0].hasOverlay = false; }, false},
     {"no-preview", "the capture device has no overlay and refuses preview",
      [](DWORD) {
          TheCapture().slots[0].hasOverlay = false;
          TheCapture().slots[0].previewRefused = true;
      },
      false},
-    {"no-sync", "the board reports no signal lock",
-     [](DWORD) { TheBoard().commandReply[BOARD_CMD_SIGNAL_LOCK] = 0; }, false},
+    {"no-sync", "the board reports no signal lock", [](DWORD) { TheBoard().commandReply[BOARD_CMD_SIGNAL_LOCK] = 0; },
+     false},
     {"board-status", "the board reports that status after bring-up",
      [](DWORD status) {
          TheBoard().lastStatusMode = BoardModel::LastStatus::Answer;
@@ -83,7 +82,8 @@ const Fault kFaults[] = {
      true},
 };
 
-void ApplyFault(const std::string &spec) {
+void ApplyFault(const std::string &spec)
+{
     const size_t equals = spec.find('=');
     const std::string name = spec.substr(0, equals);
     for (const Fault &fault : kFaults) {
@@ -111,7 +111,8 @@ bool g_devicesPrepared = false;
 
 std::string LibraryPath() { return ProgramDirectory() + "Rivudazu.dll"; }
 
-std::string FaultHelp() {
+std::string FaultHelp()
+{
     std::string help;
     for (const Fault &fault : kFaults) {
         std::string name = fault.name;
@@ -122,7 +123,8 @@ std::string FaultHelp() {
     return help;
 }
 
-void PrepareTestDevices(const CommonOptions &options) {
+void PrepareTestDevices(const CommonOptions &options)
+{
     if (!options.testDevices) return;
     InstallTestDevices();
     ResetTestDevices();
@@ -131,7 +133,8 @@ void PrepareTestDevices(const CommonOptions &options) {
     g_devicesPrepared = true;
 }
 
-LibrarySession::LibrarySession(bool testDevices) {
+LibrarySession::LibrarySession(bool testDevices)
+{
     // First in line, before the library's load writes its first piece.
     static PVOID catcher = AddVectoredExceptionHandler(1, CatchDebugOutput);
     (void)catcher;
@@ -176,13 +179,15 @@ LibrarySession::LibrarySession(bool testDevices) {
     }
 }
 
-LibrarySession::~LibrarySession() {
+LibrarySession::~LibrarySession()
+{
     if (hostWindow_) DestroyWindow(hostWindow_);
     PumpMessages();
     if (module_) FreeLibrary(module_);
 }
 
-HWND LibrarySession::HostWindow() {
+HWND LibrarySession::HostWindow()
+{
     if (hostWindow_) return hostWindow_;
     WNDCLASSA windowClass = {};
     windowClass.lpfnWndProc = DefWindowProcA;
@@ -195,7 +200,8 @@ HWND LibrarySession::HostWindow() {
     return hostWindow_;
 }
 
-void LibrarySession::PumpMessages() {
+void LibrarySession::PumpMessages()
+{
     MSG message;
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&message);

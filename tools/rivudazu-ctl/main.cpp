@@ -31,7 +31,8 @@ const char kUsage[] =
     "the library, for a machine without the board.  Exit codes: 0 done, 1 the bring-up or\n"
     "a call failed, 2 bad input or a write refused (nothing written).\n";
 
-std::string DllVersion(const std::string &path) {
+std::string DllVersion(const std::string &path)
+{
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
     if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return "not found";
@@ -50,7 +51,8 @@ std::string DllVersion(const std::string &path) {
     return text;
 }
 
-int PrintVersion() {
+int PrintVersion()
+{
     const char *version = RIVUDAZU_CTL_VERSION;
     std::printf("rivudazu-ctl %s\n", version[0] ? version : "(no project version set)");
     const std::string path = LibraryPath();
@@ -58,7 +60,8 @@ int PrintVersion() {
     return EXIT_OK;
 }
 
-int Dispatch(const std::string &command, Arguments &arguments) {
+int Dispatch(const std::string &command, Arguments &arguments)
+{
     if (command == "drivers") return RunDrivers(arguments);
     if (command == "config") return RunConfig(arguments);
     if (command == "set") return RunSet(arguments);
@@ -72,7 +75,8 @@ int Dispatch(const std::string &command, Arguments &arguments) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     if (argc < 2) {
         std::fputs(kUsage, stderr);
         return EXIT_USAGE;

@@ -20,7 +20,8 @@ const int kDriverTextSize = 80;
 // The library's driver search compares ignoring the case of A to Z only.
 char FoldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool EqualIgnoringCase(const std::string &a, const std::string &b) {
+bool EqualIgnoringCase(const std::string &a, const std::string &b)
+{
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
         if (FoldAsciiCase(a[i]) != FoldAsciiCase(b[i])) return false;
@@ -32,19 +33,22 @@ bool EqualIgnoringCase(const std::string &a, const std::string &b) {
 const char kTestDevicesBanner[] =
     "[test devices] the board driver and capture driver are the test devices, not this machine's hardware";
 
-std::string ResultName(DWORD code) {
+std::string ResultName(DWORD code)
+{
     const char *name = RivudazuResultName(code);
     return name ? name : "board status";
 }
 
-std::string ResultText(DWORD code) {
+std::string ResultText(DWORD code)
+{
     char text[160];
     std::snprintf(text, sizeof text, "0x%08lX %s: %s", static_cast<unsigned long>(code), ResultName(code).c_str(),
                   RivudazuResultMeaning(code));
     return text;
 }
 
-ChannelLimits AskChannelLimits() {
+ChannelLimits AskChannelLimits()
+{
     static std::unique_ptr<LibrarySession> session;
     if (!session) session.reset(new LibrarySession(false));
     ChannelLimits limits;
@@ -54,14 +58,16 @@ ChannelLimits AskChannelLimits() {
     return limits;
 }
 
-long ChannelLimitFor(const ConfigValue &value, const ChannelLimits &limits) {
+long ChannelLimitFor(const ConfigValue &value, const ChannelLimits &limits)
+{
     const std::string name = ValueName(value);
     if (name == CONFIG_MAXIMUM_CHANNEL) return limits.maximum;
     if (name == CONFIG_MINIMUM_CHANNEL) return limits.minimum;
     return -1;
 }
 
-std::string ValueReportText(const ValueReport &report, int number) {
+std::string ValueReportText(const ValueReport &report, int number)
+{
     const ConfigValue &value = *report.value;
     char head[64];
     std::snprintf(head, sizeof head, "%2d. %-19s ", number, ValueName(value));
@@ -74,7 +80,8 @@ std::string ValueReportText(const ValueReport &report, int number) {
     return out;
 }
 
-std::string ValueReportJson(const ValueReport &report) {
+std::string ValueReportJson(const ValueReport &report)
+{
     const ConfigValue &value = *report.value;
     const StoredValue &stored = report.stored;
     JsonObject place;
@@ -106,7 +113,8 @@ std::string ValueReportJson(const ValueReport &report) {
     return out.Text();
 }
 
-std::vector<DriverSlot> ListDriverSlots() {
+std::vector<DriverSlot> ListDriverSlots()
+{
     std::vector<DriverSlot> slots;
     for (int index = 0; index < kDriverSlots; ++index) {
         char name[kDriverTextSize] = "";
@@ -125,7 +133,8 @@ std::vector<DriverSlot> ListDriverSlots() {
     return slots;
 }
 
-int MatchingSlot(const std::vector<DriverSlot> &slots, const std::string &description) {
+int MatchingSlot(const std::vector<DriverSlot> &slots, const std::string &description)
+{
     if (description.empty()) return -1;
     // An empty slot reads as the empty name, which a non-empty description never matches.
     for (const DriverSlot &slot : slots)
@@ -133,7 +142,8 @@ int MatchingSlot(const std::vector<DriverSlot> &slots, const std::string &descri
     return -1;
 }
 
-std::string ConfiguredDescription() {
+std::string ConfiguredDescription()
+{
     char description[CONFIG_DESCRIPTION_SIZE];
     ReadCaptureDescription(description, sizeof description);
     return description;

@@ -47,32 +47,37 @@ const char kTraceHelp[] =
     "id, until it exits; the program's exit code is passed through.  A piece that\n"
     "does not end a line is shown with a trailing '\\'.  Windows (and Wine) only.\n";
 
-const ConfigValue &KnownValue(const std::string &command, const std::string &name) {
+const ConfigValue &KnownValue(const std::string &command, const std::string &name)
+{
     const ConfigValue *value = FindConfigValue(name);
     if (!value) throw UsageError(command + ": unknown value name '" + name + "' (see rivudazu-ctl set --help)");
     return *value;
 }
 
 // The write failed at the platform: said on standard error, exit 2.
-int Refused(const std::string &command, const std::string &why) {
+int Refused(const std::string &command, const std::string &why)
+{
     std::fprintf(stderr, "rivudazu-ctl %s: %s; nothing written\n", command.c_str(), why.c_str());
     return EXIT_USAGE;
 }
 
-int ShowReadBack(const ConfigValue &value, const char *what) {
+int ShowReadBack(const ConfigValue &value, const char *what)
+{
     const ValueReport report = InspectValue(value, ChannelLimitFor(value, AskChannelLimits()));
     std::printf("%s %s\n\n%s", what, ValueName(value), ValueReportText(report, 1).c_str());
     return EXIT_OK;
 }
 
-int SetValue(const std::string &command, const ConfigValue &value, const std::string &text) {
+int SetValue(const std::string &command, const ConfigValue &value, const std::string &text)
+{
     const PlannedWrite write = PlanWrite(value, text);
     const std::string failure = WriteValue(value, write);
     if (!failure.empty()) return Refused(command, failure);
     return ShowReadBack(value, "wrote");
 }
 
-bool HelpOnly(Arguments &arguments, const char *help, bool allowDevices, CommonOptions *options = nullptr) {
+bool HelpOnly(Arguments &arguments, const char *help, bool allowDevices, CommonOptions *options = nullptr)
+{
     const CommonOptions taken = arguments.TakeCommonOptions(false, allowDevices);
     if (options) *options = taken;
     if (!taken.help) return false;
@@ -82,7 +87,8 @@ bool HelpOnly(Arguments &arguments, const char *help, bool allowDevices, CommonO
 
 }  // namespace
 
-int RunSet(Arguments &arguments) {
+int RunSet(Arguments &arguments)
+{
     if (HelpOnly(arguments, kSetHelp, false)) return EXIT_OK;
     const std::string name = arguments.Take("value name");
     const ConfigValue &value = KnownValue("set", name);
@@ -91,7 +97,8 @@ int RunSet(Arguments &arguments) {
     return SetValue("set", value, text);
 }
 
-int RunUnset(Arguments &arguments) {
+int RunUnset(Arguments &arguments)
+{
     if (HelpOnly(arguments, kUnsetHelp, false)) return EXIT_OK;
     const ConfigValue &value = KnownValue("unset", arguments.Take("value name"));
     arguments.ExpectEnd();
@@ -101,7 +108,8 @@ int RunUnset(Arguments &arguments) {
     return ShowReadBack(value, wasPresent ? "removed" : "was not set:");
 }
 
-int RunUseDriver(Arguments &arguments) {
+int RunUseDriver(Arguments &arguments)
+{
     CommonOptions options;
     if (HelpOnly(arguments, kUseDriverHelp, true, &options)) return EXIT_OK;
     const std::string indexText = arguments.Take("slot index");
@@ -115,7 +123,8 @@ int RunUseDriver(Arguments &arguments) {
     return SetValue("use-driver", *FindConfigValue(CONFIG_CAPTURE_DESCRIPTION), slot.name);
 }
 
-int RunTrace(Arguments &arguments) {
+int RunTrace(Arguments &arguments)
+{
     if (!arguments.Empty() && arguments.Peek() == "--") {
         arguments.Take("--");
         std::vector<std::string> program = arguments.Rest();

@@ -27,27 +27,31 @@ const LONG kVideoWidth = 320;
 const LONG kVideoHeight = 240;
 
 struct Call {
-    std::string text;    // "SetKeloVideoChannel(8)"
-    std::string name;    // "SetKeloVideoChannel"
+    std::string text;  // "SetKeloVideoChannel(8)"
+    std::string name;  // "SetKeloVideoChannel"
     long argument = 0;
     bool hasArgument = false;
     std::function<DWORD(const RivudazuExports &, std::string &note)> run;
 };
 
-DWORD ParseInput(const std::string &text) {
+DWORD ParseInput(const std::string &text)
+{
     struct Named {
         const char *name;
         DWORD code;
     };
-    const Named inputs[] = {{"cable", VS_TUNER_CABLE},          {"antenna", VS_TUNER_ANTENNA},
-                            {"composite", VS_BASEBAND_COMPOSITE}, {"svideo", VS_BASEBAND_SVIDEO},
+    const Named inputs[] = {{"cable", VS_TUNER_CABLE},
+                            {"antenna", VS_TUNER_ANTENNA},
+                            {"composite", VS_BASEBAND_COMPOSITE},
+                            {"svideo", VS_BASEBAND_SVIDEO},
                             {"camera", VS_BASEBAND_CAMERA}};
     for (const Named &input : inputs)
         if (text == input.name) return input.code;
     return static_cast<DWORD>(ParseNumber(text, "--input (cable, antenna, composite, svideo, camera or a number)"));
 }
 
-std::string DecodeSizes(DWORD mask) {
+std::string DecodeSizes(DWORD mask)
+{
     static const char *const kNames[] = {"s", "m", "l"};
     std::string out;
     for (int bit = 0; bit < 32; ++bit) {
@@ -60,7 +64,8 @@ std::string DecodeSizes(DWORD mask) {
 }
 
 // The clipboard's device-independent bitmap, as a .bmp file.
-std::string SaveClipboardBitmap(const std::string &path) {
+std::string SaveClipboardBitmap(const std::string &path)
+{
     if (!OpenClipboard(nullptr)) return "the clipboard cannot be opened";
     std::string failure;
     HANDLE data = GetClipboardData(CF_DIB);
@@ -91,7 +96,8 @@ std::string SaveClipboardBitmap(const std::string &path) {
     return failure;
 }
 
-Call Simple(const char *name, long argument, DWORD(WINAPI *RivudazuExports::*export_)(LONG)) {
+Call Simple(const char *name, long argument, DWORD (WINAPI *RivudazuExports::*export_)(LONG))
+{
     Call call;
     call.name = name;
     call.argument = argument;
@@ -101,7 +107,8 @@ Call Simple(const char *name, long argument, DWORD(WINAPI *RivudazuExports::*exp
     return call;
 }
 
-std::vector<Call> ParseActions(Arguments &arguments) {
+std::vector<Call> ParseActions(Arguments &arguments)
+{
     std::vector<Call> calls;
     while (!arguments.Empty()) {
         const std::string option = arguments.Take("action");
@@ -183,7 +190,8 @@ std::vector<Call> ParseActions(Arguments &arguments) {
     return calls;
 }
 
-JsonObject CallJson(const std::string &name, const std::string &text, DWORD result, const std::string &note) {
+JsonObject CallJson(const std::string &name, const std::string &text, DWORD result, const std::string &note)
+{
     JsonObject item;
     item.AddString("call", name).AddString("text", text).AddNumber("code", result);
     item.AddString("result", ResultName(result)).AddString("note", note);
@@ -192,7 +200,8 @@ JsonObject CallJson(const std::string &name, const std::string &text, DWORD resu
 
 }  // namespace
 
-int RunTune(Arguments &arguments) {
+int RunTune(Arguments &arguments)
+{
     const CommonOptions options = arguments.TakeCommonOptions(true, true);
     if (options.help) {
         std::printf("%s  --fault NAME (with --test-devices, repeatable):\n%s", kHelp, FaultHelp().c_str());

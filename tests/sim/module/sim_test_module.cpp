@@ -10,7 +10,11 @@ HINSTANCE g_instance = nullptr;
 
 }  // namespace
 
-template <class Function> FARPROC AsExport(Function *function) { return ProcCast<FARPROC>(function); }
+template <class Function>
+FARPROC AsExport(Function *function)
+{
+    return ProcCast<FARPROC>(function);
+}
 
 extern "C" {
 
@@ -20,7 +24,8 @@ HINSTANCE WINAPI Instance(void) { return g_instance; }
 
 // Writes "DllMain <reason> <count>\n" for every call; refuses the attach when
 // "SYSTEM.INI" [TestModule] RefuseAttach is non-zero.
-BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
     (void)reserved;
     char line[64];
     wsprintfA(line, "DllMain %lu %ld\n", reason, g_count);

@@ -14,7 +14,8 @@ namespace host {
 
 bool IsSim() { return true; }
 
-void ResetMachine() {
+void ResetMachine()
+{
     // The capture class goes with the machine; it is registered again below,
     // before any fault of the test can hit it.
     TheCapture().UnregisterWindowClass();
@@ -24,7 +25,8 @@ void ResetMachine() {
     TheCapture().RegisterWindowClass();
 }
 
-bool Load(Library &library) {
+bool Load(Library &library)
+{
     library = Library();
     sim::RegisterLibraryFile("Rivudazu.dll", RIVUDAZU_LIBRARY_PATH);
     HMODULE module = LoadLibraryA("Rivudazu.dll");
@@ -37,7 +39,8 @@ bool Load(Library &library) {
 void ClearTrace() { sim::ClearDebugOutput(); }
 std::vector<std::string> TracePieces() { return sim::DebugPieces(); }
 
-void FailCall(const char *call, int skip, int times) {
+void FailCall(const char *call, int skip, int times)
+{
     if (!sim::CanFail(call)) {
         internal::ReportProblem(std::string(call) + " cannot be made to fail: the sim has no call of that name");
         return;
@@ -47,7 +50,8 @@ void FailCall(const char *call, int skip, int times) {
 
 void ClearFaults() { sim::ClearFaults(); }
 
-int CallCount(const char *call) {
+int CallCount(const char *call)
+{
     if (!sim::CanFail(call)) {
         internal::ReportProblem(std::string(call) + " is not counted: the sim has no call of that name");
         return 0;
@@ -55,7 +59,8 @@ int CallCount(const char *call) {
     return sim::CallCount(call);
 }
 
-LiveObjects CountLiveObjects() {
+LiveObjects CountLiveObjects()
+{
     sim::Accounts accounts = sim::Live();
     LiveObjects live;
     live.windows = accounts.windows;
@@ -73,7 +78,8 @@ LiveObjects CountLiveObjects() {
 
 std::vector<std::string> Misuses() { return sim::Misuses(); }
 
-COLORREF WindowPixel(HWND window, int x, int y) {
+COLORREF WindowPixel(HWND window, int x, int y)
+{
     PumpMessages();
     return sim::SurfacePixel(window, x, y);
 }

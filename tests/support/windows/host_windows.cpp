@@ -19,27 +19,30 @@ namespace {
 // the terminator, [1] the text.
 const DWORD kDebugPrintException = 0x40010006;
 
-std::vector<std::string> &Pieces() {
+std::vector<std::string> &Pieces()
+{
     static std::vector<std::string> pieces;
     return pieces;
 }
 
-LONG CALLBACK CatchDebugOutput(EXCEPTION_POINTERS *info) {
+LONG CALLBACK CatchDebugOutput(EXCEPTION_POINTERS *info)
+{
     const EXCEPTION_RECORD *record = info->ExceptionRecord;
-    if (record->ExceptionCode != kDebugPrintException || record->NumberParameters < 2)
-        return EXCEPTION_CONTINUE_SEARCH;
+    if (record->ExceptionCode != kDebugPrintException || record->NumberParameters < 2) return EXCEPTION_CONTINUE_SEARCH;
     const char *text = reinterpret_cast<const char *>(record->ExceptionInformation[1]);
     ULONG_PTR length = record->ExceptionInformation[0];
     if (text) Pieces().push_back(length > 0 ? std::string(text, length - 1) : std::string(text));
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-void EnsureTraceCatcher() {
+void EnsureTraceCatcher()
+{
     static PVOID handler = AddVectoredExceptionHandler(1, CatchDebugOutput);
     (void)handler;
 }
 
-void EmptyTheClipboard() {
+void EmptyTheClipboard()
+{
     if (OpenClipboard(nullptr)) {
         EmptyClipboard();
         CloseClipboard();
@@ -50,12 +53,14 @@ struct WindowCount {
     int windows = 0;
 };
 
-BOOL CALLBACK CountChild(HWND, LPARAM param) {
+BOOL CALLBACK CountChild(HWND, LPARAM param)
+{
     ++reinterpret_cast<WindowCount *>(param)->windows;
     return TRUE;
 }
 
-BOOL CALLBACK CountTopLevel(HWND window, LPARAM param) {
+BOOL CALLBACK CountTopLevel(HWND window, LPARAM param)
+{
     ++reinterpret_cast<WindowCount *>(param)->windows;
     EnumChildWindows(window, CountChild, param);  // all descendants
     return TRUE;
@@ -64,7 +69,8 @@ BOOL CALLBACK CountTopLevel(HWND window, LPARAM param) {
 const char kLibraryFile[] = "Rivudazu.dll";
 
 // Devices first: the fault wrappers forward device calls to them.
-bool BindToTestPlatform(HMODULE module) {
+bool BindToTestPlatform(HMODULE module)
+{
     bool devices = BindTestDevices(module);
     bool faults = BindFaultInjection(module);
     return devices && faults;
@@ -72,13 +78,15 @@ bool BindToTestPlatform(HMODULE module) {
 
 // The library is bound before its load entry runs, so that what it calls at
 // load is counted and can be made to fail as well.
-void OnModuleLoaded(HMODULE module, const char *baseName) {
+void OnModuleLoaded(HMODULE module, const char *baseName)
+{
     if (lstrcmpiA(baseName, kLibraryFile) == 0) BindToTestPlatform(module);
 }
 
 // A library that an earlier test left loaded would carry its state into the
 // next load; that test's own end fails on it, this one starts afresh.
-void UnloadLeftLibrary() {
+void UnloadLeftLibrary()
+{
     for (int i = 0; i < 64; ++i) {
         HMODULE module = GetModuleHandleA(kLibraryFile);
         if (!module) return;
@@ -91,7 +99,8 @@ void UnloadLeftLibrary() {
 
 bool IsSim() { return false; }
 
-void ResetMachine() {
+void ResetMachine()
+{
     EnsureTraceCatcher();
     static const bool notified = NotifyModuleLoads(OnModuleLoaded);
     if (!notified)
@@ -106,7 +115,8 @@ void ResetMachine() {
     EmptyTheClipboard();
 }
 
-bool Load(Library &library) {
+bool Load(Library &library)
+{
     library = Library();
     std::string path = ProgramDirectory() + kLibraryFile;
     HMODULE module = LoadLibraryA(path.c_str());
@@ -118,17 +128,20 @@ bool Load(Library &library) {
     return true;
 }
 
-void ClearTrace() {
+void ClearTrace()
+{
     EnsureTraceCatcher();
     Pieces().clear();
 }
 
-std::vector<std::string> TracePieces() {
+std::vector<std::string> TracePieces()
+{
     EnsureTraceCatcher();
     return Pieces();
 }
 
-void FailCall(const char *call, int skip, int times) {
+void FailCall(const char *call, int skip, int times)
+{
     if (!CanInjectInto(call)) {
         internal::ReportProblem(std::string(call) + " cannot be made to fail under Windows: it has no wrapper");
         return;
@@ -138,12 +151,15 @@ void FailCall(const char *call, int skip, int times) {
 
 void ClearFaults() { ClearInjectedFaults(); }
 
-int CallCount(const char *call) {
-    if (!CanInjectInto(call)) internal::ReportProblem(std::string(call) + " is not counted under Windows: it has no wrapper");
+int CallCount(const char *call)
+{
+    if (!CanInjectInto(call))
+        internal::ReportProblem(std::string(call) + " is not counted under Windows: it has no wrapper");
     return CallsMade(call);
 }
 
-LiveObjects CountLiveObjects() {
+LiveObjects CountLiveObjects()
+{
     LiveObjects live;
     WindowCount count;
     EnumThreadWindows(GetCurrentThreadId(), CountTopLevel, reinterpret_cast<LPARAM>(&count));
@@ -158,7 +174,8 @@ LiveObjects CountLiveObjects() {
 
 std::vector<std::string> Misuses() { return std::vector<std::string>(); }
 
-COLORREF WindowPixel(HWND window, int x, int y) {
+COLORREF WindowPixel(HWND window, int x, int y)
+{
     PumpMessages();
     HDC dc = GetDC(window);
     if (!dc) return CLR_INVALID;
