@@ -15,5 +15,7 @@ echo "=== Windows build under Wine"
 ctest --test-dir "$root/build/win" --output-on-failure || status=1
 echo "=== libFuzzer targets"
 "$root/scripts/libfuzzer.sh" || status=1
+echo "=== format"
+"$root/scripts/check-format.sh" || status=1
 [ "$status" = 0 ] && echo "run-tests: all suites passed" || echo "run-tests: FAILED" >&2
 exit $status
