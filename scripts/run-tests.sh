@@ -3,7 +3,8 @@
 # the suite on the simulated Windows (under AddressSanitizer and
 # UndefinedBehaviorSanitizer), the same suite under Wine against the real
 # Rivudazu.dll, the checks of the DLL's export and import tables, and a
-# bounded run of every libFuzzer target (scripts/libfuzzer.sh).
+# bounded run of every libFuzzer target (scripts/libfuzzer.sh), and a check
+# that the tree is formatted (scripts/check-format.sh).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
