@@ -25,10 +25,14 @@ target_compile_options(Rivudazu PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:${LIBRARY_FL
 # - -O2 rather than the build type's -O3: the exports are short runs of platform
 #   calls, where -O3's unrolling and vectorising buy nothing but size;
 # - no padding to align functions and branch targets: side by side under Wine
-#   (bench/wine_bench) the setters measured the same with and without it.
+#   (bench/wine_bench) the setters measured the same with and without it;
+# - data at the alignment the ABI asks for, not padded to 32 bytes per array:
+#   the long arrays are the trace texts, read only by the trace (this alone
+#   takes a sector off .rdata).
 set(RIVUDAZU_DLL_COMPILE_FLAGS -O2
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-tree-loop-distribute-patterns
-  -fno-threadsafe-statics -fno-ident -ffunction-sections -falign-jumps=1 -falign-labels=1 -falign-functions=1)
+  -fno-threadsafe-statics -fno-ident -ffunction-sections -falign-jumps=1 -falign-labels=1 -falign-functions=1
+  -malign-data=abi)
 set(RIVUDAZU_DLL_LINK_FLAGS -nostdlib -nostartfiles -Wl,--gc-sections -Wl,--disable-auto-import)
 set(RIVUDAZU_DLL_LIBRARIES kernel32 user32 gdi32 advapi32 avicap32 gcc)
 target_compile_options(Rivudazu PRIVATE "$<$<COMPILE_LANGUAGE:C,CXX>:${RIVUDAZU_DLL_COMPILE_FLAGS}>")

@@ -32,7 +32,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
     (void)reserved;
     if (reason != DLL_PROCESS_ATTACH) return TRUE;
 
-    g_video.moduleInstance = instance;
+    SetLoadValues(instance);
     DisableThreadLibraryCalls(instance);
     DecideNativeBoard();
     return RegisterVideoWindowClass(instance) ? TRUE : FALSE;

@@ -52,7 +52,13 @@ struct VideoState {
     DWORD nativeBoard;
 };
 
-// Static lifetime, one per process: it starts with its load values.
+// The channel a driver switch tunes before the host has tuned one.
+enum { INITIAL_LAST_CHANNEL = 16 };
+
+// Static lifetime, one per process; the load entry gives it its load values.
 extern VideoState g_video;
+
+// Puts the load values into g_video (each load of the library starts afresh).
+void SetLoadValues(HINSTANCE instance);
 
 #endif  // RIVUDAZU_VIDEO_STATE_H

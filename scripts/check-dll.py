@@ -7,14 +7,17 @@
   at its ordinal, and nothing else (no undecorated twins, no runtime symbols);
 - the import table names only DLLs that every Windows has.  The C runtime
   (msvcrt.dll) is not among them: the DLL is linked without its start-up code
-  and calls none of its functions.
+  and calls none of its functions;
+- the shipped (stripped) DLL stays within its size budget of 24 KiB.
 """
+import os
 import re
 import sys
 
 import pefile
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "avicap32.dll"}
+SIZE_BUDGET = 24 * 1024
 DEF_LINE = re.compile(r"^\s*(_\w+@\d+)\s*=\s*\S+\s*@\s*(\d+)")
 
 
@@ -42,8 +45,12 @@ def main(dll_path, def_path):
     if foreign:
         status = 1
         print("check-dll: imports non-system DLLs: " + ", ".join(foreign))
+    size = os.path.getsize(dll_path)
+    if size > SIZE_BUDGET:
+        status = 1
+        print("check-dll: %d bytes, over the budget of %d" % (size, SIZE_BUDGET))
     if status == 0:
-        print("check-dll: %d exports at their ordinals; imports %s" % (len(built), ", ".join(imports)))
+        print("check-dll: %d exports at their ordinals; imports %s; %d bytes" % (len(built), ", ".join(imports), size))
     return status
 
 
