@@ -25,6 +25,7 @@ struct Machine {
     HANDLE board = nullptr;
     BoardControlBlock *block = nullptr;
     HMODULE plugin = nullptr;
+    HPALETTE palette = nullptr;  // the floor's own, as the library keeps one per bring-up
     LONG(__cdecl *setTVParam)(LONG, LONG) = nullptr;
     bool trace = false;
 };
@@ -80,6 +81,7 @@ void TearDown()
 {
     if (g.board && g.board != INVALID_HANDLE_VALUE) CloseHandle(g.board);
     if (g.plugin) FreeLibrary(g.plugin);
+    if (g.palette) DeleteObject(g.palette);
     if (g.lib.DeInitKeloVideo) g.lib.DeInitKeloVideo();
     host::DestroyHostWindow(g.hostWindow);
     host::Unload(g.lib);
@@ -172,6 +174,77 @@ DWORD ChannelLimit(const char *name)
     RegQueryValueExA(key, name, nullptr, nullptr, data, &size);
     RegCloseKey(key);
     return data[0];
+}
+
+// A Drivers key reader's opening, with its trace: TRUE with *key open.
+bool OpenDriversKey(const char *looking, const char *found, HKEY *key)
+{
+    Trace(looking);
+    Trace(" (...\\Vendalore\\Drivers)\n");
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvak\\Vendalore\\Drivers", 0, KEY_QUERY_VALUE, key) !=
+        ERROR_SUCCESS)
+        return false;
+    Trace(found);
+    Trace(" (...\\Vendalore\\Drivers)\n");
+    return true;
+}
+
+// A format override that the configuration does not have: asked for, absent.
+void AbsentOverride(const char *looking, const char *found, const char *name, const char *none, const char *defaulted)
+{
+    HKEY key = nullptr;
+    if (!OpenDriversKey(looking, found, &key)) return;
+    char text[30];
+    DWORD type = REG_NONE;
+    DWORD size = sizeof text;
+    RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE *>(text), &size);
+    Trace(none);
+    Trace(defaulted);
+    Trace(" specified to capt driver)!\n");
+    RegCloseKey(key);
+}
+
+// The capture window made anew, the configured driver found in slot 0 and
+// connected, its format set, preview then overlay on, both windows shown.
+void ConnectFirstDriver()
+{
+    g.captureWindow = capCreateCaptureWindowA("Capture Window", WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 0, kWidth,
+                                              kHeight, g.parentWindow, 1);
+    char description[256];
+    HKEY key = nullptr;
+    OpenDriversKey("Looking for Capture Driver Description Registry Key",
+                   "Found Capture Driver Description Registry Key", &key);
+    DWORD type = REG_NONE;
+    DWORD size = sizeof description;
+    RegQueryValueExA(key, "CaptureDescription", nullptr, &type, reinterpret_cast<BYTE *>(description), &size);
+    Trace("Capture Driver Description = ");
+    Trace(description);
+    Trace("\n");
+    RegCloseKey(key);
+
+    char name[80];
+    char version[80];
+    std::memset(name, 0, sizeof name);
+    capGetDriverDescriptionA(0, name, sizeof name, version, sizeof version);
+    char line[256];
+    wsprintfA(line, "Rivudazu: device'%s'\n", name);
+    Trace(line);
+    wsprintfA(line, "Rivudazu:Opening device %d\n", 0);
+    Trace(line);
+    if (g.block) g.block->status = VERR_DRIVER_CONNECT;
+    Capture(WM_CAP_DRIVER_CONNECT, 0);
+    wsprintfA(line, "Rivudazu: Connected: %s\n", description);
+    Trace(line);
+
+    FormatRound();
+    Capture(WM_CAP_SET_PREVIEWRATE, 1000 / 10);
+    Capture(WM_CAP_SET_PREVIEW, 1);
+    CAPDRIVERCAPS caps;
+    std::memset(&caps, 0, sizeof caps);
+    Capture(WM_CAP_DRIVER_GET_CAPS, kCapsRecordSize, reinterpret_cast<LPARAM>(&caps));
+    Capture(WM_CAP_SET_OVERLAY, 1);
+    SetWindowPos(g.parentWindow, HWND_BOTTOM, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(g.captureWindow, HWND_BOTTOM, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
 }
 
 // ------------------------------------------------------------- exports and floors
@@ -299,6 +372,7 @@ void ExportMaxChannel() { g.lib.GetKeloMaxChannel(); }
 FLOOR_BODY void FloorMaxChannel() { ChannelLimit("MaximumChannel"); }
 void ExportMinChannel() { g.lib.GetKeloMinChannel(); }
 FLOOR_BODY void FloorMinChannel() { ChannelLimit("MinimumChannel"); }
+// The two window getters make no platform call: there is no floor to write.
 void ExportCaptureWindow() { g.lib.GetKeloCaptureWindow(); }
 void ExportParentWindow() { g.lib.GetKeloVideoParentWindow(); }
 void ExportDriver()
@@ -312,6 +386,95 @@ void ExportTeardownBringUp()
     g.lib.InitKeloVideo(g.hostWindow, 0, 0, kWidth, kHeight, VS_TUNER_CABLE, 0, 0, kChannel);
     g.captureWindow = g.lib.GetKeloCaptureWindow();
     g.parentWindow = g.lib.GetKeloVideoParentWindow();
+}
+// The one-entry palette of the colour key's hardware index.
+HPALETTE KeyPalette()
+{
+    HLOCAL block = LocalAlloc(LMEM_FIXED, 12);
+    LOGPALETTE *record = static_cast<LOGPALETTE *>(static_cast<void *>(block));
+    record->palVersion = 0x300;
+    record->palNumEntries = 1;
+    record->palPalEntry[0].peRed = 253;
+    record->palPalEntry[0].peGreen = 0;
+    record->palPalEntry[0].peBlue = 0;
+    record->palPalEntry[0].peFlags = PC_EXPLICIT;
+    HPALETTE palette = CreatePalette(record);
+    LocalFree(block);
+    return palette;
+}
+
+// These two floors end the library's windows and make their own: before each
+// call, outside what is measured, the floor's windows go and the library has
+// its video up again, so that the export always starts from a running video
+// and the floor addresses the library's windows as the export does.
+void ResyncVideo()
+{
+    if (g.captureWindow != g.lib.GetKeloCaptureWindow() && IsWindow(g.captureWindow)) DestroyWindow(g.captureWindow);
+    if (g.parentWindow != g.lib.GetKeloVideoParentWindow() && IsWindow(g.parentWindow)) DestroyWindow(g.parentWindow);
+    if (!g.lib.GetKeloVideoParentWindow()) {
+        g.lib.DeInitKeloVideo();
+        g.lib.InitKeloVideo(g.hostWindow, 0, 0, kWidth, kHeight, VS_TUNER_CABLE, 0, 0, kChannel);
+        g.lib.SetKeloAudioMuteOn(0);
+    } else if (!g.lib.GetKeloCaptureWindow()) {
+        g.lib.SetKeloVideoDriver(0);
+    }
+    g.captureWindow = g.lib.GetKeloCaptureWindow();
+    g.parentWindow = g.lib.GetKeloVideoParentWindow();
+    if (!g.palette) g.palette = KeyPalette();
+}
+
+FLOOR_BODY void FloorDriver()
+{
+    Capture(WM_CAP_DRIVER_DISCONNECT);
+    DestroyWindow(g.captureWindow);
+    ConnectFirstDriver();
+    Board(BOARD_CMD_SOURCE, VS_TUNER_CABLE);
+    FloorChannel();
+}
+FLOOR_BODY void FloorTeardownBringUp()
+{
+    // Teardown: the board device, the capture driver, the windows, the palette.
+    CloseHandle(g.board);
+    Capture(WM_CAP_DRIVER_DISCONNECT);
+    DestroyWindow(g.parentWindow);
+    DeleteObject(g.palette);
+
+    // Bring-up: a new parent window and palette, the configuration, the board device.
+    IsWindow(g.hostWindow);
+    g.parentWindow =
+        CreateWindowExA(0, "TAMBRILClass", "RIVUDAZU Main Video Window", WS_CHILD | WS_DISABLED | WS_CLIPSIBLINGS, 0, 0,
+                        kWidth, kHeight, g.hostWindow, nullptr, g.lib.module, nullptr);
+    ShowWindow(g.parentWindow, SW_HIDE);
+    UpdateWindow(g.parentWindow);
+    g.palette = KeyPalette();
+
+    AbsentOverride("Looking for biCompression Format Registry Key", "Found biCompression Format Registry Key",
+                   "biCompression", "No biCompression Format Entry!\n", "   -- using default (no Compression Format");
+    AbsentOverride("Looking for biBitCount Registry Key", "Found biBitCount Registry Key", "biBitCount",
+                   "No biBitCount Entry!\n", "   -- using default (no Compression Bit Count");
+    Trace("Looking for TV Control DLL Registry Key\n");
+    HKEY key = nullptr;
+    RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvak\\Vendalore\\TVControl", 0, KEY_QUERY_VALUE, &key);
+    Trace("TV Control DLL Key Not Found!!");
+    Trace(" -- will load Kelo_VxD\n");
+    g.board = CreateFileA(BOARD_DEVICE_NAME, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD returned = 0;
+    DeviceIoControl(g.board, IOCTL_BOARD_GET_BLOCK, nullptr, 0, &g.block, sizeof g.block, &returned, nullptr);
+
+    // Muted around the connect; the source, the channel (muted already) and the hue.
+    Board(BOARD_CMD_MUTE, 1);
+    ConnectFirstDriver();
+    Board(BOARD_CMD_MUTE, 1);
+    Board(BOARD_CMD_SOURCE, VS_TUNER_CABLE);
+    Board(BOARD_CMD_CHANNEL, kChannel);
+    Capture(WM_CAP_SET_OVERLAY, 1);
+    PictureFloor(PICTURE_HUE, 0);
+
+    // The board's status, then both windows shown.
+    DWORD status = 0;
+    DeviceIoControl(g.board, IOCTL_BOARD_LAST_STATUS, nullptr, 0, &status, sizeof status, &returned, nullptr);
+    SetWindowPos(g.captureWindow, HWND_BOTTOM, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(g.parentWindow, HWND_BOTTOM, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
 }
 
 // The guard's own cost: a capture message with and without the window test.
@@ -370,8 +533,8 @@ std::vector<ExportCase> BoardCases()
         {"GetKeloMinChannel", ExportMinChannel, OneCallDown<FloorMinChannel>, nullptr},
         {"GetKeloCaptureWindow", ExportCaptureWindow, nullptr, nullptr},
         {"GetKeloVideoParentWindow", ExportParentWindow, nullptr, nullptr},
-        {"SetKeloVideoDriver", ExportDriver, nullptr, nullptr},
-        {"DeInitKeloVideo + InitKeloVideo", ExportTeardownBringUp, nullptr, nullptr},
+        {"SetKeloVideoDriver", ExportDriver, OneCallDown<FloorDriver>, ResyncVideo},
+        {"DeInitKeloVideo + InitKeloVideo", ExportTeardownBringUp, OneCallDown<FloorTeardownBringUp>, ResyncVideo},
         {"capture message guard (IsWindow)", OneCallDown<GuardedMessage>, OneCallDown<UnguardedMessage>, nullptr},
     };
 }
