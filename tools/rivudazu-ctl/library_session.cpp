@@ -82,10 +82,11 @@ const Fault kFaults[] = {
      true},
 };
 
-void ApplyFault(const std::string &spec)
+// One --fault argument: NAME, or NAME=VALUE for a fault that takes a status.
+void ApplyFault(const std::string &faultArgument)
 {
-    const size_t equals = spec.find('=');
-    const std::string name = spec.substr(0, equals);
+    const size_t equals = faultArgument.find('=');
+    const std::string name = faultArgument.substr(0, equals);
     for (const Fault &fault : kFaults) {
         if (name != fault.name) continue;
         if (fault.takesArgument != (equals != std::string::npos))
@@ -93,7 +94,7 @@ void ApplyFault(const std::string &spec)
                              (fault.takesArgument ? " needs =VALUE" : " takes no value"));
         DWORD argument = 0;
         if (fault.takesArgument) {
-            const std::string value = spec.substr(equals + 1);
+            const std::string value = faultArgument.substr(equals + 1);
             char *end = nullptr;
             argument = static_cast<DWORD>(std::strtoul(value.c_str(), &end, 16));
             if (value.empty() || *end != '\0')
