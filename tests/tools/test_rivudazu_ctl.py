@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Drives rivudazu-ctl.exe under Wine against the real Rivudazu.dll beside it,
-with the test devices scripted into each failure the doctor names, and checks
+"""Drives rivudazu-ctl.exe under Wine as the kit ships it: the build is
+installed into a kit of its own first, and every case runs the tool (and the
+TV viewer) from that kit's bin/, beside the kit's Rivudazu.dll, with the test devices scripted into each failure the doctor names, and checks
 the printed words, the JSON and the exit codes; bad input must leave the
 registry and "SYSTEM.INI" byte for byte as they were.
 
@@ -10,6 +11,7 @@ Runs in the Wine prefix named by RIVUDAZU_WINEPREFIX (ctest gives it one of
 its own)."""
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -17,7 +19,7 @@ import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 WINE_RUN = os.path.join(ROOT, "scripts", "wine-run.sh")
-BIN = None  # set from the command line
+BIN = None  # the installed kit's bin/, set up before the cases run
 DRIVERS_KEY = r"HKLM\SOFTWARE\Orvak\Vendalore\Drivers"
 TVCONTROL_KEY = r"HKLM\SOFTWARE\Orvak\Vendalore\TVControl"
 DISPLAY_KEY = r"HKCR\Vendalore.Display"
@@ -461,8 +463,7 @@ class TraceAndVersion(CtlTest):
     def test_a_host_programs_trace_is_shown_live_with_time_and_thread(self):
         self.assertRun(0, ["trace", "on"])
         viewer = os.path.join(BIN, "tv_viewer.exe")
-        if not os.path.exists(viewer):
-            self.skipTest("tv_viewer.exe is not built")
+        self.assertTrue(os.path.exists(viewer), "the kit ships no tv_viewer.exe")
         code, out, err = ctl("trace", "--", viewer, "--test-devices", "--keys", "+q")
         self.assertEqual(0, code, out + err)
         lines = out.splitlines()
@@ -487,22 +488,31 @@ class TraceAndVersion(CtlTest):
         self.assertTrue(dll.split()[1].startswith(tool.split()[1] + "."), out)
 
 class Kit(unittest.TestCase):
-    def test_the_installed_kit_ships_the_tool_beside_the_dll(self):
-        with tempfile.TemporaryDirectory() as kit:
-            subprocess.run(["cmake", "--install", os.path.dirname(BIN), "--prefix", kit], check=True,
-                           stdout=subprocess.DEVNULL)
-            tool = os.path.join(kit, "bin", "rivudazu-ctl.exe")
-            self.assertTrue(os.path.exists(tool))
-            code, out, err = wine(tool, "drivers", "--test-devices", "--json")
-            self.assertEqual(0, code, out + err)
-            self.assertEqual("Test Capture Driver", json.loads(out)["slots"][0]["name"])
-            code, out, _ = wine(tool, "--version")
-            self.assertIn(kit.replace("/", "\\") + "\\bin\\Rivudazu.dll", out)
+    def test_the_tool_runs_from_the_installed_kit(self):
+        self.assertTrue(os.path.exists(os.path.join(BIN, "rivudazu-ctl.exe")))
+        code, out, _ = ctl("--version")
+        self.assertEqual(0, code, out)
+        self.assertIn(BIN.replace("/", "\\") + "\\Rivudazu.dll", out)
+
+
+def install_kit(build_bin, kit):
+    """Installs the build into kit and returns the kit's bin/.  The test
+    plug-ins are fixtures, not part of the kit: they are put beside the tool
+    so that the library finds them by name, as a host's plug-in would be."""
+    subprocess.run(["cmake", "--install", os.path.dirname(build_bin), "--prefix", kit], check=True,
+                   stdout=subprocess.DEVNULL)
+    kit_bin = os.path.join(kit, "bin")
+    for name in os.listdir(build_bin):
+        if name.startswith("testplugin_") and name.endswith(".dll"):
+            shutil.copy(os.path.join(build_bin, name), kit_bin)
+    return kit_bin
 
 
 if __name__ == "__main__":
-    BIN = os.path.abspath(sys.argv.pop(1))
-    os.environ.setdefault("RIVUDAZU_WINEPREFIX", os.path.join(os.path.dirname(BIN), "wineprefix-ctl"))
+    build_bin = os.path.abspath(sys.argv.pop(1))
+    os.environ.setdefault("RIVUDAZU_WINEPREFIX", os.path.join(os.path.dirname(build_bin), "wineprefix-ctl"))
+    kit_dir = tempfile.TemporaryDirectory()
+    BIN = install_kit(build_bin, kit_dir.name)
     wine("cmd.exe", "/c", "exit", "0")  # makes the prefix on first use
     # A wineserver kept running makes each of the many runs cheap.
     env = dict(os.environ, WINEPREFIX=os.environ["RIVUDAZU_WINEPREFIX"])
@@ -511,3 +521,4 @@ if __name__ == "__main__":
         unittest.main(verbosity=2)
     finally:
         subprocess.run(["wineserver", "-k"], env=env)
+        kit_dir.cleanup()
