@@ -6,6 +6,7 @@
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
 #include "testdevices/test_devices.h"
+#include "testdevices/windows/debug_output_catcher.h"
 #include "testdevices/windows/program_directory.h"
 #include "tuner/board_driver.h"
 
@@ -13,28 +14,9 @@
 
 namespace {
 
-// OutputDebugStringA raises this; ExceptionInformation[0] is the length with
-// the terminator, [1] the text.
-const DWORD kDebugPrintException = 0x40010006;
 const char kHostClass[] = "RivudazuCtlHost";
 const int kHostWidth = 640;
 const int kHostHeight = 480;
-
-std::vector<std::string> &Pieces()
-{
-    static std::vector<std::string> pieces;
-    return pieces;
-}
-
-LONG CALLBACK CatchDebugOutput(EXCEPTION_POINTERS *info)
-{
-    const EXCEPTION_RECORD *record = info->ExceptionRecord;
-    if (record->ExceptionCode != kDebugPrintException || record->NumberParameters < 2) return EXCEPTION_CONTINUE_SEARCH;
-    const char *text = reinterpret_cast<const char *>(record->ExceptionInformation[1]);
-    const ULONG_PTR length = record->ExceptionInformation[0];
-    if (text) Pieces().push_back(length > 0 ? std::string(text, length - 1) : std::string(text));
-    return EXCEPTION_CONTINUE_EXECUTION;
-}
 
 template <typename Proc>
 void LookUp(HMODULE module, const char *decoratedName, Proc &proc)
@@ -137,8 +119,7 @@ void PrepareTestDevices(const CommonOptions &options)
 LibrarySession::LibrarySession(bool testDevices)
 {
     // First in line, before the library's load writes its first piece.
-    static PVOID catcher = AddVectoredExceptionHandler(1, CatchDebugOutput);
-    (void)catcher;
+    debug_output::StartCatching();
     const std::string path = LibraryPath();
     module_ = LoadLibraryA(path.c_str());
     if (!module_) {
@@ -210,4 +191,4 @@ void LibrarySession::PumpMessages()
     }
 }
 
-const std::vector<std::string> &LibrarySession::TracePieces() { return Pieces(); }
+const std::vector<std::string> &LibrarySession::TracePieces() { return debug_output::CaughtPieces(); }

@@ -8,38 +8,13 @@
 #include "testdevices/capture_model.h"
 #include "testdevices/plugin_model.h"
 #include "testdevices/test_devices.h"
+#include "testdevices/windows/debug_output_catcher.h"
 #include "testdevices/windows/fault_injection.h"
 #include "testdevices/windows/load_notification.h"
 #include "testdevices/windows/program_directory.h"
 
 namespace host {
 namespace {
-
-// OutputDebugStringA raises this; ExceptionInformation[0] is the length with
-// the terminator, [1] the text.
-const DWORD kDebugPrintException = 0x40010006;
-
-std::vector<std::string> &Pieces()
-{
-    static std::vector<std::string> pieces;
-    return pieces;
-}
-
-LONG CALLBACK CatchDebugOutput(EXCEPTION_POINTERS *info)
-{
-    const EXCEPTION_RECORD *record = info->ExceptionRecord;
-    if (record->ExceptionCode != kDebugPrintException || record->NumberParameters < 2) return EXCEPTION_CONTINUE_SEARCH;
-    const char *text = reinterpret_cast<const char *>(record->ExceptionInformation[1]);
-    ULONG_PTR length = record->ExceptionInformation[0];
-    if (text) Pieces().push_back(length > 0 ? std::string(text, length - 1) : std::string(text));
-    return EXCEPTION_CONTINUE_EXECUTION;
-}
-
-void EnsureTraceCatcher()
-{
-    static PVOID handler = AddVectoredExceptionHandler(1, CatchDebugOutput);
-    (void)handler;
-}
 
 void EmptyTheClipboard()
 {
@@ -101,7 +76,7 @@ bool IsSim() { return false; }
 
 void ResetMachine()
 {
-    EnsureTraceCatcher();
+    debug_output::StartCatching();
     static const bool notified = NotifyModuleLoads(OnModuleLoaded);
     if (!notified)
         internal::ReportProblem("no load notification: the library's calls at load are neither counted nor failed");
@@ -130,14 +105,14 @@ bool Load(Library &library)
 
 void ClearTrace()
 {
-    EnsureTraceCatcher();
-    Pieces().clear();
+    debug_output::StartCatching();
+    debug_output::CaughtPieces().clear();
 }
 
 std::vector<std::string> TracePieces()
 {
-    EnsureTraceCatcher();
-    return Pieces();
+    debug_output::StartCatching();
+    return debug_output::CaughtPieces();
 }
 
 void FailCall(const char *call, int skip, int times)
