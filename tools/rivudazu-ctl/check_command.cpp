@@ -26,34 +26,25 @@ const LONG kVideoHeight = 240;
 
 enum class Outcome { Ok, Warning, Failed, NotReached };
 
-const char *OutcomeName(Outcome outcome)
-{
-    switch (outcome) {
-    case Outcome::Ok:
-        return "ok";
-    case Outcome::Warning:
-        return "warning";
-    case Outcome::Failed:
-        return "FAILED";
-    case Outcome::NotReached:
-        return "not reached";
-    }
-    return "";
-}
+// How each outcome reads: for people, and in the JSON.
+struct OutcomeWords {
+    const char *text;
+    const char *json;
+};
 
-const char *OutcomeJson(Outcome outcome)
+OutcomeWords WordsOf(Outcome outcome)
 {
     switch (outcome) {
     case Outcome::Ok:
-        return "ok";
+        return {"ok", "ok"};
     case Outcome::Warning:
-        return "warning";
+        return {"warning", "warning"};
     case Outcome::Failed:
-        return "failed";
+        return {"FAILED", "failed"};
     case Outcome::NotReached:
-        return "not-reached";
+        return {"not reached", "not-reached"};
     }
-    return "";
+    return {"", ""};
 }
 
 struct Step {
@@ -345,7 +336,7 @@ int RunCheck(Arguments &arguments)
             JsonObject item;
             item.AddString("step", step.id)
                 .AddString("name", step.name)
-                .AddString("outcome", OutcomeJson(step.outcome));
+                .AddString("outcome", WordsOf(step.outcome).json);
             item.AddString("detail", step.detail).AddString("advice", step.advice);
             steps.Add(item.Text());
         }
@@ -377,7 +368,7 @@ int RunCheck(Arguments &arguments)
     std::printf("InitKeloVideo(hidden window, 0, 0, 320, 240, cable, slot 0, 0, no channel) -> %s\n\n",
                 ResultText(result).c_str());
     for (const Step &step : doctor.Steps()) {
-        std::printf("  %-28s %s", step.name.c_str(), OutcomeName(step.outcome));
+        std::printf("  %-28s %s", step.name.c_str(), WordsOf(step.outcome).text);
         if (!step.detail.empty()) std::printf(": %s", step.detail.c_str());
         std::printf("\n");
         if (!step.advice.empty()) std::printf("  %-28s   what to do: %s\n", "", step.advice.c_str());
