@@ -36,9 +36,9 @@ RIVUDAZU_RESULT WINAPI InitKeloVideo(HWND hostWindow, LONG left, LONG top, LONG 
     // down with it) is refused and the running video stays up.
     if (g_video.parentWindow && hostWindow != g_video.hostWindow) {
         if (!hostWindow || IsVideoWindow(hostWindow) || !IsWindow(hostWindow)) return RefuseHost();
+        // A host that our windows owned goes with them: PrepareParentWindow
+        // then finds it is no window and refuses it.
         DeInitKeloVideo();
-        // A host that our windows owned has gone with them.
-        if (!IsWindow(hostWindow)) return RefuseHost();
     }
 
     ResultCode result = PrepareParentWindow(hostWindow, left, top, width, height);
