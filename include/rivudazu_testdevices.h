@@ -1,0 +1,321 @@
+/*
+ * rivudazu_testdevices.h - the test kit of RivudazuTestDevices.dll
+ *
+ * RivudazuTestDevices.dll stands in for the three things Rivudazu.dll talks
+ * to that a development machine has not got: the board's kernel driver, the
+ * capture drivers and the TV control plug-in.  A host's test program (or the
+ * host itself, in a test mode) loads Rivudazu.dll, calls RtdInstall(), and
+ * from then on every board request, capture message and plug-in call the
+ * library makes reaches the test devices.  Rivudazu.dll itself is unchanged:
+ * it is the same DLL the host ships.
+ *
+ * The devices are scripted (what they answer, what they refuse, which of the
+ * next requests fail) and they record everything they receive, in order.
+ * Where the board would overlay its video, the capture window shows a test
+ * pattern that answers every picture control.
+ *
+ * Every function uses the C calling convention (RTD_CALL) and is exported
+ * under its plain name.  Call them from the thread that calls Rivudazu.dll.
+ * Functions that can fail return an RTD_RESULT; 0 is success.
+ */
+#ifndef RIVUDAZU_TESTDEVICES_H
+#define RIVUDAZU_TESTDEVICES_H
+
+#if defined(_WIN64)
+#error "RivudazuTestDevices.dll is a 32-bit DLL: build the test program for 32-bit Windows (x86)."
+#elif defined(_WIN32)
+#include <windows.h>
+#elif defined(RIVUDAZU_SIMULATED_WINDOWS)
+#include <win32.h> /* the simulated platform of the library's own Linux build */
+#else
+#error "rivudazu_testdevices.h is for 32-bit Windows programs."
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define RTD_CALL __cdecl
+
+#if defined(RTD_BUILDING_KIT)
+#define RTD_API __declspec(dllexport)
+#elif defined(_WIN32) && !defined(RTD_STATIC)
+#define RTD_API __declspec(dllimport)
+#else
+#define RTD_API
+#endif
+
+/* ---------------------------------------------------------------- results */
+
+typedef int RTD_RESULT;
+
+#define RTD_OK                    0
+#define RTD_ERR_NOT_LOADED        1  /* Rivudazu.dll is not loaded in this process */
+#define RTD_ERR_ALREADY_INSTALLED 2  /* the devices are already in front of this Rivudazu.dll */
+#define RTD_ERR_NOT_INSTALLED     3  /* RtdInstall has not succeeded for the Rivudazu.dll loaded now */
+#define RTD_ERR_NULL_POINTER      4  /* a pointer the call needs is null */
+#define RTD_ERR_BUFFER_TOO_SMALL  5  /* the buffer holds fewer than the records or text there are; nothing written */
+#define RTD_ERR_OUT_OF_RANGE      6  /* an index, id or kind outside its range */
+#define RTD_ERR_BIND_FAILED       7  /* the imports of Rivudazu.dll could not be redirected */
+#define RTD_ERR_REGISTRY          8  /* a registry read or write failed */
+#define RTD_ERR_NOTHING_SAVED     9  /* RtdRestoreConfiguration without an earlier RtdConfigure */
+
+/* The name of a result, e.g. "RTD_ERR_BUFFER_TOO_SMALL"; "?" for others. */
+RTD_API const char *RTD_CALL RtdResultName(RTD_RESULT result);
+
+/* ------------------------------------------------------------ putting in */
+
+/* Puts the test devices in front of the Rivudazu.dll loaded in this process:
+ * its board driver and capture library calls reach the devices from now on.
+ * The devices start with their defaults and empty records.
+ * RTD_ERR_NOT_LOADED when Rivudazu.dll is not loaded (also once it has been
+ * freed); RTD_ERR_ALREADY_INSTALLED when called again for the same load. */
+RTD_API RTD_RESULT RTD_CALL RtdInstall(void);
+
+/* Every script back to its defaults and every record cleared.  The capture
+ * windows of the library are left alone. */
+RTD_API void RTD_CALL RtdReset(void);
+
+/* Every record cleared; the scripts stay. */
+RTD_API void RTD_CALL RtdClearRecords(void);
+
+/* ---------------------------------------------------------- configuration */
+
+/* Points the library's configuration at the test devices: "CaptureDescription"
+ * under HKEY_LOCAL_MACHINE\SOFTWARE\Orvak\Vendalore\Drivers names the test
+ * capture driver of slot 0, and "TVControlDLL" under ...\TVControl names the
+ * test plug-in of that variant (RTD_PLUGIN_NONE: the value is removed, so the
+ * board route is used).  What it changes is saved the first time, so that
+ * RtdRestoreConfiguration puts the registry back exactly as it was. */
+RTD_API RTD_RESULT RTD_CALL RtdConfigure(int pluginVariant);
+
+/* Puts back every value and key RtdConfigure changed or created, as it was
+ * before the first RtdConfigure.  RTD_ERR_NOTHING_SAVED when there is
+ * nothing to put back. */
+RTD_API RTD_RESULT RTD_CALL RtdRestoreConfiguration(void);
+
+/* ---------------------------------------------------- board driver script */
+
+/* Board command ids (the commandId of RTD_BOARD_COMMAND). */
+#define RTD_BOARD_CMD_CHANNEL     85
+#define RTD_BOARD_CMD_SOURCE      86
+#define RTD_BOARD_CMD_MUTE        87
+#define RTD_BOARD_CMD_PICTURE     89
+#define RTD_BOARD_CMD_SIGNAL_LOCK 95
+
+/* Board request codes (the code of RTD_BOARD_REQUEST). */
+#define RTD_BOARD_REQ_LAST_STATUS 0x55B6
+#define RTD_BOARD_REQ_VIDEO_SIZES 0x55B8
+#define RTD_BOARD_REQ_COMMAND     0x55BB
+#define RTD_BOARD_REQ_GET_BLOCK   0x55BC
+
+/* How the last-status request answers. */
+#define RTD_LAST_STATUS_BLOCK    0 /* what the control block's status holds (default) */
+#define RTD_LAST_STATUS_ANSWER   1 /* lastStatusAnswer */
+#define RTD_LAST_STATUS_FAIL     2 /* the request fails */
+#define RTD_LAST_STATUS_NO_WRITE 3 /* the request completes without writing */
+
+/* The board's whole-device script; read it, change it, write it back. */
+typedef struct RTD_BOARD_SCRIPT {
+    int refuseOpen;        /* opening the device fails (0) */
+    int failGetBlock;      /* the control-block request fails (0) */
+    int nullBlock;         /* the control-block request hands out a null address (0) */
+    int badHeadMagic;      /* the block carries a wrong magic at its start (0) */
+    int badTailMagic;      /* ... at its end (0) */
+    int lastStatusMode;    /* RTD_LAST_STATUS_... (RTD_LAST_STATUS_BLOCK) */
+    DWORD lastStatusAnswer; /* (0) */
+    int failVideoSizes;    /* the video-sizes request fails (0) */
+    int videoSizesNoWrite; /* it completes without writing (0) */
+    DWORD videoSizes;      /* the mask it reports (0x1F) */
+    int inSync;            /* the signal-lock query answers in sync (1) */
+    int writeStatusOnCaptureConnect; /* the board writes a status while a capture driver connects (0) */
+    DWORD statusOnCaptureConnect;    /* which (0) */
+} RTD_BOARD_SCRIPT;
+
+RTD_API RTD_RESULT RTD_CALL RtdGetBoardScript(RTD_BOARD_SCRIPT *script);
+RTD_API RTD_RESULT RTD_CALL RtdSetBoardScript(const RTD_BOARD_SCRIPT *script);
+
+/* Per command id (0 to 255): whether the command request fails, the status
+ * the driver writes into the block after it (keepStatus: leaves the status
+ * as it was), and the value it writes back into the parameter (replies: 0
+ * leaves the parameter alone).  RTD_ERR_OUT_OF_RANGE for another id. */
+RTD_API RTD_RESULT RTD_CALL RtdBoardCommandFails(int commandId, int fails);
+RTD_API RTD_RESULT RTD_CALL RtdBoardCommandStatus(int commandId, DWORD status);
+RTD_API RTD_RESULT RTD_CALL RtdBoardCommandKeepsStatus(int commandId, int keep);
+RTD_API RTD_RESULT RTD_CALL RtdBoardCommandReply(int commandId, int replies, DWORD value);
+
+/* ------------------------------------------------- capture driver script */
+
+#define RTD_CAPTURE_SLOTS 10
+#define RTD_NAME_SIZE     80
+
+/* The name of the test capture driver in slot 0 after a reset. */
+#define RTD_STANDARD_DRIVER_NAME "Test Capture Driver"
+
+/* One capture driver slot (0 to 9).  After a reset slot 0 holds the
+ * standard driver, 320 x 240 at 16 bits, and the others are empty. */
+typedef struct RTD_CAPTURE_SLOT {
+    int present;                  /* listed by capGetDriverDescriptionA */
+    char name[RTD_NAME_SIZE];     /* its description */
+    char version[RTD_NAME_SIZE];  /* its version ("1.0") */
+    int connects;                 /* the connect succeeds (1) */
+    int getCapsFails;             /* the capabilities request fails (0) */
+    int hasOverlay;               /* the device can overlay (1); without it overlay requests fail */
+    int formatSizeZero;           /* the format-size query answers 0 (0) */
+    DWORD formatSizeOverride;     /* non-zero: the size query answers this (0) */
+    int getFormatFails;           /* reading the format fails (0) */
+    int setFormatRefused;         /* a new format is refused (0) */
+    int overlayRefused;           /* the overlay switch is refused (0) */
+    int previewRefused;           /* the preview switch is refused (0) */
+    int previewRateRefused;       /* the preview rate is refused (0) */
+    int grabFails;                /* the frame grab fails (0) */
+    int copyFails;                /* the copy to the clipboard fails (0) */
+    LONG width, height;           /* the format the driver hands out (320 x 240) */
+    WORD bitCount;                /* (16) */
+} RTD_CAPTURE_SLOT;
+
+/* RTD_ERR_OUT_OF_RANGE for a slot outside 0 to 9. */
+RTD_API RTD_RESULT RTD_CALL RtdGetCaptureSlot(int slot, RTD_CAPTURE_SLOT *out);
+RTD_API RTD_RESULT RTD_CALL RtdSetCaptureSlot(int slot, const RTD_CAPTURE_SLOT *in);
+
+/* Creating the capture window fails (0). */
+RTD_API void RTD_CALL RtdCaptureFailCreateWindow(int fails);
+
+/* -------------------------------------------------------- plug-in script */
+
+#define RTD_PLUGIN_NONE          0
+#define RTD_PLUGIN_FULL          1 /* SetTVParam, GetTVParam, GetTVErrString */
+#define RTD_PLUGIN_SET_ONLY      2 /* SetTVParam alone */
+#define RTD_PLUGIN_NO_SETTVPARAM 3 /* GetTVParam and GetTVErrString, no SetTVParam */
+
+/* The name to put into "TVControlDLL" for a plug-in of that variant (the
+ * test plug-in DLLs lie beside RivudazuTestDevices.dll).  RtdConfigure does
+ * this itself; this is for a test that writes its own configuration. */
+RTD_API RTD_RESULT RTD_CALL RtdPluginName(int variant, char *name, int size);
+
+/* What SetTVParam answers for a parameter id (0, accepted). */
+RTD_API void RTD_CALL RtdPluginAnswer(LONG parameterId, LONG answer);
+
+/* ---------------------------------------------------- one-shot faults */
+
+/* Kinds of request that can be made to fail for a while. */
+#define RTD_FAULT_BOARD_OPEN        0  /* opening the device */
+#define RTD_FAULT_BOARD_GET_BLOCK   1  /* the control-block request */
+#define RTD_FAULT_BOARD_COMMAND     2  /* any command request */
+#define RTD_FAULT_BOARD_LAST_STATUS 3  /* the last-status request */
+#define RTD_FAULT_BOARD_VIDEO_SIZES 4  /* the video-sizes request */
+#define RTD_FAULT_CAPTURE_WINDOW    5  /* creating a capture window */
+#define RTD_FAULT_CAPTURE_CONNECT   6  /* connecting a capture driver */
+#define RTD_FAULT_CAPTURE_GET_CAPS  7  /* the capabilities request */
+#define RTD_FAULT_CAPTURE_FORMAT    8  /* reading or setting the format */
+#define RTD_FAULT_CAPTURE_OVERLAY   9  /* the overlay switch */
+#define RTD_FAULT_CAPTURE_PREVIEW   10 /* the preview switch or rate */
+#define RTD_FAULT_CAPTURE_GRAB      11 /* grabbing a frame or copying it */
+#define RTD_FAULT_PLUGIN_SET        12 /* SetTVParam: answers 1 (refused) */
+#define RTD_FAULT_KINDS             13
+
+/* The next `count` requests of that kind fail; after them the device works
+ * again as scripted.  count 0 cancels.  RTD_ERR_OUT_OF_RANGE for an unknown
+ * kind or a negative count. */
+RTD_API RTD_RESULT RTD_CALL RtdFailNext(int kind, int count);
+
+/* How many of those failures are still to come. */
+RTD_API int RTD_CALL RtdFaultsPending(int kind);
+
+/* -------------------------------------------------------------- records */
+
+/* Every record array is read the same way: *count receives how many
+ * records there are; with records == NULL and capacity == 0 that is all.
+ * RTD_ERR_BUFFER_TOO_SMALL (nothing written) when capacity is smaller than
+ * the count; RTD_ERR_NULL_POINTER when count is null, or records is null
+ * with a capacity. */
+
+typedef struct RTD_BOARD_OPEN {
+    DWORD access, share, disposition, flags;
+    int refused;
+} RTD_BOARD_OPEN;
+
+typedef struct RTD_BOARD_REQUEST {
+    DWORD code;      /* RTD_BOARD_REQ_... or any other code received */
+    int hasInput;    /* an input buffer was passed */
+    DWORD inSize;
+    int hasOutput;
+    DWORD outSize;
+    int hasReturned; /* a bytes-returned pointer was passed */
+    int failed;      /* the request failed */
+} RTD_BOARD_REQUEST;
+
+typedef struct RTD_BOARD_COMMAND {
+    int commandId;      /* RTD_BOARD_CMD_... */
+    DWORD parameter;    /* as the driver found it in the block */
+    WORD commandWord;
+    DWORD statusBefore; /* what the block's status held when the request arrived */
+} RTD_BOARD_COMMAND;
+
+typedef struct RTD_CAPTURE_MESSAGE {
+    HWND window;
+    UINT message; /* WM_CAP_... */
+    WPARAM wParam;
+    LPARAM lParam;
+} RTD_CAPTURE_MESSAGE;
+
+typedef struct RTD_PLUGIN_CALL {
+    LONG id, value;
+    LONG answer; /* what SetTVParam returned */
+} RTD_PLUGIN_CALL;
+
+RTD_API RTD_RESULT RTD_CALL RtdBoardOpens(RTD_BOARD_OPEN *records, int capacity, int *count);
+RTD_API RTD_RESULT RTD_CALL RtdBoardRequests(RTD_BOARD_REQUEST *records, int capacity, int *count);
+RTD_API RTD_RESULT RTD_CALL RtdBoardCommands(RTD_BOARD_COMMAND *records, int capacity, int *count);
+RTD_API RTD_RESULT RTD_CALL RtdCaptureMessages(RTD_CAPTURE_MESSAGE *records, int capacity, int *count);
+RTD_API RTD_RESULT RTD_CALL RtdPluginCalls(RTD_PLUGIN_CALL *records, int capacity, int *count);
+
+/* One record by its index; RTD_ERR_OUT_OF_RANGE past the last. */
+RTD_API RTD_RESULT RTD_CALL RtdBoardCommandAt(int index, RTD_BOARD_COMMAND *record);
+RTD_API RTD_RESULT RTD_CALL RtdCaptureMessageAt(int index, RTD_CAPTURE_MESSAGE *record);
+RTD_API RTD_RESULT RTD_CALL RtdPluginCallAt(int index, RTD_PLUGIN_CALL *record);
+
+/* State the devices hold now. */
+typedef struct RTD_DEVICE_STATE {
+    int boardHandlesOpen;   /* handles of the board device open now */
+    int captureWindows;     /* capture windows created so far */
+    HWND captureWindow;     /* the last one (null: none) */
+    int connectedSlot;      /* driver slot it is connected to (-1: none) */
+    int overlayOn, previewOn;
+    DWORD previewInterval;  /* last preview rate, in ms */
+    int framesCopied;       /* frames put on the clipboard */
+    int pluginLoaded;       /* a test plug-in is loaded now */
+} RTD_DEVICE_STATE;
+
+RTD_API RTD_RESULT RTD_CALL RtdGetDeviceState(RTD_DEVICE_STATE *state);
+
+/* Every record and the device state as text, one line each, for a failing
+ * test's log.  *needed receives the size including the terminating zero;
+ * with text == NULL and size == 0 that is all.  RTD_ERR_BUFFER_TOO_SMALL
+ * (nothing written) when size is smaller. */
+RTD_API RTD_RESULT RTD_CALL RtdDumpRecords(char *text, int size, int *needed);
+
+/* ---------------------------------------------------------- the picture */
+
+/* What the test pattern shows, taken from what the board or the plug-in
+ * received last (the values as they arrived). */
+typedef struct RTD_PICTURE_STATE {
+    int input;          /* the host's input code (VS_...), -1: none received yet */
+    LONG channel;       /* 0: none received yet */
+    int brightness, contrast, hue, saturation; /* 0 to 255, 128 until one arrives */
+    int inSync;         /* 0: the "no signal" pattern */
+    int muted;          /* the mute mark */
+} RTD_PICTURE_STATE;
+
+RTD_API RTD_RESULT RTD_CALL RtdGetPictureState(RTD_PICTURE_STATE *state);
+
+/* Renders the test pattern for the current state into pixels: width x
+ * height 0x00RRGGBB values, top row first.  This is exactly what the capture
+ * window shows at that size and what a frame grab puts on the clipboard. */
+RTD_API RTD_RESULT RTD_CALL RtdRenderPicture(int width, int height, DWORD *pixels);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* RIVUDAZU_TESTDEVICES_H */
