@@ -30,8 +30,10 @@ target_link_options(Rivudazu PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cm
 
 # --- test devices and the test suite
 find_package(GTest REQUIRED)
-add_library(testdevices STATIC ${TESTDEVICE_SOURCES} ${TESTDEVICE_SIM_SOURCES})
+add_library(testdevices STATIC ${TESTDEVICE_SOURCES} ${TESTDEVICE_SIM_SOURCES} ${TESTDEVICE_KIT_SOURCES})
 target_include_directories(testdevices PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+# The kit's interface is linked in here, not imported from its DLL.
+target_compile_definitions(testdevices PUBLIC RTD_STATIC)
 target_link_libraries(testdevices PUBLIC sim)
 
 # The host harness (tests/support): what the suite, the demo host and the
@@ -65,7 +67,7 @@ set(DEMO_SOURCES
   ${DEMO_HOST_DIR}/png_file.cpp
   ${DEMO_HOST_DIR}/session_script.cpp)
 # The demo host acts as a host the way the tests do: it shares their harness.
-add_executable(demo_host ${DEMO_SOURCES} ${OVERLAY_PATTERN_SOURCES})
+add_executable(demo_host ${DEMO_SOURCES})
 target_link_libraries(demo_host PRIVATE host_harness PNG::PNG)
 
 # --- a small library file that the sim's own tests load (tests/sim)

@@ -50,11 +50,16 @@ set(SIM_SOURCES
 set(TESTDEVICE_SOURCES
   ${SOURCE_ROOT}/testdevices/board_model.cpp
   ${SOURCE_ROOT}/testdevices/capture_model.cpp
+  ${SOURCE_ROOT}/testdevices/picture_model.cpp
   ${SOURCE_ROOT}/testdevices/plugin_model.cpp
-  ${SOURCE_ROOT}/testdevices/test_devices.cpp)
+  ${SOURCE_ROOT}/testdevices/test_devices.cpp
+  ${SOURCE_ROOT}/testdevices/test_pattern.cpp)
 set(TESTDEVICE_SIM_SOURCES
   ${SOURCE_ROOT}/testdevices/sim/device_binding.cpp
   ${SOURCE_ROOT}/testdevices/sim/plugin_binding.cpp)
+# The kit's C interface over the models (include/rivudazu_testdevices.h).
+set(TESTDEVICE_KIT_SOURCES
+  ${SOURCE_ROOT}/testdevices/kit/kit_picture.cpp)
 set(TESTDEVICE_WIN_SOURCES
   ${SOURCE_ROOT}/testdevices/windows/device_binding.cpp
   ${SOURCE_ROOT}/testdevices/windows/fault_injection.cpp
@@ -77,6 +82,7 @@ set(TEST_SOURCES
   ${SOURCE_ROOT}/tests/test_bringup.cpp
   ${SOURCE_ROOT}/tests/test_capture_connection.cpp
   ${SOURCE_ROOT}/tests/test_configuration.cpp
+  ${SOURCE_ROOT}/tests/test_device_picture.cpp
   ${SOURCE_ROOT}/tests/test_display_modes.cpp
   ${SOURCE_ROOT}/tests/test_geometry.cpp
   ${SOURCE_ROOT}/tests/test_harness.cpp
@@ -88,7 +94,4 @@ set(TEST_SOURCES
   ${SOURCE_ROOT}/tests/test_tv_plugin.cpp
   ${SOURCE_ROOT}/tests/test_video_window.cpp
   ${SOURCE_ROOT}/tests/test_window_lifetime.cpp)
-
-# --- what the demo host and the TV viewer show for the board's picture
-set(OVERLAY_PATTERN_SOURCES ${SOURCE_ROOT}/examples/common/overlay_pattern.cpp)
 

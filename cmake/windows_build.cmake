@@ -73,8 +73,10 @@ foreach(variant full setonly noset)
 endforeach()
 
 # --- test devices and the suite
-add_library(testdevices STATIC ${TESTDEVICE_SOURCES} ${TESTDEVICE_WIN_SOURCES})
+add_library(testdevices STATIC ${TESTDEVICE_SOURCES} ${TESTDEVICE_WIN_SOURCES} ${TESTDEVICE_KIT_SOURCES})
 target_include_directories(testdevices PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+# The kit's interface is linked in here, not imported from its DLL.
+target_compile_definitions(testdevices PUBLIC RTD_STATIC)
 
 # The host harness (tests/support): what the suite does as a host; its list
 # of exports comes from the export definition.

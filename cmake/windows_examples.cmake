@@ -8,7 +8,7 @@ target_link_options(minimal_host PRIVATE -static)
 set(TV_VIEWER_SOURCES
   ${CMAKE_SOURCE_DIR}/examples/tv_viewer/tv_viewer.cpp
   ${CMAKE_SOURCE_DIR}/examples/tv_viewer/viewer_devices.cpp)
-add_executable(tv_viewer WIN32 ${TV_VIEWER_SOURCES} ${OVERLAY_PATTERN_SOURCES})
+add_executable(tv_viewer WIN32 ${TV_VIEWER_SOURCES})
 target_include_directories(tv_viewer PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR})
 target_link_libraries(tv_viewer PRIVATE ${MINGW_IMPORT_LIB} testdevices user32 gdi32 advapi32 comctl32)
 add_dependencies(tv_viewer import_libs)

@@ -1,5 +1,6 @@
 // board_model.cpp - the board driver test device: control block, requests, scripted answers.
 #include "testdevices/board_model.h"
+#include "testdevices/picture_model.h"
 
 #include <cstring>
 
@@ -111,7 +112,8 @@ BOOL BoardModel::OnControl(DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWOR
     }
     case IOCTL_BOARD_COMMAND: {
         BYTE id = block->commandId;
-        commands.push_back(BoardCommandRecord{id, block->parameter, block->commandWord, block->status});
+        const DWORD parameter = block->parameter;
+        commands.push_back(BoardCommandRecord{id, parameter, block->commandWord, block->status});
         if (failCommand.count(id)) return FALSE;
         if (!keepStatus.count(id)) {
             auto status = commandStatus.find(id);
@@ -119,6 +121,8 @@ BOOL BoardModel::OnControl(DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWOR
         }
         auto reply = commandReply.find(id);
         if (reply != commandReply.end()) block->parameter = reply->second;
+        // The board applies what it accepts (status 0) to its picture.
+        if (block->status == 0) ThePicture().OnBoardCommand(id, parameter);
         return TRUE;
     }
     case IOCTL_BOARD_LAST_STATUS: {

@@ -1,8 +1,10 @@
 // capture_model.cpp - the capture library test device: driver slots, the capture window and its messages.
 #include "testdevices/capture_model.h"
 #include "testdevices/board_model.h"
+#include "testdevices/picture_model.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 const char *const CaptureModel::kStandardDriverName = "Test Capture Driver";
@@ -13,9 +15,23 @@ namespace {
 
 // The capture messages occupy WM_CAP_START and the offsets after it.
 const UINT kCaptureMessageLast = WM_CAP_START + 200;
-// A frame copied to the clipboard never carries more pixel bytes than this.
-const size_t kMaxFrameBytes = 1u << 20;
-const BYTE kFramePixel = 0x80;
+// A frame copied to the clipboard never carries more pixel bytes than this;
+// a format larger than that copies its header alone.
+const size_t kMaxFrameBytes = 4u << 20;
+// Frames are copied as 32-bit pixels, so that they hold the pattern exactly.
+const WORD kFrameBitCount = 32;
+const size_t kFramePixelBytes = kFrameBitCount / 8;
+
+// The pattern as a device-independent bitmap's pixels: 32-bit BI_RGB words
+// are 0x00RRGGBB, bottom row first unless the height is negative.
+void CopyPatternRows(const RgbImage &image, bool topDown, BYTE *out)
+{
+    const size_t rowBytes = static_cast<size_t>(image.width) * kFramePixelBytes;
+    for (int row = 0; row < image.height; ++row) {
+        const int source = topDown ? row : image.height - 1 - row;
+        std::memcpy(out + row * rowBytes, &image.pixels[static_cast<size_t>(source) * image.width], rowBytes);
+    }
+}
 
 bool IsCaptureMessage(UINT message) { return message >= WM_CAP_START && message <= kCaptureMessageLast; }
 
@@ -179,13 +195,55 @@ LRESULT CaptureModel::Handle(HWND target, UINT message, WPARAM wParam, LPARAM lP
         otherMessages.push_back(CaptureMessageRecord{target, message, wParam, lParam});
         return paletteAnswer;
     }
+    if (message == WM_PAINT || message == WM_ERASEBKGND) {
+        const CaptureWindowState *shown = StateOf(target);
+        if (!shown || !ShowsPicture(*shown)) return DefWindowProcA(target, message, wParam, lParam);
+        if (message == WM_PAINT) PaintPicture(target);
+        return message == WM_ERASEBKGND ? 1 : 0;  // the picture covers the whole window
+    }
     if (!IsCaptureMessage(message)) return DefWindowProcA(target, message, wParam, lParam);
     const CaptureMessageRecord record{target, message, wParam, lParam};
     messages.push_back(record);
     if (onMessage) onMessage(record);
     CaptureWindowState *state = StateOf(target);
     if (!state) return 0;
-    return HandleCapture(*state, message, wParam, lParam);
+    const bool showed = ShowsPicture(*state);
+    const LRESULT answer = HandleCapture(*state, message, wParam, lParam);
+    // The picture comes and goes with overlay and preview: the window paints
+    // again, erasing what it showed when it goes.
+    if (ShowsPicture(*state) != showed) InvalidateRect(target, nullptr, showed ? TRUE : FALSE);
+    return answer;
+}
+
+void CaptureModel::PictureChanged()
+{
+    for (const CaptureWindowState &state : windows)
+        if (ShowsPicture(state) && IsWindow(state.window)) InvalidateRect(state.window, nullptr, FALSE);
+}
+
+void CaptureModel::PaintPicture(HWND target)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(target, &paint);
+    if (!dc) return;
+    RECT client;
+    if (GetClientRect(target, &client)) {
+        RgbImage image = ThePicture().Render(std::min<LONG>(client.right, kLargestPictureSide),
+                                             std::min<LONG>(client.bottom, kLargestPictureSide));
+        if (image.width > 0) {
+            BITMAPINFO info;
+            std::memset(&info, 0, sizeof(info));
+            info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+            info.bmiHeader.biWidth = image.width;
+            info.bmiHeader.biHeight = -image.height;  // top row first, as the image holds them
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = kFrameBitCount;
+            info.bmiHeader.biCompression = BI_RGB;
+            SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(image.width), static_cast<DWORD>(image.height), 0, 0, 0,
+                              static_cast<UINT>(image.height), image.pixels.data(), &info, DIB_RGB_COLORS);
+        }
+    }
+    EndPaint(target, &paint);
 }
 
 LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPARAM wParam, LPARAM lParam)
@@ -284,7 +342,16 @@ BOOL CaptureModel::CopyFrameToClipboard(HWND owner, const CaptureDriverSlot &slo
     // A driver scripted with no format at all copies a zeroed header.
     if (!slot.format.empty()) std::memcpy(&header, slot.format.data(), std::min(slot.format.size(), sizeof(header)));
     header.biSize = sizeof(header);
-    size_t pixels = std::min(static_cast<size_t>(header.biSizeImage), kMaxFrameBytes);
+    // The frame is the pattern at the format's size.
+    const int64_t width = header.biWidth;
+    const int64_t height = header.biHeight < 0 ? -static_cast<int64_t>(header.biHeight) : header.biHeight;
+    const bool fits = width > 0 && height > 0 &&
+                      width * height * static_cast<int64_t>(kFramePixelBytes) <= static_cast<int64_t>(kMaxFrameBytes);
+    const size_t pixels = fits ? static_cast<size_t>(width * height) * kFramePixelBytes : 0;
+    header.biBitCount = kFrameBitCount;
+    header.biCompression = BI_RGB;
+    header.biSizeImage = static_cast<DWORD>(pixels);
+    header.biClrUsed = 0;
     HGLOBAL frame = GlobalAlloc(GMEM_MOVEABLE, sizeof(header) + pixels);
     if (!frame) return FALSE;
     BYTE *bytes = static_cast<BYTE *>(GlobalLock(frame));
@@ -293,7 +360,9 @@ BOOL CaptureModel::CopyFrameToClipboard(HWND owner, const CaptureDriverSlot &slo
         return FALSE;
     }
     std::memcpy(bytes, &header, sizeof(header));
-    std::memset(bytes + sizeof(header), kFramePixel, pixels);
+    if (pixels)
+        CopyPatternRows(ThePicture().Render(static_cast<int>(width), static_cast<int>(height)), header.biHeight < 0,
+                        bytes + sizeof(header));
     GlobalUnlock(frame);
 
     if (!OpenClipboard(owner)) {

@@ -1,6 +1,8 @@
 // capture_model.h - test device standing in for the capture library and the
 // capture drivers behind it.  The capture window is a real child window of
-// the given parent, whose window procedure is this model.
+// the given parent, whose window procedure is this model; while overlay or
+// preview is on it paints the test pattern (picture_model.h), and a frame
+// copied to the clipboard is that pattern.
 #ifndef TESTDEVICES_CAPTURE_MODEL_H
 #define TESTDEVICES_CAPTURE_MODEL_H
 
@@ -133,10 +135,17 @@ public:
     BOOL GetDriverDescription(UINT index, LPSTR name, int nameSize, LPSTR version, int versionSize);
     // The capture window procedure.
     LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // The test pattern's state changed: every capture window that shows it
+    // paints it again.
+    void PictureChanged();
 
 private:
     LRESULT HandleCapture(CaptureWindowState &state, UINT message, WPARAM wParam, LPARAM lParam);
     BOOL CopyFrameToClipboard(HWND window, const CaptureDriverSlot &slot);
+    // While overlay or preview is on, the window shows the test pattern where
+    // the board would show its video.
+    static bool ShowsPicture(const CaptureWindowState &state) { return state.overlayOn || state.previewOn; }
+    void PaintPicture(HWND window);
     bool classRegistered_ = false;
 };
 

@@ -1,5 +1,6 @@
 // plugin_model.cpp - the TV control plug-in test device: scripted answers, recorded calls.
 #include "testdevices/plugin_model.h"
+#include "testdevices/picture_model.h"
 
 PluginModel &ThePlugin()
 {
@@ -55,6 +56,7 @@ LONG PluginModel::SetTVParam(LONG id, LONG value)
         if (scripted != answers.end()) answer = scripted->second;
     }
     calls.push_back(PluginCall{id, value, answer});
+    if (answer == 0) ThePicture().OnPluginCall(id, value);  // what it refuses it does not apply
     return answer;
 }
 

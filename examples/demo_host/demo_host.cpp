@@ -12,6 +12,8 @@
 #include "tests/support/host.h"
 #include "tuner/tv_plugin.h"
 
+#include <rivudazu_testdevices.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -170,8 +172,11 @@ void DrawLegend(RgbImage &image, const OverlayState &state)
     const uint32_t ink = 0x202020;
     int top = image.height - 112;
     DrawText(image, 16, top, "HOST WINDOW (DEMO HOST)", ink, 2);
+    RTD_PICTURE_STATE picture;
+    if (RtdGetPictureState(&picture) != RTD_OK) picture = RTD_PICTURE_STATE{-1, 0, 128, 128, 128, 128, 1, 0};
     char line[96];
-    std::snprintf(line, sizeof line, "VIDEO: %s  CH %ld  %s", OverlayInputName(state.input), state.channel,
+    std::snprintf(line, sizeof line, "VIDEO: %s  CH %ld  %s", PatternInputName(picture.input),
+                  static_cast<long>(picture.channel),
                   state.overlayOn   ? "OVERLAY"
                   : state.previewOn ? "PREVIEW"
                                     : "NO PICTURE");
@@ -196,8 +201,6 @@ struct Session {
     Observer observer;
     std::string pngDirectory;
     DWORD colorKey = 0;  // the library's key until the host sets one
-    DWORD input = 0;
-    long channel = 0;
     int failures = 0;
 
     void Report(const std::string &call, DWORD result)
@@ -224,8 +227,6 @@ struct Session {
         state.colorKey = colorKey;
         const HWND parent = lib.GetKeloVideoParentWindow();
         state.videoShown = parent && IsWindow(parent) && IsWindowVisible(parent);
-        state.input = input;
-        state.channel = channel;
         RgbImage image =
             RenderHostWindow(hostWindow, lib.GetKeloVideoParentWindow(), lib.GetKeloCaptureWindow(), state);
         DrawLegend(image, state);
@@ -253,21 +254,13 @@ struct Session {
         } else if (c == "init") {
             DWORD result = lib.InitKeloVideo(hostWindow, n[0], n[1], n[2], n[3], static_cast<DWORD>(n[4]), n[5],
                                              static_cast<DWORD>(n[6]), n[7]);
-            if (result == RIVUDAZU_OK) {
-                input = static_cast<DWORD>(n[4]);
-                if (n[7]) channel = n[7];
-            }
             Report("InitKeloVideo(hostWindow, " + Call("", n).substr(1), result);
         } else if (c == "deinit") {
             Report("DeInitKeloVideo()", lib.DeInitKeloVideo());
         } else if (c == "source") {
-            DWORD result = lib.SetKeloVideoSource(static_cast<DWORD>(n[0]));
-            if (result == RIVUDAZU_OK) input = static_cast<DWORD>(n[0]);
-            Report(Call("SetKeloVideoSource", n), result);
+            Report(Call("SetKeloVideoSource", n), lib.SetKeloVideoSource(static_cast<DWORD>(n[0])));
         } else if (c == "channel") {
-            DWORD result = lib.SetKeloVideoChannel(n[0]);
-            if (result == RIVUDAZU_OK) channel = n[0];
-            Report(Call("SetKeloVideoChannel", n), result);
+            Report(Call("SetKeloVideoChannel", n), lib.SetKeloVideoChannel(n[0]));
         } else if (c == "mute") {
             Report(Call("SetKeloAudioMuteOn", n), lib.SetKeloAudioMuteOn(static_cast<DWORD>(n[0])));
         } else if (c == "brightness") {

@@ -1,7 +1,11 @@
 // host_picture.cpp - composing the host window from the sim's window surfaces.
 #include "examples/demo_host/host_picture.h"
 
+#include <rivudazu_testdevices.h>
 #include <sim_control.h>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -32,6 +36,17 @@ bool Inside(const RECT &rect, int x, int y)
 
 }  // namespace
 
+RgbImage DevicePicture(int width, int height)
+{
+    RgbImage image;
+    std::vector<uint32_t> pixels(width > 0 && height > 0 ? static_cast<size_t>(width) * height : 0);
+    if (RtdRenderPicture(width, height, reinterpret_cast<DWORD *>(pixels.data())) != RTD_OK) return image;
+    image.width = width;
+    image.height = height;
+    image.pixels = std::move(pixels);
+    return image;
+}
+
 RgbImage RenderHostWindow(HWND host, HWND parent, HWND capture, const OverlayState &state)
 {
     RECT client;
@@ -43,10 +58,9 @@ RgbImage RenderHostWindow(HWND host, HWND parent, HWND capture, const OverlaySta
 
     RECT parentPlace = PlaceOf(host, parent);
     RECT capturePlace = PlaceOf(host, capture);
-    RgbImage overlay = RenderOverlayPattern(parentPlace.right - parentPlace.left, parentPlace.bottom - parentPlace.top,
-                                            state.input, state.channel);
-    RgbImage frames = RenderOverlayPattern(capturePlace.right - capturePlace.left,
-                                           capturePlace.bottom - capturePlace.top, state.input, state.channel);
+    RgbImage overlay = DevicePicture(parentPlace.right - parentPlace.left, parentPlace.bottom - parentPlace.top);
+    RgbImage frames = DevicePicture(capturePlace.right - capturePlace.left, capturePlace.bottom - capturePlace.top);
+    const bool picture = state.overlayOn || state.previewOn;
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
             COLORREF pixel = sim::SurfacePixel(host, x, y);
@@ -58,13 +72,11 @@ RgbImage RenderHostWindow(HWND host, HWND parent, HWND capture, const OverlaySta
                     onParent = true;
                 }
             }
-            if (Inside(capturePlace, x, y)) {
-                if (state.previewOn) {
-                    image.Set(x, y, frames.At(x - capturePlace.left, y - capturePlace.top));
-                    continue;
-                }
-                COLORREF own = sim::SurfacePixel(capture, x - capturePlace.left, y - capturePlace.top);
-                if (own != CLR_INVALID) pixel = own;  // an unpainted capture window lets the parent show
+            // The capture window paints the picture itself while it shows one;
+            // otherwise the board shows nothing there and the parent shows.
+            if (picture && Inside(capturePlace, x, y)) {
+                image.Set(x, y, frames.At(x - capturePlace.left, y - capturePlace.top));
+                continue;
             }
             if (onParent && state.overlayOn && pixel == (state.colorKey & 0x00FFFFFF)) {
                 image.Set(x, y, overlay.At(x - parentPlace.left, y - parentPlace.top));

@@ -2,7 +2,7 @@
 #ifndef DEMO_HOST_PNG_FILE_H
 #define DEMO_HOST_PNG_FILE_H
 
-#include "examples/common/overlay_pattern.h"
+#include "testdevices/test_pattern.h"
 
 #include <string>
 

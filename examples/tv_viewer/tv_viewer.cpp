@@ -210,7 +210,6 @@ void Command(int id)
         DestroyWindow(g_viewer.window);
         return;
     }
-    ShowViewerPicture(g_viewer.input, g_viewer.channel);
 }
 
 int CommandForKey(WPARAM key, bool shift)
@@ -412,7 +411,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
     wsprintfA(initText, init == RIVUDAZU_OK ? "video up" : "InitKeloVideo failed: %s", initName ? initName : "");
     SendMessageA(g_viewer.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(initText));
     ShowResult("InitKeloVideo", init);
-    ShowViewerPicture(g_viewer.input, g_viewer.channel);
     if (keys) {
         for (const char *key = keys; *key; ++key) {
             int id = CommandForScriptKey(*key);

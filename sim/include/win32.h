@@ -198,6 +198,18 @@ typedef struct tagBITMAPINFOHEADER {
 } BITMAPINFOHEADER;
 #pragma pack(pop)
 
+typedef struct tagRGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+} RGBQUAD;
+
+typedef struct tagBITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+} BITMAPINFO;
+
 typedef struct tagCAPDRIVERCAPS {
     UINT wDeviceIndex;
     BOOL fHasOverlay;
@@ -386,6 +398,7 @@ typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 #define OBJ_BITMAP      7
 #define OBJ_MEMDC       10
 #define BI_RGB          0L
+#define DIB_RGB_COLORS  0
 #define CLR_INVALID     0xFFFFFFFF
 
 // Clipboard
@@ -509,6 +522,9 @@ SIM_API HDC WINAPI CreateCompatibleDC(HDC dc);
 SIM_API HBITMAP WINAPI CreateCompatibleBitmap(HDC dc, int width, int height);
 SIM_API HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
 SIM_API COLORREF WINAPI GetPixel(HDC dc, int x, int y);
+SIM_API int WINAPI SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
+                                     UINT startScan, UINT lines, const void *bits, const BITMAPINFO *info,
+                                     UINT colorUse);
 SIM_API BOOL WINAPI DeleteDC(HDC dc);
 
 // ----------------------------------------------------------------- avicap32

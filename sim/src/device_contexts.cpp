@@ -1,14 +1,17 @@
 // device_contexts.cpp - device contexts: the DCs of windows (got and
 // released), memory DCs with their bitmaps, what is selected into each, and
-// drawing through them (FillRect, GetPixel).
+// drawing through them (FillRect, SetDIBitsToDevice, GetPixel).
 //
 // Every GetDC gives a new DC, so whatever was selected into a DC goes with
 // its release.  The display is true-colour: realising a palette changes no
 // system palette and sends no palette messages.
 #include "windowing.h"
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
+#include <utility>
 
 namespace sim {
 namespace internal {
@@ -225,6 +228,73 @@ int WINAPI FillRect(HDC dc, const RECT *rect, HBRUSH brush)
 {
     if (ShouldFail("FillRect")) return 0;
     return FillRectNow(dc, rect, brush, "FillRect");
+}
+
+// Sets the pixels of a rectangle of the DC (xDest, yDest, width x height)
+// from a device-independent bitmap; returns the scan lines set, 0 when it
+// fails.  The sim draws uncompressed 24- and 32-bit bitmaps with
+// DIB_RGB_COLORS, bottom-up (positive height) or top-down, whole: from
+// (0, 0) of the image, all of its scan lines at once.  Anything else is
+// noted as a use the sim does not support, and fails.
+int WINAPI SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
+                             UINT startScan, UINT lines, const void *bits, const BITMAPINFO *info, UINT colorUse)
+{
+    if (ShouldFail("SetDIBitsToDevice")) return 0;
+    DeviceContext *d = DcForCall(dc, "SetDIBitsToDevice");
+    if (!d || !bits || !info) return 0;
+    const BITMAPINFOHEADER &header = info->bmiHeader;
+    const LONG imageWidth = header.biWidth;
+    const LONG imageHeight = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+    if (header.biCompression != BI_RGB || (header.biBitCount != 24 && header.biBitCount != 32) ||
+        colorUse != DIB_RGB_COLORS || xSrc != 0 || ySrc != 0 || startScan != 0 || imageWidth <= 0 || imageHeight <= 0 ||
+        lines != static_cast<UINT>(imageHeight)) {
+        NoteMisuse("SetDIBitsToDevice: the sim draws whole uncompressed 24- or 32-bit bitmaps only");
+        return 0;
+    }
+    const LONG columns = std::min(static_cast<LONG>(std::min<DWORD>(width, 0x7FFFFFFF)), imageWidth);
+    const LONG rows = std::min(static_cast<LONG>(std::min<DWORD>(height, 0x7FFFFFFF)), imageHeight);
+    const size_t pixelBytes = header.biBitCount / 8;
+    const size_t rowBytes = (static_cast<size_t>(imageWidth) * pixelBytes + 3) & ~static_cast<size_t>(3);
+    const BYTE *source = static_cast<const BYTE *>(bits);
+    const RECT image{xDest, yDest, xDest + columns, yDest + rows};
+    // Where the pixels land: only those are read from the bitmap.
+    RECT area{0, 0, 0, 0};
+    GdiObject *bitmap = nullptr;
+    Window *w = nullptr;
+    switch (d->kind) {
+    case DcKind::Memory:
+        bitmap = LiveGdiObject(d->bitmap);
+        if (bitmap && !bitmap->stock) area = RectIntersect(image, RECT{0, 0, bitmap->width, bitmap->height});
+        break;
+    case DcKind::Screen:
+        break;  // the screen keeps no pixels of its own
+    default:
+        w = LiveWindow(d->window);
+        if (!w) return 0;  // its window is gone
+        area = RectIntersect(image, DrawArea(*d, *w));
+        break;
+    }
+    if (RectEmpty(area)) return static_cast<int>(lines);
+    const size_t areaWidth = static_cast<size_t>(area.right - area.left);
+    auto pixels = std::make_shared<std::vector<COLORREF>>(areaWidth * static_cast<size_t>(area.bottom - area.top));
+    for (LONG y = area.top; y < area.bottom; ++y) {
+        const LONG row = y - yDest;
+        const LONG stored = header.biHeight < 0 ? row : imageHeight - 1 - row;  // bottom-up: last row first
+        const BYTE *in =
+            source + static_cast<size_t>(stored) * rowBytes + static_cast<size_t>(area.left - xDest) * pixelBytes;
+        COLORREF *out = pixels->data() + static_cast<size_t>(y - area.top) * areaWidth;
+        for (size_t column = 0; column < areaWidth; ++column, in += pixelBytes) out[column] = RGB(in[2], in[1], in[0]);
+    }
+    if (w) {
+        SetSurfacePixels(*w, area, area.left, area.top, static_cast<LONG>(areaWidth), std::move(pixels));
+    } else {
+        for (LONG y = area.top; y < area.bottom; ++y)
+            std::copy_n(pixels->data() + static_cast<size_t>(y - area.top) * areaWidth, areaWidth,
+                        bitmap->pixels.begin() +
+                            static_cast<ptrdiff_t>(static_cast<size_t>(y) * static_cast<size_t>(bitmap->width) +
+                                                   static_cast<size_t>(area.left)));
+    }
+    return static_cast<int>(lines);
 }
 
 // CLR_INVALID outside what the DC can draw on, and where nothing was painted.

@@ -97,6 +97,7 @@ const char *const kFailableCalls[] = {
     "SendMessageA",
     "SetClassLongA",
     "SetClipboardData",
+    "SetDIBitsToDevice",
     "SetFocus",
     "SetPaletteEntries",
     "SetWindowPos",

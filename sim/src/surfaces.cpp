@@ -1,4 +1,5 @@
-// surfaces.cpp - the pixels of a window: what FillRect left there.
+// surfaces.cpp - the pixels of a window: what FillRect and SetDIBitsToDevice
+// left there.
 //
 // A surface is the list of fills in the order they happened (a fill that
 // covers earlier ones replaces them), so a window of any size costs only
@@ -7,26 +8,55 @@
 #include "windowing.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace sim {
 namespace internal {
 
-void FillSurface(Window &window, const RECT &rect, COLORREF color)
+namespace {
+
+void AddFill(Window &window, SurfaceFill fill)
 {
-    RECT area = RectIntersect(rect, ClientRect(window));
-    if (RectEmpty(area)) return;
+    fill.rect = RectIntersect(fill.rect, ClientRect(window));
+    if (RectEmpty(fill.rect)) return;
     std::vector<SurfaceFill> &fills = window.surface;
     fills.erase(std::remove_if(fills.begin(), fills.end(),
-                               [&](const SurfaceFill &fill) { return RectCovers(area, fill.rect); }),
+                               [&](const SurfaceFill &earlier) { return RectCovers(fill.rect, earlier.rect); }),
                 fills.end());
-    fills.push_back(SurfaceFill{area, color});
+    fills.push_back(std::move(fill));
+}
+
+}  // namespace
+
+void FillSurface(Window &window, const RECT &rect, COLORREF color)
+{
+    SurfaceFill fill;
+    fill.rect = rect;
+    fill.color = color;
+    AddFill(window, std::move(fill));
+}
+
+void SetSurfacePixels(Window &window, const RECT &rect, LONG left, LONG top, LONG width,
+                      std::shared_ptr<const std::vector<COLORREF>> pixels)
+{
+    SurfaceFill fill;
+    fill.rect = rect;
+    fill.color = 0;
+    fill.picture = std::move(pixels);
+    fill.pictureLeft = left;
+    fill.pictureTop = top;
+    fill.pictureWidth = width;
+    AddFill(window, std::move(fill));
 }
 
 COLORREF SurfaceColor(const Window &window, int x, int y)
 {
     if (!RectHolds(ClientRect(window), x, y)) return CLR_INVALID;
     for (auto it = window.surface.rbegin(); it != window.surface.rend(); ++it)
-        if (RectHolds(it->rect, x, y)) return it->color;
+        if (RectHolds(it->rect, x, y))
+            return it->picture ? (*it->picture)[static_cast<size_t>(y - it->pictureTop) * it->pictureWidth +
+                                                static_cast<size_t>(x - it->pictureLeft)]
+                               : it->color;
     return CLR_INVALID;
 }
 

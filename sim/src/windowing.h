@@ -7,6 +7,7 @@
 
 #include "sim_internal.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,10 +63,15 @@ WindowClass *ClassOfAtom(ATOM atom);
 bool IsClassBackground(HBRUSH brush, std::string *className);
 
 // ---------------------------------------------------------------- windows
-// One FillRect into the window's surface; later fills lie on top.
+// One FillRect into the window's surface, or the pixels of a bitmap set into
+// it (SetDIBitsToDevice); later fills lie on top.
 struct SurfaceFill {
-    RECT rect;
-    COLORREF color;
+    RECT rect{0, 0, 0, 0};
+    COLORREF color = 0;
+    // A bitmap's pixels: the colour at (x, y) is
+    // (*picture)[(y - pictureTop) * pictureWidth + (x - pictureLeft)].
+    std::shared_ptr<const std::vector<COLORREF>> picture;
+    LONG pictureLeft = 0, pictureTop = 0, pictureWidth = 0;
 };
 
 // The sim's windows have no non-client area: the client area is the whole
@@ -125,6 +131,10 @@ HWND NextWindowToPaint(HWND filter);
 
 // --------------------------------------------------------------- surfaces
 void FillSurface(Window &window, const RECT &rect, COLORREF color);
+// Pixels of width columns whose top-left lies at (left, top), set where rect
+// (cut to the client area) lies.
+void SetSurfacePixels(Window &window, const RECT &rect, LONG left, LONG top, LONG width,
+                      std::shared_ptr<const std::vector<COLORREF>> pixels);
 COLORREF SurfaceColor(const Window &window, int x, int y);
 void ClipSurface(Window &window);
 
