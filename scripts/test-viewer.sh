@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the TV viewer under Wine on a virtual display (Xvfb) with the test
 # devices in front of Rivudazu.dll, drives it with real key presses, and
-# takes a screenshot that shows the video window.
+# takes screenshots that show the video window: the plain bars, then after
+# hue, saturation and brightness up, whose pixels must show each change.
 #   scripts/test-viewer.sh BUILD_WIN_DIR [SCREENSHOT.png]
 set -eu
 if [ -z "${RIVUDAZU_IN_XVFB:-}" ]; then
@@ -30,14 +31,24 @@ if [ -z "$window" ]; then
 fi
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || xdotool windowfocus "$window" >/dev/null 2>&1 || true
 sleep 1
-# Channel up twice and down once, the input round to the cable tuner, hue,
-# saturation, and sound on (a bring-up leaves the audio muted).
-for key in Prior Prior Next i i i i i h s m; do
+# Channel up twice and down once, the input round to the cable tuner, and
+# sound on (a bring-up leaves the audio muted).
+for key in Prior Prior Next i i i i i m; do
     xdotool key "$key"
     sleep 0.3
 done
+# A screenshot of the plain bars, then one after each of hue, saturation and
+# brightness up: the checks below read the capture window's bars from them.
+shots="$build/tv_viewer_plain.png"
 sleep 1
-import -window root "$shot"
+import -window root "$build/tv_viewer_plain.png"
+for key in h s b; do
+    xdotool key "$key"
+    sleep 1
+    import -window root "$build/tv_viewer_$key.png"
+    shots="$shots $build/tv_viewer_$key.png"
+done
+cp "$build/tv_viewer_b.png" "$shot"
 xdotool key Escape
 for _ in $(seq 1 20); do
     kill -0 "$viewer" 2>/dev/null || break
@@ -51,5 +62,7 @@ status=0
 grep -q "InitKeloVideo -> 0x00000000" "$log" || { echo "test-viewer: the bring-up failed" >&2; status=1; }
 grep -q "SetKeloVideoChannel(8) -> 0x00000000" "$log" || { echo "test-viewer: no channel key reached the viewer" >&2; status=1; }
 grep -q "SetKeloAudioMuteOn(0) -> 0x00000000" "$log" || { echo "test-viewer: the mute key did not reach the viewer" >&2; status=1; }
+# shellcheck disable=SC2086
+python3 "$root/scripts/viewer-picture-check.py" $shots || status=1
 echo "test-viewer: screenshot $shot"
 exit $status

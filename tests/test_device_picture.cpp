@@ -107,12 +107,16 @@ TEST_F(DevicePictureTest, BadArgumentsGetAResultCode)
         int width, height;
         RTD_RESULT expected;
     };
-    const Size sizes[] = {{0, 1, RTD_ERR_OUT_OF_RANGE},    {1, 0, RTD_ERR_OUT_OF_RANGE},
-                          {-1, 1, RTD_ERR_OUT_OF_RANGE},   {1, -5, RTD_ERR_OUT_OF_RANGE},
-                          {4097, 1, RTD_ERR_OUT_OF_RANGE}, {1, 4097, RTD_ERR_OUT_OF_RANGE},
+    const Size sizes[] = {{0, 1, RTD_ERR_OUT_OF_RANGE},
+                          {1, 0, RTD_ERR_OUT_OF_RANGE},
+                          {-1, 1, RTD_ERR_OUT_OF_RANGE},
+                          {1, -5, RTD_ERR_OUT_OF_RANGE},
+                          {4097, 1, RTD_ERR_OUT_OF_RANGE},
+                          {1, 4097, RTD_ERR_OUT_OF_RANGE},
                           {1, 1, RTD_OK}};
     for (const Size &size : sizes)
-        EXPECT_EQ(RtdRenderPicture(size.width, size.height, &pixel), size.expected) << size.width << " x " << size.height;
+        EXPECT_EQ(RtdRenderPicture(size.width, size.height, &pixel), size.expected)
+            << size.width << " x " << size.height;
     std::vector<DWORD> column(4096);
     EXPECT_EQ(RtdRenderPicture(1, 4096, column.data()), RTD_OK);
 }
@@ -256,8 +260,8 @@ TEST_F(DevicePictureTest, TheInputAndChannelAreWrittenOnThePicture)
         const struct {
             DWORD source;
             int expected;
-        } inputs[] = {{VS_BASEBAND_COMPOSITE, 0}, {VS_TUNER_ANTENNA, 1}, {VS_BASEBAND_CAMERA, 2},
-                      {VS_BASEBAND_SVIDEO, 3}};
+        } inputs[] = {
+            {VS_BASEBAND_COMPOSITE, 0}, {VS_TUNER_ANTENNA, 1}, {VS_BASEBAND_CAMERA, 2}, {VS_BASEBAND_SVIDEO, 3}};
         std::vector<std::vector<uint32_t>> seen = {seven.pixels};
         for (const auto &input : inputs) {
             ASSERT_RESULT(0u, lib.SetKeloVideoSource(input.source));
@@ -324,8 +328,12 @@ TEST_F(DevicePictureTest, ARefusedRequestLeavesThePicture)
 // what cannot be read (on Windows) is not compared.
 std::string WindowShows(HWND capture, const RgbImage &picture)
 {
-    const POINT points[] = {{5, 5}, {kWidth / 14, kHeight / 3}, {11 * kWidth / 14, kHeight / 3},
-                            {kWidth / 2, kHeight / 2}, {kWidth - 1, kHeight - 1}, {kWidth - 9, 5}};
+    const POINT points[] = {{5, 5},
+                            {kWidth / 14, kHeight / 3},
+                            {11 * kWidth / 14, kHeight / 3},
+                            {kWidth / 2, kHeight / 2},
+                            {kWidth - 1, kHeight - 1},
+                            {kWidth - 9, 5}};
     for (const POINT &p : points) {
         const COLORREF shown = host::WindowPixel(capture, p.x, p.y);
         if (shown == CLR_INVALID && !host::IsSim()) continue;
