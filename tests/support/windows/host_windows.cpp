@@ -152,6 +152,12 @@ std::vector<std::string> Misuses() { return std::vector<std::string>(); }
 COLORREF WindowPixel(HWND window, int x, int y)
 {
     PumpMessages();
+    // A window's DC reads what the screen shows: under a visible child (such
+    // as the capture window painting the test picture) that is the child's
+    // pixel, not this window's own.
+    const POINT point = {x, y};
+    const HWND top = ChildWindowFromPointEx(window, point, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+    if (top && top != window) return CLR_INVALID;
     HDC dc = GetDC(window);
     if (!dc) return CLR_INVALID;
     COLORREF colour = GetPixel(dc, x, y);
