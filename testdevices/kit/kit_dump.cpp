@@ -7,6 +7,7 @@
 #include "testdevices/plugin_model.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -98,6 +99,9 @@ void Line(std::string &text, const char *format, ...)
 
 unsigned long U(DWORD value) { return static_cast<unsigned long>(value); }
 
+// A window as a number, alike on every platform (%p is not).
+unsigned long Address(HWND window) { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window)); }
+
 // A buffer of a request: "none" when it was not passed, else its size.
 std::string Buffer(bool passed, DWORD size) { return passed ? std::to_string(size) : "none"; }
 
@@ -125,7 +129,7 @@ std::string Dump()
             std::snprintf(unnamed, sizeof unnamed, "message 0x%04X", message.message);
             name = unnamed;
         }
-        Line(text, "capture %s window=%p wParam=%lu lParam=0x%lX", name, static_cast<void *>(message.window),
+        Line(text, "capture %s window=0x%lX wParam=%lu lParam=0x%lX", name, Address(message.window),
              static_cast<unsigned long>(message.wParam), static_cast<unsigned long>(message.lParam));
     }
 
@@ -135,12 +139,11 @@ std::string Dump()
 
     const CaptureWindowState &current = capture.Current();
     Line(text,
-         "state board-handles=%d board-closes=%d capture-windows=%d capture-window=%p connected-slot=%d overlay=%s "
+         "state board-handles=%d board-closes=%d capture-windows=%d capture-window=0x%lX connected-slot=%d overlay=%s "
          "preview=%s preview-interval=%lu frames-copied=%d plugin-loaded=%s",
-         board.OpenHandles(), board.closes, static_cast<int>(capture.windows.size()),
-         static_cast<void *>(current.window), current.connectedIndex, current.overlayOn ? "on" : "off",
-         current.previewOn ? "on" : "off", U(current.previewInterval), capture.framesCopied,
-         ThePlugin().AnyLoaded() ? "yes" : "no");
+         board.OpenHandles(), board.closes, static_cast<int>(capture.windows.size()), Address(current.window),
+         current.connectedIndex, current.overlayOn ? "on" : "off", current.previewOn ? "on" : "off",
+         U(current.previewInterval), capture.framesCopied, ThePlugin().AnyLoaded() ? "yes" : "no");
     for (int kind = 0; kind < OneShotFaults::KINDS; ++kind) {
         int pending = TheFaults().Pending(static_cast<FaultKind>(kind));
         if (pending) Line(text, "fault %s pending=%d", kFaultNames[kind], pending);
