@@ -30,10 +30,8 @@ target_link_options(Rivudazu PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cm
 
 # --- test devices and the test suite
 find_package(GTest REQUIRED)
-add_library(testdevices STATIC ${TESTDEVICE_SOURCES} ${TESTDEVICE_SIM_SOURCES} ${TESTDEVICE_KIT_SOURCES})
+add_library(testdevices STATIC ${TESTDEVICE_SOURCES} ${TESTDEVICE_SIM_SOURCES})
 target_include_directories(testdevices PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
-# The kit's interface is linked in here, not imported from its DLL.
-target_compile_definitions(testdevices PUBLIC RTD_STATIC)
 target_link_libraries(testdevices PUBLIC sim)
 
 # The host harness (tests/support): what the suite, the demo host and the
@@ -53,7 +51,7 @@ target_compile_definitions(host_harness PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_
 set(SIM_TEST_SOURCES
   ${CMAKE_SOURCE_DIR}/tests/sim/test_sim_system.cpp
   ${CMAKE_SOURCE_DIR}/tests/sim/test_sim_windows.cpp)
-add_executable(rivudazu_tests ${TEST_SOURCES} ${SIM_TEST_SOURCES})
+add_executable(rivudazu_tests ${TEST_SOURCES} ${SIM_TEST_SOURCES} ${TESTDEVICE_KIT_SOURCES})
 target_link_libraries(rivudazu_tests PRIVATE host_harness GTest::gtest GTest::gtest_main)
 add_test(NAME sim_suite COMMAND rivudazu_tests --gtest_color=no)
 set_tests_properties(sim_suite PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
@@ -67,7 +65,8 @@ set(DEMO_SOURCES
   ${DEMO_HOST_DIR}/png_file.cpp
   ${DEMO_HOST_DIR}/session_script.cpp)
 # The demo host acts as a host the way the tests do: it shares their harness.
-add_executable(demo_host ${DEMO_SOURCES})
+# Its pictures come from the kit's interface, linked in.
+add_executable(demo_host ${DEMO_SOURCES} ${TESTDEVICE_KIT_SOURCES})
 target_link_libraries(demo_host PRIVATE host_harness PNG::PNG)
 
 # --- a small library file that the sim's own tests load (tests/sim)

@@ -73,10 +73,8 @@ foreach(variant full setonly noset)
 endforeach()
 
 # --- test devices and the suite
-add_library(testdevices STATIC ${TESTDEVICE_SOURCES} ${TESTDEVICE_WIN_SOURCES} ${TESTDEVICE_KIT_SOURCES})
+add_library(testdevices STATIC ${TESTDEVICE_SOURCES} ${TESTDEVICE_WIN_SOURCES})
 target_include_directories(testdevices PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
-# The kit's interface is linked in here, not imported from its DLL.
-target_compile_definitions(testdevices PUBLIC RTD_STATIC)
 
 # The host harness (tests/support): what the suite does as a host; its list
 # of exports comes from the export definition.
@@ -89,7 +87,9 @@ add_library(host_harness STATIC ${HOST_HARNESS_WIN_SOURCES} ${HARNESS_EXPORTS})
 target_include_directories(host_harness PUBLIC ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(host_harness PUBLIC testdevices)
 
-add_executable(rivudazu_tests ${TEST_SOURCES})
+add_executable(rivudazu_tests ${TEST_SOURCES} ${TESTDEVICE_KIT_SOURCES})
+# The kit's functions are part of the suite itself here, not imported from its DLL.
+target_compile_definitions(rivudazu_tests PRIVATE RTD_STATIC)
 # avicap32: the tests call the capture library too (redirected to the model).
 target_link_libraries(rivudazu_tests PRIVATE host_harness gtest gtest_main user32 gdi32 advapi32 avicap32)
 target_link_options(rivudazu_tests PRIVATE -static)

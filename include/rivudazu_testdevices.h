@@ -72,8 +72,9 @@ RTD_API const char *RTD_CALL RtdResultName(RTD_RESULT result);
  * freed); RTD_ERR_ALREADY_INSTALLED when called again for the same load. */
 RTD_API RTD_RESULT RTD_CALL RtdInstall(void);
 
-/* Every script back to its defaults and every record cleared.  The capture
- * windows of the library are left alone. */
+/* Every script back to its defaults, every record cleared and no one-shot
+ * fault pending.  What the library holds is left alone and goes on working:
+ * its open board handles and its capture windows with their connections. */
 RTD_API void RTD_CALL RtdReset(void);
 
 /* Every record cleared; the scripts stay. */
@@ -219,7 +220,7 @@ RTD_API void RTD_CALL RtdPluginAnswer(LONG parameterId, LONG answer);
  * kind or a negative count. */
 RTD_API RTD_RESULT RTD_CALL RtdFailNext(int kind, int count);
 
-/* How many of those failures are still to come. */
+/* How many of those failures are still to come (0 for an unknown kind). */
 RTD_API int RTD_CALL RtdFaultsPending(int kind);
 
 /* -------------------------------------------------------------- records */
@@ -313,14 +314,16 @@ RTD_API RTD_RESULT RTD_CALL RtdDumpRecords(char *text, int size, int *needed);
  * picture about the middle grey (128: none, 0: flat grey); saturation a gain
  * of the colour (0: grey bars); hue turns the colour, 64 steps a quarter
  * turn.  The input's name and, on the two tuner inputs, the channel are
- * written across the middle; a red "MUTE" mark shows at the top right. */
+ * written across the middle; a red "MUTE" mark shows at the top right.
+ * RtdReset leaves the picture as it is: the board keeps what it applied. */
 typedef struct RTD_PICTURE_STATE {
     int input;                                 /* the host's input code (VS_...), -1: none received yet */
     LONG channel;                              /* 0: none received yet */
     int brightness, contrast, hue, saturation; /* 128 until one arrives */
-    int inSync; /* 0: the "no signal" pattern.  The answer the signal-lock query would get now:
-                           the board's scripted reply, or 1 while a test plug-in is loaded */
-    int muted;  /* the mute mark */
+    /* 0: the "no signal" pattern.  The answer the signal-lock query would
+     * get now: the board's scripted reply, or 1 while a test plug-in is loaded. */
+    int inSync;
+    int muted; /* the mute mark */
 } RTD_PICTURE_STATE;
 
 /* RTD_ERR_NULL_POINTER for a null state. */

@@ -2,6 +2,7 @@
 #include "testdevices/test_devices.h"
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
+#include "testdevices/one_shot_faults.h"
 #include "testdevices/picture_model.h"
 #include "testdevices/plugin_model.h"
 
@@ -11,4 +12,5 @@ void ResetTestDevices()
     TheCapture().Reset();
     ThePlugin().Reset();
     ThePicture().Reset();
+    TheFaults().Reset();
 }

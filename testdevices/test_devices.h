@@ -17,7 +17,8 @@ void InstallTestDevices();
 // module's import table could not be read.
 bool BindTestDevices(HMODULE module);
 
-// Reset() of all three models and of the picture they show.
+// Reset() of all three models and of the picture they show, and no one-shot
+// fault pending.
 void ResetTestDevices();
 
 // Releases what an earlier test left behind in the process, so that its leak
