@@ -8,8 +8,8 @@
 #   path rather than beside it (the test plug-ins are named beside the kit DLL,
 #   not beside the program);
 # example: examples/host_test of the installed SDK, through its CMake package.
-#   Skipped (77) while the kit DLL does not export every function of the
-#   header (the "; PENDING" lines of testdevices/kit/RivudazuTestDevices.def).
+#   Skipped (77) while the kit DLL does not export a function the example
+#   calls (the "; PENDING" lines of testdevices/kit/RivudazuTestDevices.def).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
@@ -32,9 +32,12 @@ install_misuse)
     WINEPATH="$bin" "$root/scripts/wine-run.sh" ./kit_install_misuse.exe
     ;;
 example)
-    pending=$(grep -c '^; PENDING ' "$root/testdevices/kit/RivudazuTestDevices.def" || true)
-    if [ "$pending" != 0 ]; then
-        echo "skipped: $pending functions of rivudazu_testdevices.h are not in RivudazuTestDevices.dll yet"
+    missing=
+    for name in $(sed -n 's/^; PENDING \([A-Za-z]*\)$/\1/p' "$root/testdevices/kit/RivudazuTestDevices.def"); do
+        grep -qw "$name" "$root/examples/host_test/host_test.c" && missing="$missing $name"
+    done
+    if [ -n "$missing" ]; then
+        echo "skipped: the example calls functions that are not in RivudazuTestDevices.dll yet:$missing"
         exit 77
     fi
     cmake -S "$kit/examples/host_test" -B "$work/host_test" -DCMAKE_BUILD_TYPE=Release \
