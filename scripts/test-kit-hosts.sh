@@ -7,7 +7,9 @@
 #   MSVC-format import library with GNU ld, run with the SDK's bin/ on the
 #   path rather than beside it (the test plug-ins are named beside the kit DLL,
 #   not beside the program);
-# example: examples/host_test of the installed SDK, through its CMake package.
+# example: examples/host_test of the installed SDK, through its CMake package,
+#   run on a machine without the library's keys and on one with its values
+#   there (of other types than the kit writes).
 #   Skipped (77) while the kit DLL does not export a function the example
 #   calls (the "; PENDING" lines of testdevices/kit/RivudazuTestDevices.def).
 set -eu
@@ -45,7 +47,22 @@ example)
         >/dev/null
     cmake --build "$work/host_test" >/dev/null
     cd "$work/host_test"
+    reg() { "$root/scripts/wine-run.sh" reg "$@" >/dev/null 2>&1; }
+    # On a machine without the library's keys, then on one where the values
+    # the kit changes are there with other types, beside one it leaves alone:
+    # the test compares the registry before and after in each.
+    echo "--- without the library's keys"
+    reg delete 'HKLM\SOFTWARE\Orvak' /f || true
     "$root/scripts/wine-run.sh" ./host_test.exe
+    echo "--- with the values there, of other types"
+    drivers='HKLM\SOFTWARE\Orvak\Vendalore\Drivers'
+    reg add "$drivers" /v CaptureDescription /t REG_DWORD /d 7 /f
+    reg add "$drivers" /v biBitCount /t REG_SZ /d 24 /f
+    reg add 'HKLM\SOFTWARE\Orvak\Vendalore\TVControl' /v TVControlDLL /t REG_BINARY /d 00ff01 /f
+    status=0
+    "$root/scripts/wine-run.sh" ./host_test.exe || status=$?
+    reg delete 'HKLM\SOFTWARE\Orvak' /f || true
+    exit $status
     ;;
 *)
     echo "usage: $0 BUILD_WIN_DIR install_misuse|example" >&2

@@ -132,16 +132,30 @@ static int findMessage(int from, HWND window, UINT message, WPARAM wParam)
     return -1;
 }
 
-static int commandRequests(int *failed)
+typedef struct Command {
+    int id;
+    DWORD parameter;
+} Command;
+
+/* The board commands from `from` on are exactly these. */
+static int commandsAre(int from, const Command *expected, int count)
 {
-    int i, count = 0;
-    *failed = 0;
-    for (i = 0; i < requestCount; ++i) {
-        if (requests[i].code != RTD_BOARD_REQ_COMMAND) continue;
-        ++count;
-        if (requests[i].failed) ++*failed;
-    }
-    return count;
+    int i;
+    if (commandCount - from != count) return 0;
+    for (i = 0; i < count; ++i)
+        if (commands[from + i].commandId != expected[i].id || commands[from + i].parameter != expected[i].parameter)
+            return 0;
+    return 1;
+}
+
+/* The outcome of each command request from `from` on, in order: 'F' for one
+ * that failed, 'O' for one that went through. */
+static void commandOutcomes(int from, char *outcomes, int size)
+{
+    int i, n = 0;
+    for (i = from; i < requestCount && n + 1 < size; ++i)
+        if (requests[i].code == RTD_BOARD_REQ_COMMAND) outcomes[n++] = requests[i].failed ? 'F' : 'O';
+    outcomes[n] = '\0';
 }
 
 static void printDump(void)
@@ -177,10 +191,18 @@ static HWND createHostWindow(void)
 int main(void)
 {
     static Snapshot before, after;
+    static const Command bringUp[] = {{RTD_BOARD_CMD_MUTE, 1},
+                                      {RTD_BOARD_CMD_MUTE, 1},
+                                      {RTD_BOARD_CMD_SOURCE, VS_TUNER_CABLE},
+                                      {RTD_BOARD_CMD_CHANNEL, 5},
+                                      {RTD_BOARD_CMD_PICTURE, 2}};
+    static const Command channelTwice[] = {{RTD_BOARD_CMD_CHANNEL, 12}, {RTD_BOARD_CMD_CHANNEL, 12}};
+    static const Command afterSwitch[] = {{RTD_BOARD_CMD_SOURCE, VS_TUNER_CABLE}, {RTD_BOARD_CMD_CHANNEL, 12}};
     RTD_CAPTURE_SLOT slot;
     RTD_DEVICE_STATE state;
     HWND window, firstCapture, secondCapture;
-    int i, failedRequests, firstCommand;
+    char outcomes[16];
+    int commandMark, requestMark, messageMark;
 
     window = createHostWindow();
     CHECK(window != NULL);
@@ -205,7 +227,8 @@ int main(void)
     slot.bitCount = 16;
     checkKit("RtdSetCaptureSlot(1)", RtdSetCaptureSlot(1, &slot));
 
-    /* Bring-up: the board is opened once, the input and channel posted. */
+    /* Bring-up: the board opened once, muted, input, channel and hue posted,
+     * slot 0 connected. */
     checkResult("InitKeloVideo(window, ..., channel 5)",
                 InitKeloVideo(window, 10, 10, 320, 240, VS_TUNER_CABLE, 0, 0, 5), RIVUDAZU_OK);
     checkKit("RtdGetDeviceState", RtdGetDeviceState(&state));
@@ -214,41 +237,33 @@ int main(void)
     CHECK(state.connectedSlot == 0);
     CHECK(state.captureWindow == firstCapture && firstCapture != NULL);
     readRecords();
-    firstCommand = -1;
-    for (i = 0; i + 1 < commandCount; ++i)
-        if (commands[i].commandId == RTD_BOARD_CMD_SOURCE && commands[i].parameter == VS_TUNER_CABLE) {
-            firstCommand = i;
-            break;
-        }
-    CHECK(firstCommand >= 0);
-    CHECK(firstCommand >= 0 && commands[commandCount - 1].commandId == RTD_BOARD_CMD_CHANNEL &&
-          commands[commandCount - 1].parameter == 5);
+    CHECK(commandsAre(0, bringUp, 5));
     CHECK(findMessage(0, firstCapture, WM_CAP_DRIVER_CONNECT, 0) >= 0);
 
     /* A channel change whose board command fails once: the first attempt
      * gives the library's board-call result, the second tunes. */
-    RtdClearRecords();
+    commandMark = commandCount;
+    requestMark = requestCount;
+    messageMark = messageCount;
     checkKit("RtdFailNext(RTD_FAULT_BOARD_COMMAND, 1)", RtdFailNext(RTD_FAULT_BOARD_COMMAND, 1));
     checkResult("SetKeloVideoChannel(12)", SetKeloVideoChannel(12), VERR_BOARD_CALL);
     CHECK(RtdFaultsPending(RTD_FAULT_BOARD_COMMAND) == 0);
     readRecords();
-    CHECK(messageCount == 0); /* a failed tune switches nothing on */
+    CHECK(messageCount == messageMark); /* a failed tune switches nothing on */
     checkResult("SetKeloVideoChannel(12)", SetKeloVideoChannel(12), RIVUDAZU_OK);
     readRecords();
-    CHECK(commandRequests(&failedRequests) == 2);
-    CHECK(failedRequests == 1);
-    CHECK(requests[0].code == RTD_BOARD_REQ_COMMAND && requests[0].failed);
-    CHECK(commandCount >= 1);
-    for (i = 0; i < commandCount; ++i)
-        CHECK(commands[i].commandId == RTD_BOARD_CMD_CHANNEL && commands[i].parameter == 12);
-    /* The audio was muted by the bring-up: no mute around the tune, and the
+    commandOutcomes(requestMark, outcomes, sizeof outcomes);
+    CHECK(strcmp(outcomes, "FO") == 0); /* the first failed, the second went through */
+    /* The audio was muted by the bring-up: no mute around the tune; the
      * overlay is switched on again after it. */
-    CHECK(messageCount == 1);
-    CHECK(findMessage(0, firstCapture, WM_CAP_SET_OVERLAY, 1) == 0);
+    CHECK(commandsAre(commandMark, channelTwice, 2));
+    CHECK(messageCount == messageMark + 1);
+    CHECK(findMessage(messageMark, firstCapture, WM_CAP_SET_OVERLAY, 1) == messageMark);
 
-    /* Driver switch from index 1: the old window is disconnected, the new one
-     * connects to slot 1, the input and the last channel are posted again. */
-    RtdClearRecords();
+    /* Driver switch from index 1: the old window disconnected, the new one
+     * connected to slot 1, the input and the last channel posted again. */
+    commandMark = commandCount;
+    messageMark = messageCount;
     checkResult("SetKeloVideoDriver(1)", SetKeloVideoDriver(1), RIVUDAZU_OK);
     secondCapture = GetKeloCaptureWindow();
     checkKit("RtdGetDeviceState", RtdGetDeviceState(&state));
@@ -256,22 +271,20 @@ int main(void)
     CHECK(state.connectedSlot == 1);
     CHECK(!IsWindow(firstCapture));
     readRecords();
-    CHECK(messageCount > 0 && messages[0].window == firstCapture && messages[0].message == WM_CAP_DRIVER_DISCONNECT);
-    CHECK(findMessage(1, secondCapture, WM_CAP_DRIVER_CONNECT, 1) > 0);
-    CHECK(messageCount > 0 && messages[messageCount - 1].window == secondCapture &&
+    CHECK(findMessage(messageMark, firstCapture, WM_CAP_DRIVER_DISCONNECT, 0) == messageMark);
+    CHECK(findMessage(messageMark, secondCapture, WM_CAP_DRIVER_CONNECT, 1) > messageMark);
+    CHECK(messageCount > messageMark && messages[messageCount - 1].window == secondCapture &&
           messages[messageCount - 1].message == WM_CAP_SET_OVERLAY && messages[messageCount - 1].wParam == 1);
-    CHECK(commandCount == 2);
-    CHECK(commandCount == 2 && commands[0].commandId == RTD_BOARD_CMD_SOURCE &&
-          commands[0].parameter == VS_TUNER_CABLE);
-    CHECK(commandCount == 2 && commands[1].commandId == RTD_BOARD_CMD_CHANNEL && commands[1].parameter == 12);
+    CHECK(commandsAre(commandMark, afterSwitch, 2));
 
     /* Teardown: the capture driver let go, the board closed. */
-    RtdClearRecords();
+    messageMark = messageCount;
     checkResult("DeInitKeloVideo()", DeInitKeloVideo(), RIVUDAZU_OK);
     checkKit("RtdGetDeviceState", RtdGetDeviceState(&state));
     CHECK(state.boardHandlesOpen == 0);
+    CHECK(state.connectedSlot == -1);
     readRecords();
-    CHECK(findMessage(0, secondCapture, WM_CAP_DRIVER_DISCONNECT, 0) >= 0);
+    CHECK(findMessage(messageMark, secondCapture, WM_CAP_DRIVER_DISCONNECT, 0) >= messageMark);
     CHECK(GetKeloCaptureWindow() == NULL);
 
     if (failures) printDump();
