@@ -56,9 +56,7 @@ target_link_libraries(testdevices_kit PUBLIC testdevices)
 set(SIM_TEST_SOURCES
   ${CMAKE_SOURCE_DIR}/tests/sim/test_sim_system.cpp
   ${CMAKE_SOURCE_DIR}/tests/sim/test_sim_windows.cpp)
-set(KIT_TEST_SOURCES
-  ${CMAKE_SOURCE_DIR}/tests/kit/test_kit_config.cpp
-  ${CMAKE_SOURCE_DIR}/tests/kit/test_kit_install.cpp)
+set(KIT_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/kit/test_kit_install.cpp)
 add_executable(rivudazu_tests ${TEST_SOURCES} ${SIM_TEST_SOURCES} ${KIT_TEST_SOURCES})
 target_link_libraries(rivudazu_tests PRIVATE host_harness testdevices_kit GTest::gtest GTest::gtest_main)
 add_test(NAME sim_suite COMMAND rivudazu_tests --gtest_color=no)

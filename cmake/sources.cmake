@@ -50,6 +50,7 @@ set(SIM_SOURCES
 set(TESTDEVICE_SOURCES
   ${SOURCE_ROOT}/testdevices/board_model.cpp
   ${SOURCE_ROOT}/testdevices/capture_model.cpp
+  ${SOURCE_ROOT}/testdevices/one_shot_faults.cpp
   ${SOURCE_ROOT}/testdevices/plugin_model.cpp
   ${SOURCE_ROOT}/testdevices/test_devices.cpp)
 set(TESTDEVICE_SIM_SOURCES
@@ -67,7 +68,12 @@ set(TESTDEVICE_WIN_SOURCES
 # puts it in front of the loaded library on each
 set(TESTDEVICE_KIT_SOURCES
   ${SOURCE_ROOT}/testdevices/kit/kit_config.cpp
-  ${SOURCE_ROOT}/testdevices/kit/kit_plugin_callbacks.cpp)
+  ${SOURCE_ROOT}/testdevices/kit/kit_dump.cpp
+  ${SOURCE_ROOT}/testdevices/kit/kit_faults.cpp
+  ${SOURCE_ROOT}/testdevices/kit/kit_plugin_callbacks.cpp
+  ${SOURCE_ROOT}/testdevices/kit/kit_records.cpp
+  ${SOURCE_ROOT}/testdevices/kit/kit_results.cpp
+  ${SOURCE_ROOT}/testdevices/kit/kit_scripts.cpp)
 set(TESTDEVICE_KIT_SIM_SOURCES
   ${SOURCE_ROOT}/testdevices/kit/sim/kit_install.cpp)
 set(TESTDEVICE_KIT_WIN_SOURCES
@@ -97,11 +103,13 @@ set(TEST_SOURCES
   ${SOURCE_ROOT}/tests/test_configuration.cpp
   ${SOURCE_ROOT}/tests/test_display_modes.cpp
   ${SOURCE_ROOT}/tests/test_geometry.cpp
+  ${SOURCE_ROOT}/tests/kit/test_kit_config.cpp
   ${SOURCE_ROOT}/tests/test_harness.cpp
   ${SOURCE_ROOT}/tests/test_load_trace.cpp
   ${SOURCE_ROOT}/tests/test_picture.cpp
   ${SOURCE_ROOT}/tests/test_plugin_header.cpp
   ${SOURCE_ROOT}/tests/test_sizes.cpp
+  ${SOURCE_ROOT}/tests/test_testdevices_kit.cpp
   ${SOURCE_ROOT}/tests/test_tuner.cpp
   ${SOURCE_ROOT}/tests/test_tv_plugin.cpp
   ${SOURCE_ROOT}/tests/test_video_window.cpp

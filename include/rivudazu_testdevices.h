@@ -72,8 +72,9 @@ RTD_API const char *RTD_CALL RtdResultName(RTD_RESULT result);
  * freed); RTD_ERR_ALREADY_INSTALLED when called again for the same load. */
 RTD_API RTD_RESULT RTD_CALL RtdInstall(void);
 
-/* Every script back to its defaults and every record cleared.  The capture
- * windows of the library are left alone. */
+/* Every script back to its defaults, every record cleared and no one-shot
+ * fault pending.  What the library holds is left alone and goes on working:
+ * its open board handles and its capture windows with their connections. */
 RTD_API void RTD_CALL RtdReset(void);
 
 /* Every record cleared; the scripts stay. */
@@ -225,7 +226,7 @@ RTD_API LONG RTD_CALL RtdPluginOtherCall(void);
  * kind or a negative count. */
 RTD_API RTD_RESULT RTD_CALL RtdFailNext(int kind, int count);
 
-/* How many of those failures are still to come. */
+/* How many of those failures are still to come (0 for an unknown kind). */
 RTD_API int RTD_CALL RtdFaultsPending(int kind);
 
 /* -------------------------------------------------------------- records */
