@@ -47,12 +47,18 @@ target_link_libraries(host_harness PUBLIC testdevices sim)
 add_dependencies(host_harness Rivudazu)
 target_compile_definitions(host_harness PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_FILE:Rivudazu>")
 
-# The sim's own tests run in the same suite.
+# --- the test kit's C interface (RivudazuTestDevices.dll on Windows), here a
+# static library over the same models
+add_library(testdevices_kit STATIC ${TESTDEVICE_KIT_SOURCES} ${TESTDEVICE_KIT_SIM_SOURCES})
+target_link_libraries(testdevices_kit PUBLIC testdevices)
+
+# The sim's own tests and the kit's run in the same suite.
 set(SIM_TEST_SOURCES
   ${CMAKE_SOURCE_DIR}/tests/sim/test_sim_system.cpp
   ${CMAKE_SOURCE_DIR}/tests/sim/test_sim_windows.cpp)
-add_executable(rivudazu_tests ${TEST_SOURCES} ${SIM_TEST_SOURCES} ${TESTDEVICE_KIT_SOURCES})
-target_link_libraries(rivudazu_tests PRIVATE host_harness GTest::gtest GTest::gtest_main)
+set(KIT_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/kit/test_kit_install.cpp)
+add_executable(rivudazu_tests ${TEST_SOURCES} ${SIM_TEST_SOURCES} ${KIT_TEST_SOURCES})
+target_link_libraries(rivudazu_tests PRIVATE host_harness testdevices_kit GTest::gtest GTest::gtest_main)
 add_test(NAME sim_suite COMMAND rivudazu_tests --gtest_color=no)
 set_tests_properties(sim_suite PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
 
@@ -65,9 +71,9 @@ set(DEMO_SOURCES
   ${DEMO_HOST_DIR}/png_file.cpp
   ${DEMO_HOST_DIR}/session_script.cpp)
 # The demo host acts as a host the way the tests do: it shares their harness.
-# Its pictures come from the kit's interface, linked in.
-add_executable(demo_host ${DEMO_SOURCES} ${TESTDEVICE_KIT_SOURCES})
-target_link_libraries(demo_host PRIVATE host_harness PNG::PNG)
+# Its pictures come from the kit's interface.
+add_executable(demo_host ${DEMO_SOURCES})
+target_link_libraries(demo_host PRIVATE host_harness testdevices_kit PNG::PNG)
 
 # --- a small library file that the sim's own tests load (tests/sim)
 add_library(sim_test_module MODULE ${CMAKE_SOURCE_DIR}/tests/sim/module/sim_test_module.cpp)

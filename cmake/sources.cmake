@@ -65,16 +65,29 @@ set(TESTDEVICE_WIN_SOURCES
   ${SOURCE_ROOT}/testdevices/windows/load_notification.cpp
   ${SOURCE_ROOT}/testdevices/windows/plugin_binding.cpp)
 
-# --- the platform-neutral C interface of the test kit over the models
-# (rivudazu_testdevices.h): compiled into the suite on both platforms and
-# into RivudazuTestDevices.dll
+# --- the test kit (RivudazuTestDevices.dll; on the sim a static library):
+# its C interface over the models, the same on both platforms, and what
+# puts it in front of the loaded library on each
 set(TESTDEVICE_KIT_SOURCES
+  ${SOURCE_ROOT}/testdevices/kit/kit_config.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_dump.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_faults.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_picture.cpp
+  ${SOURCE_ROOT}/testdevices/kit/kit_plugin_callbacks.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_records.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_results.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_scripts.cpp)
+set(TESTDEVICE_KIT_SIM_SOURCES
+  ${SOURCE_ROOT}/testdevices/kit/sim/kit_install.cpp)
+set(TESTDEVICE_KIT_WIN_SOURCES
+  ${SOURCE_ROOT}/testdevices/kit/windows/kit_install.cpp
+  ${SOURCE_ROOT}/testdevices/kit/windows/kit_plugin_binding.cpp)
+set(TESTDEVICE_KIT_DEF ${SOURCE_ROOT}/testdevices/kit/RivudazuTestDevices.def)
+# What the kit DLL takes of the in-tree Windows binding (not the program's
+# own plug-in binding, which the kit replaces).
+set(TESTDEVICE_KIT_WIN_BINDING_SOURCES
+  ${SOURCE_ROOT}/testdevices/windows/device_binding.cpp
+  ${SOURCE_ROOT}/testdevices/windows/import_binding.cpp)
 
 # --- the host harness of the suite, the demo host and the session fuzzer
 set(HOST_HARNESS_SIM_SOURCES
@@ -94,6 +107,7 @@ set(TEST_SOURCES
   ${SOURCE_ROOT}/tests/test_device_picture.cpp
   ${SOURCE_ROOT}/tests/test_display_modes.cpp
   ${SOURCE_ROOT}/tests/test_geometry.cpp
+  ${SOURCE_ROOT}/tests/kit/test_kit_config.cpp
   ${SOURCE_ROOT}/tests/test_harness.cpp
   ${SOURCE_ROOT}/tests/test_load_trace.cpp
   ${SOURCE_ROOT}/tests/test_picture.cpp

@@ -197,6 +197,12 @@ RTD_API RTD_RESULT RTD_CALL RtdPluginName(int variant, char *name, int size);
 /* What SetTVParam answers for a parameter id (0, accepted). */
 RTD_API void RTD_CALL RtdPluginAnswer(LONG parameterId, LONG answer);
 
+/* What the test plug-in DLLs call: SetTVParam's and the other entry points'
+ * way into the plug-in model (answered as scripted, recorded).  A test has
+ * no need to call them itself. */
+RTD_API LONG RTD_CALL RtdPluginSetTVParam(LONG id, LONG value);
+RTD_API LONG RTD_CALL RtdPluginOtherCall(void);
+
 /* ---------------------------------------------------- one-shot faults */
 
 /* Kinds of request that can be made to fail for a while. */

@@ -30,25 +30,32 @@ bool WriteSlot(IMAGE_THUNK_DATA *slot, FARPROC replacement)
     return true;
 }
 
+// The first import descriptor of the image, or null without a readable import table.
+const IMAGE_IMPORT_DESCRIPTOR *ImportDescriptors(BYTE *base)
+{
+    if (!base) return nullptr;
+    const IMAGE_DOS_HEADER *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
+    if (dos->e_magic != IMAGE_DOS_SIGNATURE) return nullptr;
+    const IMAGE_NT_HEADERS *nt = At<IMAGE_NT_HEADERS>(base, static_cast<DWORD>(dos->e_lfanew));
+    if (nt->Signature != IMAGE_NT_SIGNATURE) return nullptr;
+    const IMAGE_DATA_DIRECTORY &directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (!directory.VirtualAddress) return nullptr;
+    return At<IMAGE_IMPORT_DESCRIPTOR>(base, directory.VirtualAddress);
+}
+
 }  // namespace
 
 int RedirectImports(HMODULE module, const char *dll, const ImportRedirect *redirects, size_t count)
 {
     BYTE *base = reinterpret_cast<BYTE *>(module);
-    if (!base) return -1;
-    const IMAGE_DOS_HEADER *dos = reinterpret_cast<const IMAGE_DOS_HEADER *>(base);
-    if (dos->e_magic != IMAGE_DOS_SIGNATURE) return -1;
-    const IMAGE_NT_HEADERS *nt = At<IMAGE_NT_HEADERS>(base, static_cast<DWORD>(dos->e_lfanew));
-    if (nt->Signature != IMAGE_NT_SIGNATURE) return -1;
-    const IMAGE_DATA_DIRECTORY &directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    if (!directory.VirtualAddress) return -1;
+    const IMAGE_IMPORT_DESCRIPTOR *first = ImportDescriptors(base);
+    if (!first) return -1;
 
     // Without a name table (OriginalFirstThunk 0) a slot is recognised by the
     // address the loader put there.
     HMODULE target = GetModuleHandleA(dll);
     int rewritten = 0;
-    for (const IMAGE_IMPORT_DESCRIPTOR *descriptor = At<IMAGE_IMPORT_DESCRIPTOR>(base, directory.VirtualAddress);
-         descriptor->Name; ++descriptor) {
+    for (const IMAGE_IMPORT_DESCRIPTOR *descriptor = first; descriptor->Name; ++descriptor) {
         if (_stricmp(At<const char>(base, descriptor->Name), dll) != 0) continue;
         IMAGE_THUNK_DATA *slots = At<IMAGE_THUNK_DATA>(base, descriptor->FirstThunk);
         const IMAGE_THUNK_DATA *names =
@@ -65,4 +72,21 @@ int RedirectImports(HMODULE module, const char *dll, const ImportRedirect *redir
         }
     }
     return rewritten;
+}
+
+FARPROC ImportedAddress(HMODULE module, const char *dll, const char *name)
+{
+    BYTE *base = reinterpret_cast<BYTE *>(module);
+    const IMAGE_IMPORT_DESCRIPTOR *first = ImportDescriptors(base);
+    if (!first) return nullptr;
+    for (const IMAGE_IMPORT_DESCRIPTOR *descriptor = first; descriptor->Name; ++descriptor) {
+        if (_stricmp(At<const char>(base, descriptor->Name), dll) != 0 || !descriptor->OriginalFirstThunk) continue;
+        const IMAGE_THUNK_DATA *slots = At<IMAGE_THUNK_DATA>(base, descriptor->FirstThunk);
+        const IMAGE_THUNK_DATA *names = At<IMAGE_THUNK_DATA>(base, descriptor->OriginalFirstThunk);
+        for (size_t i = 0; slots[i].u1.Function; ++i) {
+            const char *imported = ImportName(base, &names[i]);
+            if (imported && std::strcmp(imported, name) == 0) return reinterpret_cast<FARPROC>(slots[i].u1.Function);
+        }
+    }
+    return nullptr;
 }

@@ -17,4 +17,8 @@ struct ImportRedirect {
 // slots rewritten, or -1 when the module carries no readable import table.
 int RedirectImports(HMODULE module, const char *dll, const ImportRedirect *redirects, size_t count);
 
+// Where module's import of the named function from dll points now, or null
+// when it imports no function of that name (or has no name table).
+FARPROC ImportedAddress(HMODULE module, const char *dll, const char *name);
+
 #endif  // TESTDEVICES_IMPORT_BINDING_H

@@ -1,0 +1,60 @@
+# The test kit of the Windows build: RivudazuTestDevices.dll, its import
+# libraries, its place in the SDK, and the hosts that test it from the SDK.
+
+# --- RivudazuTestDevices.dll: the C interface by plain name (.def), the
+# models and the Windows binding inside; the C++ runtime linked in, so that
+# it imports system DLLs only
+add_library(RivudazuTestDevices SHARED ${TESTDEVICE_SOURCES} ${TESTDEVICE_KIT_WIN_BINDING_SOURCES}
+  ${TESTDEVICE_KIT_SOURCES} ${TESTDEVICE_KIT_WIN_SOURCES} ${TESTDEVICE_KIT_DEF})
+set_target_properties(RivudazuTestDevices PROPERTIES PREFIX "" OUTPUT_NAME RivudazuTestDevices)
+target_include_directories(RivudazuTestDevices PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+target_compile_definitions(RivudazuTestDevices PRIVATE RTD_BUILDING_KIT)
+target_link_options(RivudazuTestDevices PRIVATE -static)
+target_link_libraries(RivudazuTestDevices PRIVATE user32 gdi32 advapi32)
+# Shipped without symbols, as Rivudazu.dll is.
+add_custom_command(TARGET RivudazuTestDevices POST_BUILD
+  COMMAND ${CMAKE_OBJCOPY} --strip-all $<TARGET_FILE:RivudazuTestDevices>
+  COMMENT "RivudazuTestDevices.dll: symbols stripped")
+# The kit DLL's plug-ins are the test plug-ins: it names them beside itself.
+add_dependencies(RivudazuTestDevices testplugin_full testplugin_setonly testplugin_noset)
+
+# --- its import libraries, made from the .def in the output folder with
+# relative names (no build path in them)
+set(KIT_MINGW_IMPORT_LIB ${IMPORT_LIB_DIR}/libRivudazuTestDevices.dll.a)
+set(KIT_MSVC_IMPORT_LIB ${IMPORT_LIB_DIR}/RivudazuTestDevices.lib)
+set(KIT_TESTDEVICES_DEF ${IMPORT_LIB_DIR}/RivudazuTestDevices.def)
+add_custom_command(OUTPUT ${KIT_MINGW_IMPORT_LIB} ${KIT_MSVC_IMPORT_LIB} ${KIT_TESTDEVICES_DEF}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${IMPORT_LIB_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${TESTDEVICE_KIT_DEF} ${KIT_TESTDEVICES_DEF}
+  COMMAND i686-w64-mingw32-dlltool -d RivudazuTestDevices.def -D RivudazuTestDevices.dll -l libRivudazuTestDevices.dll.a
+  COMMAND lld-link /machine:x86 /def:RivudazuTestDevices.def /out:RivudazuTestDevices.lib
+  WORKING_DIRECTORY ${IMPORT_LIB_DIR}
+  DEPENDS ${TESTDEVICE_KIT_DEF}
+  COMMENT "Import libraries of RivudazuTestDevices.dll")
+add_custom_target(testdevices_import_libs ALL
+  DEPENDS ${KIT_MINGW_IMPORT_LIB} ${KIT_MSVC_IMPORT_LIB} ${KIT_TESTDEVICES_DEF})
+
+configure_file(${CMAKE_SOURCE_DIR}/cmake/rivudazu-testdevices.pc.in ${GENERATED_DIR}/rivudazu-testdevices.pc @ONLY)
+
+# --- in the SDK: the DLL with the test plug-ins beside it, header, import
+# libraries, pkg-config file (the CMake package's target is
+# Rivudazu::TestDevices)
+install(FILES $<TARGET_FILE:RivudazuTestDevices> $<TARGET_FILE:testplugin_full> $<TARGET_FILE:testplugin_setonly>
+  $<TARGET_FILE:testplugin_noset> DESTINATION bin)
+install(FILES ${CMAKE_SOURCE_DIR}/include/rivudazu_testdevices.h DESTINATION include)
+install(FILES ${KIT_MINGW_IMPORT_LIB} ${KIT_MSVC_IMPORT_LIB} ${KIT_TESTDEVICES_DEF} DESTINATION lib)
+install(FILES ${GENERATED_DIR}/rivudazu-testdevices.pc DESTINATION lib/pkgconfig)
+add_dependencies(sdk_zip RivudazuTestDevices testdevices_import_libs)
+
+# --- checks
+add_test(NAME testdevices_export_table
+  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/check-testdevices-dll.py $<TARGET_FILE:RivudazuTestDevices>
+          ${TESTDEVICE_KIT_DEF} ${CMAKE_SOURCE_DIR}/include/rivudazu_testdevices.h)
+# Hosts built from the installed SDK alone and run under Wine: misuse of
+# RtdInstall, and the example host test (examples/host_test).
+foreach(part install_misuse example)
+  add_test(NAME kit_host_${part}
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-kit-hosts.sh ${CMAKE_BINARY_DIR} ${part})
+  set_tests_properties(kit_host_${part} PROPERTIES
+    ENVIRONMENT "RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix" SKIP_RETURN_CODE 77 TIMEOUT 300)
+endforeach()

@@ -1,0 +1,71 @@
+#!/bin/sh
+# Test programs of a host developer, built from the installed SDK alone with
+# the SDK's toolchain and run under Wine:
+#   scripts/test-kit-hosts.sh BUILD_WIN_DIR install_misuse|example
+#
+# install_misuse: tests/sdk/kit_install_misuse.c, linked through the kit's
+#   MSVC-format import library with GNU ld, run with the SDK's bin/ on the
+#   path rather than beside it (the test plug-ins are named beside the kit DLL,
+#   not beside the program);
+# example: examples/host_test of the installed SDK, through its CMake package,
+#   run on a machine without the library's keys and on one with its values
+#   there (of other types than the kit writes).
+#   Skipped (77) while the kit DLL does not export a function the example
+#   calls (the "; PENDING" lines of testdevices/kit/RivudazuTestDevices.def).
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$1" && pwd)
+part=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+kit=$work/sdk
+toolchain=$root/cmake/mingw-i686.cmake
+
+cmake --install "$build" --prefix "$kit" >/dev/null
+
+case $part in
+install_misuse)
+    mkdir -p "$work/host"
+    i686-w64-mingw32-gcc -std=c89 -Wall -Wextra -Wpedantic -Werror -I"$kit/include" \
+        "$root/tests/sdk/kit_install_misuse.c" "$kit/lib/RivudazuTestDevices.lib" -static \
+        -o "$work/host/kit_install_misuse.exe"
+    bin=$(echo "Z:$kit/bin" | tr '/' '\\')
+    cd "$work/host"
+    WINEPATH="$bin" "$root/scripts/wine-run.sh" ./kit_install_misuse.exe
+    ;;
+example)
+    missing=
+    for name in $(sed -n 's/^; PENDING \([A-Za-z]*\)$/\1/p' "$root/testdevices/kit/RivudazuTestDevices.def"); do
+        grep -qw "$name" "$root/examples/host_test/host_test.c" && missing="$missing $name"
+    done
+    if [ -n "$missing" ]; then
+        echo "skipped: the example calls functions that are not in RivudazuTestDevices.dll yet:$missing"
+        exit 77
+    fi
+    cmake -S "$kit/examples/host_test" -B "$work/host_test" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DRivudazu_DIR="$kit/cmake" -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" \
+        >/dev/null
+    cmake --build "$work/host_test" >/dev/null
+    cd "$work/host_test"
+    reg() { "$root/scripts/wine-run.sh" reg "$@" >/dev/null 2>&1; }
+    # On a machine without the library's keys, then on one where the values
+    # the kit changes are there with other types, beside one it leaves alone:
+    # the test compares the registry before and after in each.
+    echo "--- without the library's keys"
+    reg delete 'HKLM\SOFTWARE\Orvak' /f || true
+    "$root/scripts/wine-run.sh" ./host_test.exe
+    echo "--- with the values there, of other types"
+    drivers='HKLM\SOFTWARE\Orvak\Vendalore\Drivers'
+    reg add "$drivers" /v CaptureDescription /t REG_DWORD /d 7 /f
+    reg add "$drivers" /v biBitCount /t REG_SZ /d 24 /f
+    reg add 'HKLM\SOFTWARE\Orvak\Vendalore\TVControl' /v TVControlDLL /t REG_BINARY /d 00ff01 /f
+    status=0
+    "$root/scripts/wine-run.sh" ./host_test.exe || status=$?
+    reg delete 'HKLM\SOFTWARE\Orvak' /f || true
+    exit $status
+    ;;
+*)
+    echo "usage: $0 BUILD_WIN_DIR install_misuse|example" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,34 @@
+// test_kit_install.cpp - RtdInstall on the sim: the results for each point in
+// the library's life.
+#include "tests/support/fixture.h"
+#include "tests/support/result_expect.h"
+
+#include <rivudazu_testdevices.h>
+
+using KitInstallTest = HostTest;
+
+TEST_F(KitInstallTest, ResultFollowsTheLoadedLibrary)
+{
+    EXPECT_EQ(RtdInstall(), RTD_ERR_NOT_LOADED);
+    LoadLibrary();
+    EXPECT_EQ(RtdInstall(), RTD_OK);
+    EXPECT_EQ(RtdInstall(), RTD_ERR_ALREADY_INSTALLED);
+    host::Unload(lib);
+    EXPECT_EQ(RtdInstall(), RTD_ERR_NOT_LOADED);
+    LoadLibrary();
+    EXPECT_EQ(RtdInstall(), RTD_OK);
+    EXPECT_EQ(RtdInstall(), RTD_ERR_ALREADY_INSTALLED);
+}
+
+// The devices start from their defaults: a script left by an earlier user goes.
+TEST_F(KitInstallTest, ResetsTheDevices)
+{
+    TheBoard().refuseOpen = true;
+    ThePlugin().calls.push_back({1, 2, 0});
+    LoadLibrary();
+    ASSERT_EQ(RtdInstall(), RTD_OK);
+    EXPECT_FALSE(TheBoard().refuseOpen);
+    EXPECT_TRUE(ThePlugin().calls.empty());
+    ConfigureCaptureDriver();
+    EXPECT_RESULT(BringUp(), RIVUDAZU_OK);
+}
