@@ -373,6 +373,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
         const char *problem = InstallViewerTestDevices();
         if (problem) {
             std::printf("tv_viewer: %s\n", problem);
+            RemoveViewerTestDevices();
             return 2;
         }
     }
@@ -433,5 +434,6 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
     }
     g_viewer.history = nullptr;  // the window is gone: the last lines go to stdout only
     ShowResult("DeInitKeloVideo", DeInitKeloVideo());
+    RemoveViewerTestDevices();
     return 0;
 }
