@@ -106,6 +106,11 @@ set_tests_properties(demo_host_board PROPERTIES
   FAIL_REGULAR_EXPRESSION "Sanitizer|runtime error|session done: [0-9]+ step\\(s\\), with failures|capture\\| message 0x")
 add_test(NAME demo_host_trace_off COMMAND demo_host --png-dir ${CMAKE_BINARY_DIR} --trace off)
 set_tests_properties(demo_host_trace_off PROPERTIES FAIL_REGULAR_EXPRESSION "trace\\||Sanitizer|runtime error")
+# The kit's dump at the end: the board handle closed by the teardown, the frame copied.
+add_test(NAME demo_host_dump COMMAND demo_host --png-dir ${CMAKE_BINARY_DIR} --trace off --dump)
+set_tests_properties(demo_host_dump PROPERTIES
+  PASS_REGULAR_EXPRESSION "\\[dump\\] RtdDumpRecords\n.*\nstate board-handles=0 board-closes=1 [^\n]* frames-copied=1 "
+  FAIL_REGULAR_EXPRESSION "Sanitizer|runtime error|session done: [0-9]+ step\\(s\\), with failures")
 
 # --- the session fuzzer: a hostile host playing seeded sessions (tests/fuzz);
 # the bounded run below is part of the suite

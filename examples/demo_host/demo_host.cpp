@@ -2,15 +2,14 @@
 // the test devices standing in for the board, the capture driver and the
 // plug-in.  Prints every call with its arguments and its result by name, the
 // trace as it comes, and what the devices received; writes a PNG of the host
-// window as a viewer would see it.
+// window as a viewer would see it.  The devices are configured, scripted and
+// read back through the kit's interface alone (rivudazu_testdevices.h), as a
+// host's own test would; the harness loads the library on the simulated
+// Windows.
 #include "examples/demo_host/host_picture.h"
 #include "examples/demo_host/png_file.h"
 #include "examples/demo_host/session_script.h"
-#include "testdevices/board_model.h"
-#include "testdevices/capture_model.h"
-#include "testdevices/plugin_model.h"
 #include "tests/support/host.h"
-#include "tuner/tv_plugin.h"
 
 #include <rivudazu_testdevices.h>
 
@@ -28,18 +27,20 @@ struct Options {
     bool noDriver = false;       // --no-driver
     bool noOverlay = false;      // --no-overlay
     bool pluginRefuses = false;  // --plugin-refuses
+    bool dump = false;           // --dump
     std::string script;          // --script FILE
     std::string pngDirectory;    // --png-dir DIR
 };
 
 const char *kUsage =
     "usage: demo_host [--route board|plugin] [--trace on|off] [--no-driver] [--no-overlay]\n"
-    "                 [--plugin-refuses] [--script FILE] [--png-dir DIR] [--help]\n"
+    "                 [--plugin-refuses] [--dump] [--script FILE] [--png-dir DIR] [--help]\n"
     "  --route          tuner and picture requests to the board driver (default) or a TV control plug-in\n"
     "  --trace          the library's trace on the debugger output (default on)\n"
     "  --no-driver      no capture driver answers to the configured description\n"
     "  --no-overlay     the capture device has no overlay (the library falls back to preview)\n"
     "  --plugin-refuses the plug-in refuses every request (with --route plugin)\n"
+    "  --dump           at the end, everything the devices received as the kit's dump prints it\n"
     "  --png-dir DIR    where \"png FILE\" writes (default: the current directory)\n"
     "  --script FILE    run the session in FILE instead of the built-in one: one command per line,\n"
     "                   numbers decimal or 0x hexadecimal, \"#\" starts a comment; the commands:\n";
@@ -69,6 +70,8 @@ bool ParseOptions(int argc, char **argv, Options &options)
             options.noOverlay = true;
         } else if (arg == "--plugin-refuses") {
             options.pluginRefuses = true;
+        } else if (arg == "--dump") {
+            options.dump = true;
         } else if (arg == "--script") {
             options.script = value("--script");
             if (options.script.empty()) return false;
@@ -140,30 +143,29 @@ public:
             if (end == std::string::npos) break;
             start = end + 1;
         }
-        const BoardModel &board = TheBoard();
-        for (size_t i = boardCommands_; i < board.commands.size(); ++i) {
-            const BoardCommandRecord &command = board.commands[i];
-            std::printf("      board| command %u, parameter %lu (0x%lX)\n", command.commandId,
+        int count = 0;
+        RtdBoardCommands(nullptr, 0, &count);
+        for (RTD_BOARD_COMMAND command; boardCommands_ < count && RtdBoardCommandAt(boardCommands_, &command) == RTD_OK;
+             ++boardCommands_)
+            std::printf("      board| command %d, parameter %lu (0x%lX)\n", command.commandId,
                         static_cast<unsigned long>(command.parameter), static_cast<unsigned long>(command.parameter));
-        }
-        boardCommands_ = board.commands.size();
-        const PluginModel &plugin = ThePlugin();
-        for (size_t i = pluginCalls_; i < plugin.calls.size(); ++i)
-            std::printf("     plugin| SetTVParam(%ld, %ld)\n", static_cast<long>(plugin.calls[i].id),
-                        static_cast<long>(plugin.calls[i].value));
-        pluginCalls_ = plugin.calls.size();
-        const CaptureModel &capture = TheCapture();
-        for (size_t i = captureMessages_; i < capture.messages.size(); ++i) {
-            const CaptureMessageRecord &message = capture.messages[i];
+        RtdPluginCalls(nullptr, 0, &count);
+        for (RTD_PLUGIN_CALL call; pluginCalls_ < count && RtdPluginCallAt(pluginCalls_, &call) == RTD_OK;
+             ++pluginCalls_)
+            std::printf("     plugin| SetTVParam(%ld, %ld)\n", static_cast<long>(call.id),
+                        static_cast<long>(call.value));
+        RtdCaptureMessages(nullptr, 0, &count);
+        for (RTD_CAPTURE_MESSAGE message;
+             captureMessages_ < count && RtdCaptureMessageAt(captureMessages_, &message) == RTD_OK; ++captureMessages_)
             std::printf("    capture| %s (0x%04X), wParam %lu, lParam 0x%lX\n", CaptureMessageName(message.message),
                         message.message, static_cast<unsigned long>(message.wParam),
                         static_cast<unsigned long>(message.lParam));
-        }
-        captureMessages_ = capture.messages.size();
     }
 
 private:
-    size_t tracePieces_ = 0, boardCommands_ = 0, pluginCalls_ = 0, captureMessages_ = 0;
+    // How many records of each kind were printed already.
+    size_t tracePieces_ = 0;
+    int boardCommands_ = 0, pluginCalls_ = 0, captureMessages_ = 0;
 };
 
 // What the picture shows, written into the host's client area below the video.
@@ -221,9 +223,11 @@ struct Session {
     {
         host::PumpMessages();
         OverlayState state;
-        const CaptureModel &capture = TheCapture();
-        state.overlayOn = capture.OverlayOn();
-        state.previewOn = capture.PreviewOn();
+        RTD_DEVICE_STATE devices;
+        if (RtdGetDeviceState(&devices) == RTD_OK) {
+            state.overlayOn = devices.overlayOn != 0;
+            state.previewOn = devices.previewOn != 0;
+        }
         state.colorKey = colorKey;
         const HWND parent = lib.GetKeloVideoParentWindow();
         state.videoShown = parent && IsWindow(parent) && IsWindowVisible(parent);
@@ -311,8 +315,9 @@ struct Session {
         } else if (c == "grab") {
             DWORD result = lib.StartKeloFrameGrab();
             Report("StartKeloFrameGrab()", result);
-            if (result == RIVUDAZU_OK)
-                std::printf("    the clipboard holds the frame (%d frame(s) copied)\n", TheCapture().framesCopied);
+            RTD_DEVICE_STATE devices;
+            if (result == RIVUDAZU_OK && RtdGetDeviceState(&devices) == RTD_OK)
+                std::printf("    the clipboard holds the frame (%d frame(s) copied)\n", devices.framesCopied);
         } else if (c == "driver") {
             Report(Call("SetKeloVideoDriver", n), lib.SetKeloVideoDriver(n[0]));
         } else if (c == "png") {
@@ -322,14 +327,39 @@ struct Session {
     }
 };
 
-void ScriptDevices(const Options &options)
+// What a kit call that failed returned, on the standard error.
+bool KitCall(const char *call, RTD_RESULT result)
 {
-    if (options.noDriver) TheCapture().slots[0].present = false;
-    if (options.noOverlay) TheCapture().slots[0].hasOverlay = false;
+    if (result == RTD_OK) return true;
+    std::fprintf(stderr, "demo_host: %s -> %s\n", call, RtdResultName(result));
+    return false;
+}
+
+bool ScriptDevices(const Options &options)
+{
+    if (options.noDriver || options.noOverlay) {
+        RTD_CAPTURE_SLOT slot;
+        if (!KitCall("RtdGetCaptureSlot(0)", RtdGetCaptureSlot(0, &slot))) return false;
+        if (options.noDriver) slot.present = 0;
+        if (options.noOverlay) slot.hasOverlay = 0;
+        if (!KitCall("RtdSetCaptureSlot(0)", RtdSetCaptureSlot(0, &slot))) return false;
+    }
     if (options.pluginRefuses)
-        for (LONG id : {TVPARAM_VIDEO_INPUT, TVPARAM_CHANNEL, TVPARAM_BRIGHTNESS, TVPARAM_CONTRAST, TVPARAM_HUE,
-                        TVPARAM_SATURATION, TVPARAM_AUDIO})
-            ThePlugin().answers[id] = 1;
+        for (LONG id :
+             {RIVUDAZU_TVPARAM_VIDEO_INPUT, RIVUDAZU_TVPARAM_CHANNEL, RIVUDAZU_TVPARAM_BRIGHTNESS,
+              RIVUDAZU_TVPARAM_CONTRAST, RIVUDAZU_TVPARAM_HUE, RIVUDAZU_TVPARAM_SATURATION, RIVUDAZU_TVPARAM_AUDIO})
+            RtdPluginAnswer(id, 1);
+    return true;
+}
+
+// Everything the devices received, as the kit writes it for a test's log.
+void PrintDump()
+{
+    int needed = 0;
+    if (!KitCall("RtdDumpRecords", RtdDumpRecords(nullptr, 0, &needed))) return;
+    std::vector<char> text(static_cast<size_t>(needed));
+    if (!KitCall("RtdDumpRecords", RtdDumpRecords(text.data(), needed, &needed))) return;
+    std::printf("\n[dump] RtdDumpRecords\n%s", text.data());
 }
 
 }  // namespace
@@ -356,18 +386,15 @@ int main(int argc, char **argv)
     std::printf("Rivudazu demo host: a viewing session on the simulated Windows\n");
     std::printf("route: %s; trace %s; capture driver \"%s\"%s%s%s\n",
                 options.plugin ? "TV control plug-in" : "board driver", options.trace ? "on" : "off",
-                CaptureModel::kStandardDriverName, options.noDriver ? " (absent)" : "",
-                options.noOverlay ? " (no overlay)" : "", options.pluginRefuses ? "; the plug-in refuses" : "");
+                RTD_STANDARD_DRIVER_NAME, options.noDriver ? " (absent)" : "", options.noOverlay ? " (no overlay)" : "",
+                options.pluginRefuses ? "; the plug-in refuses" : "");
 
     host::ResetMachine();
     host::ResetConfig();
     host::SetIniValue("ReruZuv", "dddebug", options.trace ? "1" : "0");
-    host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kDriversKey, "CaptureDescription",
-                            CaptureModel::kStandardDriverName);
-    if (options.plugin)
-        host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kTvControlKey, "TVControlDLL",
-                                ThePlugin().Install(PluginModel::Variant::Full));
-    ScriptDevices(options);
+    // The configuration is read at load: the test capture driver, and the
+    // plug-in on its route.
+    if (!KitCall("RtdConfigure", RtdConfigure(options.plugin ? RTD_PLUGIN_FULL : RTD_PLUGIN_NONE))) return 1;
 
     Session session;
     session.pngDirectory = options.pngDirectory;
@@ -378,6 +405,7 @@ int main(int argc, char **argv)
         std::printf("demo_host: the library did not load\n");
         return 1;
     }
+    if (!KitCall("RtdInstall", RtdInstall()) || !ScriptDevices(options)) return 1;
     session.observer.Flush();
     session.hostWindow = host::CreateHostWindow();
 
@@ -389,8 +417,10 @@ int main(int argc, char **argv)
     }
 
     session.lib.DeInitKeloVideo();
+    if (options.dump) PrintDump();
     host::DestroyHostWindow(session.hostWindow);
     host::Unload(session.lib);
+    if (!KitCall("RtdRestoreConfiguration", RtdRestoreConfiguration())) ++session.failures;
     host::ResetMachine();  // the clipboard's frame and the devices go with the machine
     std::printf("\nsession done: %d step(s)%s\n", total, session.failures ? ", with failures" : "");
     return session.failures ? 1 : 0;
