@@ -144,9 +144,20 @@ const CaptureWindowState &CaptureModel::Current() const
 
 CaptureWindowState *CaptureModel::StateOf(HWND target)
 {
-    for (CaptureWindowState &state : windows)
+    return const_cast<CaptureWindowState *>(static_cast<const CaptureModel *>(this)->StateOf(target));
+}
+
+const CaptureWindowState *CaptureModel::StateOf(HWND target) const
+{
+    for (const CaptureWindowState &state : windows)
         if (state.window == target) return &state;
     return nullptr;
+}
+
+bool CaptureModel::PaintsPictureIn(HWND target) const
+{
+    const CaptureWindowState *state = StateOf(target);
+    return state && ShowsPicture(*state) && IsWindow(target) && IsWindowVisible(target);
 }
 
 std::vector<int> CaptureModel::QueriedIndexes() const

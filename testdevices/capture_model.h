@@ -82,6 +82,12 @@ public:
     // --- script (Reset() restores these defaults)
     CaptureDriverSlot slots[SLOTS];
     bool failCreateWindow = false;
+    // The capture window paints the test pattern while overlay or preview is
+    // on.  Off, it paints nothing of its own, so that what its parent painted
+    // under it shows: a test that reads the video parent's own pixels on
+    // Windows (whose window DC reads what the screen shows) switches it off
+    // before bring-up.
+    bool paintsPicture = true;
     LRESULT paletteAnswer = TRUE;  // answer to WM_QUERYNEWPALETTE / WM_PALETTECHANGED
     // Called with each WM_CAP_ message as it arrives, before it is handled:
     // lets a test look at the other devices at that moment.
@@ -124,6 +130,9 @@ public:
     // State of the last capture window created (empty state when none).
     const CaptureWindowState &Current() const;
     CaptureWindowState *StateOf(HWND window);
+    const CaptureWindowState *StateOf(HWND window) const;
+    // Does that window paint the test pattern over its parent now?
+    bool PaintsPictureIn(HWND window) const;
     int ConnectedIndex() const { return Current().connectedIndex; }
     bool OverlayOn() const { return Current().overlayOn; }
     bool PreviewOn() const { return Current().previewOn; }
@@ -148,8 +157,11 @@ private:
     LRESULT HandleCapture(CaptureWindowState &state, UINT message, WPARAM wParam, LPARAM lParam);
     BOOL CopyFrameToClipboard(HWND window, const CaptureDriverSlot &slot);
     // While overlay or preview is on, the window shows the test pattern where
-    // the board would show its video.
-    static bool ShowsPicture(const CaptureWindowState &state) { return state.overlayOn || state.previewOn; }
+    // the board would show its video (unless painting it is switched off).
+    bool ShowsPicture(const CaptureWindowState &state) const
+    {
+        return paintsPicture && (state.overlayOn || state.previewOn);
+    }
     void PaintPicture(HWND window);
     bool classRegistered_ = false;
 };

@@ -331,6 +331,7 @@ TEST_F(LoadTrace, UnloadTearsNothingDown)
 TEST_F(LoadTrace, EveryLoadStartsFromTheLoadValues)
 {
     ConfigureCaptureDriver();
+    TheCapture().paintsPicture = false;  // the parent's own erase is read below
     LoadLibrary();
     const DWORD green = RGB(0, 255, 0);
     ASSERT_EQ(lib.SetKeloVideoColorKey(green), TRUE);

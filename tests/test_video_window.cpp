@@ -124,6 +124,9 @@ protected:
     {
         HostTest::SetUp();
         ConfigureCaptureDriver();
+        // These tests read what the parent window itself paints: the
+        // capture window on it shows the parent's pixels, not the picture.
+        TheCapture().paintsPicture = false;
     }
     // A bring-up that stops right after the parent window was prepared: the
     // capture window cannot be created.

@@ -43,6 +43,10 @@ const bool kHarnessProblemsFailTests = (host::SetProblemReporter(FailTheTest), t
 
 void ExpectPainted(HWND window, COLORREF expected, const char *what)
 {
+    for (HWND child : host::ChildrenTopFirst(window))
+        ASSERT_FALSE(TheCapture().PaintsPictureIn(child))
+            << what << ": the capture window paints the test picture over the window, so Windows cannot read its own"
+            << " pixel (switch TheCapture().paintsPicture off before bring-up)";
     COLORREF painted = host::WindowPixel(window, 3, 3);
     if (host::IsSim()) {
         ASSERT_NE(painted, CLR_INVALID) << what << ": nothing painted";

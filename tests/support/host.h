@@ -107,8 +107,9 @@ std::vector<std::string> Misuses();
 
 // Colour a window shows at a client point after its pending paints ran
 // (sim: its surface; Windows: the pixel read from its device context).
-// CLR_INVALID where nothing can be read (on Windows also where a visible
-// child window covers the point: the screen shows the child there).
+// CLR_INVALID where nothing can be read (on Windows also where the capture
+// window paints the test picture over the point: the screen shows the picture
+// there; see CaptureModel::paintsPicture).
 COLORREF WindowPixel(HWND window, int x, int y);
 // The children of parent in z-order, top first (GetWindow walk on both).
 std::vector<HWND> ChildrenTopFirst(HWND parent);

@@ -70,6 +70,19 @@ void UnloadLeftLibrary()
     }
 }
 
+// Does a capture window painting the test picture cover that point of the
+// window (a child of it, or a child of a child)?
+bool PictureCovers(HWND window, POINT point)
+{
+    for (HWND at = window;;) {
+        const HWND child = ChildWindowFromPointEx(at, point, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
+        if (!child || child == at) return false;
+        if (TheCapture().PaintsPictureIn(child)) return true;
+        MapWindowPoints(at, child, &point, 1);
+        at = child;
+    }
+}
+
 }  // namespace
 
 bool IsSim() { return false; }
@@ -152,12 +165,11 @@ std::vector<std::string> Misuses() { return std::vector<std::string>(); }
 COLORREF WindowPixel(HWND window, int x, int y)
 {
     PumpMessages();
-    // A window's DC reads what the screen shows: under a visible child (such
-    // as the capture window painting the test picture) that is the child's
-    // pixel, not this window's own.
-    const POINT point = {x, y};
-    const HWND top = ChildWindowFromPointEx(window, point, CWP_SKIPINVISIBLE | CWP_SKIPTRANSPARENT);
-    if (top && top != window) return CLR_INVALID;
+    // A window's DC reads what the screen shows: where the capture window
+    // paints the test picture over it, that is the picture, not this window's
+    // own pixel.  A child that paints nothing of its own shows what this
+    // window painted under it.
+    if (PictureCovers(window, POINT{x, y})) return CLR_INVALID;
     HDC dc = GetDC(window);
     if (!dc) return CLR_INVALID;
     COLORREF colour = GetPixel(dc, x, y);
