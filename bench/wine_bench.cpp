@@ -8,6 +8,7 @@
 #include "bench/export_cases.h"
 #include "bench/ratio_table.h"
 
+#include "testdevices/windows/load_notification.h"
 #include "tests/support/host.h"
 
 #include <algorithm>
@@ -224,16 +225,29 @@ int LoadTable()
     host::ResetConfig();
     host::SetIniValue("ReruZuv", "dddebug", "0");
     const long count = 200;
-    const double library = BestNanoseconds(LoadAndFreeRivudazu, count);
-    const double loader = BestNanoseconds(LoadAndFreeEmptyEntry, count);
-    const double anyDll = BestNanoseconds(LoadAndFreeEntryOnly, count);
-    const double entry = BestNanoseconds(LoadEntryCalls, count);
+    // The harness has the loader tell it of each load of Rivudazu.dll, and
+    // then rewrites the library's import slots to the test devices and the
+    // counting wrappers, before the load entry runs: its own work, which no
+    // host pays and the other DLLs are spared.  Shown, then turned off.
+    const double bound = BestNanoseconds(LoadAndFreeRivudazu, count);
+    NotifyModuleLoads(nullptr);  // the last use of the harness in this run
+
+    // Each load timed on its own, the four in turn, so that all see the same
+    // moments of a busy machine; the middle mean of each counts.
+    void (*const calls[])() = {LoadAndFreeRivudazu, LoadAndFreeEmptyEntry, LoadAndFreeEntryOnly, LoadEntryCalls};
+    std::vector<double> samples[4];
+    SecondsPerCycle();
+    for (long i = 0; i < count * g_rounds; ++i)
+        for (int k = 0; k < 4; ++k) samples[k].push_back(OneCall(calls[k], Nothing));
+    const double library = MiddleMean(samples[0]) * 1e9, loader = MiddleMean(samples[1]) * 1e9,
+                 anyDll = MiddleMean(samples[2]) * 1e9, entry = MiddleMean(samples[3]) * 1e9;
     const double ratio = library / (loader + entry);
     std::printf("\nLoading and freeing Rivudazu.dll (capture library already loaded; budget %.2f)\n", kLoadBudget);
     std::printf("%-58s %12.0f ns\n", "LoadLibraryA + FreeLibrary of Rivudazu.dll", library);
     std::printf("%-58s %12.0f ns\n", "the same of its image with an entry that does nothing", loader);
     std::printf("%-58s %12.0f ns\n", "  (of a DLL with such an entry and nothing else)", anyDll);
     std::printf("%-58s %12.0f ns\n", "the load entry's platform calls", entry);
+    std::printf("%-58s %12.0f ns\n", "  (Rivudazu.dll's with the harness's import rewriting)", bound);
     std::printf("%-58s %12.3f%s\n", "ratio to the image's load and the entry's calls", ratio,
                 ratio > kLoadBudget ? "  OVER" : "");
     if (ratio > kLoadBudget) {
