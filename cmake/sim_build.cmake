@@ -51,7 +51,7 @@ target_compile_definitions(host_harness PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_
 set(SIM_TEST_SOURCES
   ${CMAKE_SOURCE_DIR}/tests/sim/test_sim_system.cpp
   ${CMAKE_SOURCE_DIR}/tests/sim/test_sim_windows.cpp)
-add_executable(rivudazu_tests ${TEST_SOURCES} ${SIM_TEST_SOURCES})
+add_executable(rivudazu_tests ${TEST_SOURCES} ${SIM_TEST_SOURCES} ${TESTDEVICE_KIT_SOURCES})
 target_link_libraries(rivudazu_tests PRIVATE host_harness GTest::gtest GTest::gtest_main)
 add_test(NAME sim_suite COMMAND rivudazu_tests --gtest_color=no)
 set_tests_properties(sim_suite PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")

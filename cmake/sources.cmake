@@ -50,6 +50,7 @@ set(SIM_SOURCES
 set(TESTDEVICE_SOURCES
   ${SOURCE_ROOT}/testdevices/board_model.cpp
   ${SOURCE_ROOT}/testdevices/capture_model.cpp
+  ${SOURCE_ROOT}/testdevices/one_shot_faults.cpp
   ${SOURCE_ROOT}/testdevices/plugin_model.cpp
   ${SOURCE_ROOT}/testdevices/test_devices.cpp)
 set(TESTDEVICE_SIM_SOURCES
@@ -61,6 +62,16 @@ set(TESTDEVICE_WIN_SOURCES
   ${SOURCE_ROOT}/testdevices/windows/import_binding.cpp
   ${SOURCE_ROOT}/testdevices/windows/load_notification.cpp
   ${SOURCE_ROOT}/testdevices/windows/plugin_binding.cpp)
+
+# --- the platform-neutral C interface of the test kit over the models
+# (rivudazu_testdevices.h): compiled into the suite on both platforms and
+# into RivudazuTestDevices.dll
+set(TESTDEVICE_KIT_SOURCES
+  ${SOURCE_ROOT}/testdevices/kit/kit_dump.cpp
+  ${SOURCE_ROOT}/testdevices/kit/kit_faults.cpp
+  ${SOURCE_ROOT}/testdevices/kit/kit_records.cpp
+  ${SOURCE_ROOT}/testdevices/kit/kit_results.cpp
+  ${SOURCE_ROOT}/testdevices/kit/kit_scripts.cpp)
 
 # --- the host harness of the suite, the demo host and the session fuzzer
 set(HOST_HARNESS_SIM_SOURCES
@@ -84,6 +95,7 @@ set(TEST_SOURCES
   ${SOURCE_ROOT}/tests/test_picture.cpp
   ${SOURCE_ROOT}/tests/test_plugin_header.cpp
   ${SOURCE_ROOT}/tests/test_sizes.cpp
+  ${SOURCE_ROOT}/tests/test_testdevices_kit.cpp
   ${SOURCE_ROOT}/tests/test_tuner.cpp
   ${SOURCE_ROOT}/tests/test_tv_plugin.cpp
   ${SOURCE_ROOT}/tests/test_video_window.cpp

@@ -87,7 +87,9 @@ add_library(host_harness STATIC ${HOST_HARNESS_WIN_SOURCES} ${HARNESS_EXPORTS})
 target_include_directories(host_harness PUBLIC ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(host_harness PUBLIC testdevices)
 
-add_executable(rivudazu_tests ${TEST_SOURCES})
+add_executable(rivudazu_tests ${TEST_SOURCES} ${TESTDEVICE_KIT_SOURCES})
+# The kit's functions are part of the suite itself here, not imported from its DLL.
+target_compile_definitions(rivudazu_tests PRIVATE RTD_STATIC)
 # avicap32: the tests call the capture library too (redirected to the model).
 target_link_libraries(rivudazu_tests PRIVATE host_harness gtest gtest_main user32 gdi32 advapi32 avicap32)
 target_link_options(rivudazu_tests PRIVATE -static)

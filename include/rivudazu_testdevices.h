@@ -50,15 +50,15 @@ extern "C" {
 typedef int RTD_RESULT;
 
 #define RTD_OK                    0
-#define RTD_ERR_NOT_LOADED        1  /* Rivudazu.dll is not loaded in this process */
-#define RTD_ERR_ALREADY_INSTALLED 2  /* the devices are already in front of this Rivudazu.dll */
-#define RTD_ERR_NOT_INSTALLED     3  /* RtdInstall has not succeeded for the Rivudazu.dll loaded now */
-#define RTD_ERR_NULL_POINTER      4  /* a pointer the call needs is null */
-#define RTD_ERR_BUFFER_TOO_SMALL  5  /* the buffer holds fewer than the records or text there are; nothing written */
-#define RTD_ERR_OUT_OF_RANGE      6  /* an index, id or kind outside its range */
-#define RTD_ERR_BIND_FAILED       7  /* the imports of Rivudazu.dll could not be redirected */
-#define RTD_ERR_REGISTRY          8  /* a registry read or write failed */
-#define RTD_ERR_NOTHING_SAVED     9  /* RtdRestoreConfiguration without an earlier RtdConfigure */
+#define RTD_ERR_NOT_LOADED        1 /* Rivudazu.dll is not loaded in this process */
+#define RTD_ERR_ALREADY_INSTALLED 2 /* the devices are already in front of this Rivudazu.dll */
+#define RTD_ERR_NOT_INSTALLED     3 /* RtdInstall has not succeeded for the Rivudazu.dll loaded now */
+#define RTD_ERR_NULL_POINTER      4 /* a pointer the call needs is null */
+#define RTD_ERR_BUFFER_TOO_SMALL  5 /* the buffer holds fewer than the records or text there are; nothing written */
+#define RTD_ERR_OUT_OF_RANGE      6 /* an index, id or kind outside its range */
+#define RTD_ERR_BIND_FAILED       7 /* the imports of Rivudazu.dll could not be redirected */
+#define RTD_ERR_REGISTRY          8 /* a registry read or write failed */
+#define RTD_ERR_NOTHING_SAVED     9 /* RtdRestoreConfiguration without an earlier RtdConfigure */
 
 /* The name of a result, e.g. "RTD_ERR_BUFFER_TOO_SMALL"; "?" for others. */
 RTD_API const char *RTD_CALL RtdResultName(RTD_RESULT result);
@@ -72,8 +72,9 @@ RTD_API const char *RTD_CALL RtdResultName(RTD_RESULT result);
  * freed); RTD_ERR_ALREADY_INSTALLED when called again for the same load. */
 RTD_API RTD_RESULT RTD_CALL RtdInstall(void);
 
-/* Every script back to its defaults and every record cleared.  The capture
- * windows of the library are left alone. */
+/* Every script back to its defaults, every record cleared and no one-shot
+ * fault pending.  What the library holds is left alone and goes on working:
+ * its open board handles and its capture windows with their connections. */
 RTD_API void RTD_CALL RtdReset(void);
 
 /* Every record cleared; the scripts stay. */
@@ -117,17 +118,17 @@ RTD_API RTD_RESULT RTD_CALL RtdRestoreConfiguration(void);
 
 /* The board's whole-device script; read it, change it, write it back. */
 typedef struct RTD_BOARD_SCRIPT {
-    int refuseOpen;        /* opening the device fails (0) */
-    int failGetBlock;      /* the control-block request fails (0) */
-    int nullBlock;         /* the control-block request hands out a null address (0) */
-    int badHeadMagic;      /* the block carries a wrong magic at its start (0) */
-    int badTailMagic;      /* ... at its end (0) */
-    int lastStatusMode;    /* RTD_LAST_STATUS_... (RTD_LAST_STATUS_BLOCK) */
-    DWORD lastStatusAnswer; /* (0) */
-    int failVideoSizes;    /* the video-sizes request fails (0) */
-    int videoSizesNoWrite; /* it completes without writing (0) */
-    DWORD videoSizes;      /* the mask it reports (0x1F) */
-    int inSync;            /* the signal-lock query answers in sync (1) */
+    int refuseOpen;                  /* opening the device fails (0) */
+    int failGetBlock;                /* the control-block request fails (0) */
+    int nullBlock;                   /* the control-block request hands out a null address (0) */
+    int badHeadMagic;                /* the block carries a wrong magic at its start (0) */
+    int badTailMagic;                /* ... at its end (0) */
+    int lastStatusMode;              /* RTD_LAST_STATUS_... (RTD_LAST_STATUS_BLOCK) */
+    DWORD lastStatusAnswer;          /* (0) */
+    int failVideoSizes;              /* the video-sizes request fails (0) */
+    int videoSizesNoWrite;           /* it completes without writing (0) */
+    DWORD videoSizes;                /* the mask it reports (0x1F) */
+    int inSync;                      /* the signal-lock query answers in sync (1) */
     int writeStatusOnCaptureConnect; /* the board writes a status while a capture driver connects (0) */
     DWORD statusOnCaptureConnect;    /* which (0) */
 } RTD_BOARD_SCRIPT;
@@ -155,23 +156,23 @@ RTD_API RTD_RESULT RTD_CALL RtdBoardCommandReply(int commandId, int replies, DWO
 /* One capture driver slot (0 to 9).  After a reset slot 0 holds the
  * standard driver, 320 x 240 at 16 bits, and the others are empty. */
 typedef struct RTD_CAPTURE_SLOT {
-    int present;                  /* listed by capGetDriverDescriptionA */
-    char name[RTD_NAME_SIZE];     /* its description */
-    char version[RTD_NAME_SIZE];  /* its version ("1.0") */
-    int connects;                 /* the connect succeeds (1) */
-    int getCapsFails;             /* the capabilities request fails (0) */
-    int hasOverlay;               /* the device can overlay (1); without it overlay requests fail */
-    int formatSizeZero;           /* the format-size query answers 0 (0) */
-    DWORD formatSizeOverride;     /* non-zero: the size query answers this (0) */
-    int getFormatFails;           /* reading the format fails (0) */
-    int setFormatRefused;         /* a new format is refused (0) */
-    int overlayRefused;           /* the overlay switch is refused (0) */
-    int previewRefused;           /* the preview switch is refused (0) */
-    int previewRateRefused;       /* the preview rate is refused (0) */
-    int grabFails;                /* the frame grab fails (0) */
-    int copyFails;                /* the copy to the clipboard fails (0) */
-    LONG width, height;           /* the format the driver hands out (320 x 240) */
-    WORD bitCount;                /* (16) */
+    int present;                 /* listed by capGetDriverDescriptionA */
+    char name[RTD_NAME_SIZE];    /* its description */
+    char version[RTD_NAME_SIZE]; /* its version ("1.0") */
+    int connects;                /* the connect succeeds (1) */
+    int getCapsFails;            /* the capabilities request fails (0) */
+    int hasOverlay;              /* the device can overlay (1); without it overlay requests fail */
+    int formatSizeZero;          /* the format-size query answers 0 (0) */
+    DWORD formatSizeOverride;    /* non-zero: the size query answers this (0) */
+    int getFormatFails;          /* reading the format fails (0) */
+    int setFormatRefused;        /* a new format is refused (0) */
+    int overlayRefused;          /* the overlay switch is refused (0) */
+    int previewRefused;          /* the preview switch is refused (0) */
+    int previewRateRefused;      /* the preview rate is refused (0) */
+    int grabFails;               /* the frame grab fails (0) */
+    int copyFails;               /* the copy to the clipboard fails (0) */
+    LONG width, height;          /* the format the driver hands out (320 x 240) */
+    WORD bitCount;               /* (16) */
 } RTD_CAPTURE_SLOT;
 
 /* RTD_ERR_OUT_OF_RANGE for a slot outside 0 to 9. */
@@ -219,7 +220,7 @@ RTD_API void RTD_CALL RtdPluginAnswer(LONG parameterId, LONG answer);
  * kind or a negative count. */
 RTD_API RTD_RESULT RTD_CALL RtdFailNext(int kind, int count);
 
-/* How many of those failures are still to come. */
+/* How many of those failures are still to come (0 for an unknown kind). */
 RTD_API int RTD_CALL RtdFaultsPending(int kind);
 
 /* -------------------------------------------------------------- records */
@@ -236,8 +237,8 @@ typedef struct RTD_BOARD_OPEN {
 } RTD_BOARD_OPEN;
 
 typedef struct RTD_BOARD_REQUEST {
-    DWORD code;      /* RTD_BOARD_REQ_... or any other code received */
-    int hasInput;    /* an input buffer was passed */
+    DWORD code;   /* RTD_BOARD_REQ_... or any other code received */
+    int hasInput; /* an input buffer was passed */
     DWORD inSize;
     int hasOutput;
     DWORD outSize;
@@ -246,8 +247,8 @@ typedef struct RTD_BOARD_REQUEST {
 } RTD_BOARD_REQUEST;
 
 typedef struct RTD_BOARD_COMMAND {
-    int commandId;      /* RTD_BOARD_CMD_... */
-    DWORD parameter;    /* as the driver found it in the block */
+    int commandId;   /* RTD_BOARD_CMD_... */
+    DWORD parameter; /* as the driver found it in the block */
     WORD commandWord;
     DWORD statusBefore; /* what the block's status held when the request arrived */
 } RTD_BOARD_COMMAND;
@@ -277,14 +278,14 @@ RTD_API RTD_RESULT RTD_CALL RtdPluginCallAt(int index, RTD_PLUGIN_CALL *record);
 
 /* State the devices hold now. */
 typedef struct RTD_DEVICE_STATE {
-    int boardHandlesOpen;   /* handles of the board device open now */
-    int captureWindows;     /* capture windows created so far */
-    HWND captureWindow;     /* the last one (null: none) */
-    int connectedSlot;      /* driver slot it is connected to (-1: none) */
+    int boardHandlesOpen; /* handles of the board device open now */
+    int captureWindows;   /* capture windows created so far */
+    HWND captureWindow;   /* the last one (null: none) */
+    int connectedSlot;    /* driver slot it is connected to (-1: none) */
     int overlayOn, previewOn;
-    DWORD previewInterval;  /* last preview rate, in ms */
-    int framesCopied;       /* frames put on the clipboard */
-    int pluginLoaded;       /* a test plug-in is loaded now */
+    DWORD previewInterval; /* last preview rate, in ms */
+    int framesCopied;      /* frames put on the clipboard */
+    int pluginLoaded;      /* a test plug-in is loaded now */
 } RTD_DEVICE_STATE;
 
 RTD_API RTD_RESULT RTD_CALL RtdGetDeviceState(RTD_DEVICE_STATE *state);
@@ -300,11 +301,11 @@ RTD_API RTD_RESULT RTD_CALL RtdDumpRecords(char *text, int size, int *needed);
 /* What the test pattern shows, taken from what the board or the plug-in
  * received last (the values as they arrived). */
 typedef struct RTD_PICTURE_STATE {
-    int input;          /* the host's input code (VS_...), -1: none received yet */
-    LONG channel;       /* 0: none received yet */
+    int input;                                 /* the host's input code (VS_...), -1: none received yet */
+    LONG channel;                              /* 0: none received yet */
     int brightness, contrast, hue, saturation; /* 0 to 255, 128 until one arrives */
-    int inSync;         /* 0: the "no signal" pattern */
-    int muted;          /* the mute mark */
+    int inSync;                                /* 0: the "no signal" pattern */
+    int muted;                                 /* the mute mark */
 } RTD_PICTURE_STATE;
 
 RTD_API RTD_RESULT RTD_CALL RtdGetPictureState(RTD_PICTURE_STATE *state);

@@ -1,5 +1,6 @@
 // board_model.cpp - the board driver test device: control block, requests, scripted answers.
 #include "testdevices/board_model.h"
+#include "testdevices/one_shot_faults.h"
 
 #include <cstring>
 
@@ -37,6 +38,25 @@ BoardModel &TheBoard()
 BoardModel::BoardModel() { FillBlock(); }
 
 void BoardModel::Reset() { *this = BoardModel(); }
+
+void BoardModel::ResetKeepingDevice()
+{
+    const int openHandles = openHandles_;
+    unsigned char block[sizeof(block_)];
+    std::memcpy(block, block_, sizeof(block));
+    Reset();
+    openHandles_ = openHandles;
+    std::memcpy(block_, block, sizeof(block));
+}
+
+void BoardModel::ClearRecords()
+{
+    opens.clear();
+    closes = 0;
+    requests.clear();
+    commands.clear();
+    blockHandedOut = 0;
+}
 
 void BoardModel::FillBlock()
 {
@@ -79,8 +99,9 @@ void BoardModel::OnCaptureConnect()
 
 bool BoardModel::OnOpen(DWORD access, DWORD share, DWORD disposition, DWORD flags)
 {
-    opens.push_back(BoardOpenRecord{access, share, disposition, flags, refuseOpen});
-    if (refuseOpen) return false;
+    const bool refused = TheFaults().Take(FaultKind::BoardOpen) || refuseOpen;
+    opens.push_back(BoardOpenRecord{access, share, disposition, flags, refused});
+    if (refused) return false;
     ++openHandles_;
     return true;
 }
@@ -93,14 +114,24 @@ void BoardModel::OnClose()
 
 BOOL BoardModel::OnControl(DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize, LPDWORD returned)
 {
-    requests.push_back(BoardRequestRecord{code, in != nullptr, inSize, out != nullptr, outSize, returned != nullptr});
+    const size_t record = requests.size();
+    requests.push_back(
+        BoardRequestRecord{code, in != nullptr, inSize, out != nullptr, outSize, returned != nullptr, false});
+    const BOOL result = Control(code, out, outSize, returned);
+    requests[record].failed = !result;
+    return result;
+}
+
+BOOL BoardModel::Control(DWORD code, LPVOID out, DWORD outSize, LPDWORD returned)
+{
     SetReturned(returned, 0);
     BoardControlBlock *block = Block();
 
     switch (code) {
     case IOCTL_BOARD_GET_BLOCK: {
         // The address is pointer-sized: 4 bytes on Win32, 8 in a 64-bit sim.
-        if (failGetBlock || !out || outSize < sizeof(void *)) return FALSE;
+        if (TheFaults().Take(FaultKind::BoardGetBlock) || failGetBlock || !out || outSize < sizeof(void *))
+            return FALSE;
         // A fresh block for each hand-out, with the magics as scripted now.
         FillBlock();
         void *address = nullBlock ? nullptr : block_;
@@ -112,7 +143,7 @@ BOOL BoardModel::OnControl(DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWOR
     case IOCTL_BOARD_COMMAND: {
         BYTE id = block->commandId;
         commands.push_back(BoardCommandRecord{id, block->parameter, block->commandWord, block->status});
-        if (failCommand.count(id)) return FALSE;
+        if (TheFaults().Take(FaultKind::BoardCommand) || failCommand.count(id)) return FALSE;
         if (!keepStatus.count(id)) {
             auto status = commandStatus.find(id);
             block->status = status == commandStatus.end() ? 0 : status->second;
@@ -122,7 +153,9 @@ BOOL BoardModel::OnControl(DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWOR
         return TRUE;
     }
     case IOCTL_BOARD_LAST_STATUS: {
-        if (lastStatusMode == LastStatus::Fail || !out || outSize < sizeof(DWORD)) return FALSE;
+        if (TheFaults().Take(FaultKind::BoardLastStatus) || lastStatusMode == LastStatus::Fail || !out ||
+            outSize < sizeof(DWORD))
+            return FALSE;
         if (lastStatusMode == LastStatus::NoWrite) return TRUE;
         DWORD value = lastStatusMode == LastStatus::Answer ? lastStatusAnswer : block->status;
         std::memcpy(out, &value, sizeof(value));
@@ -130,7 +163,8 @@ BOOL BoardModel::OnControl(DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWOR
         return TRUE;
     }
     case IOCTL_BOARD_VIDEO_SIZES: {
-        if (failVideoSizes || !out || outSize < sizeof(DWORD)) return FALSE;
+        if (TheFaults().Take(FaultKind::BoardVideoSizes) || failVideoSizes || !out || outSize < sizeof(DWORD))
+            return FALSE;
         if (videoSizesNoWrite) return TRUE;
         std::memcpy(out, &videoSizes, sizeof(videoSizes));
         SetReturned(returned, sizeof(videoSizes));

@@ -30,6 +30,7 @@ struct BoardRequestRecord {
     bool hasOutput;
     DWORD outSize;
     bool hasReturned;  // a bytes-returned pointer was passed
+    bool failed;       // the request returned FALSE
 };
 
 struct BoardOpenRecord {
@@ -84,6 +85,11 @@ public:
     BoardModel();
     // Back to a model as constructed: the defaults above, nothing recorded.
     void Reset();
+    // The defaults and nothing recorded, but the device as the library holds
+    // it now: its open handles and the block with what is written in it.
+    void ResetKeepingDevice();
+    // Every record cleared; the script stays.
+    void ClearRecords();
 
     // --- reading back
     int OpenHandles() const { return openHandles_; }
@@ -110,6 +116,8 @@ public:
 
 private:
     void FillBlock();
+    // OnControl without the record.
+    BOOL Control(DWORD code, LPVOID out, DWORD outSize, LPDWORD returned);
 
     alignas(8) unsigned char block_[256] = {};
     int openHandles_ = 0;

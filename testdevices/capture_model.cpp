@@ -1,6 +1,7 @@
 // capture_model.cpp - the capture library test device: driver slots, the capture window and its messages.
 #include "testdevices/capture_model.h"
 #include "testdevices/board_model.h"
+#include "testdevices/one_shot_faults.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,6 +51,28 @@ void CaptureModel::Reset()
     const bool classRegistered = classRegistered_;
     *this = CaptureModel();
     classRegistered_ = classRegistered;
+}
+
+void CaptureModel::ResetKeepingWindows()
+{
+    const HWND last = window;
+    std::vector<CaptureWindowState> kept = windows;
+    const int copied = framesCopied;
+    Reset();
+    window = last;
+    windows = kept;
+    framesCopied = copied;
+}
+
+void CaptureModel::ClearRecords()
+{
+    creations.clear();
+    messages.clear();
+    formatsReceived.clear();
+    formatBlocksReceived.clear();
+    otherMessages.clear();
+    descriptionQueries.clear();
+    previewIntervals.clear();
 }
 
 std::vector<BYTE> CaptureModel::MakeFormat(LONG width, LONG height, WORD bits, size_t extraBytes)
@@ -146,7 +169,7 @@ HWND CaptureModel::CreateCaptureWindow(LPCSTR title, DWORD style, int x, int y, 
                                        int id)
 {
     CaptureWindowCreation creation{title ? title : "", style, x, y, width, height, parent, id, nullptr};
-    if (failCreateWindow) {
+    if (TheFaults().Take(FaultKind::CaptureWindow) || failCreateWindow) {
         creations.push_back(creation);
         return nullptr;
     }
@@ -194,6 +217,7 @@ LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPA
         // Connecting drops the driver connected before, as the capture window does.
         state = CaptureWindowState{state.window, -1, false, false, state.previewInterval, false};
         TheBoard().OnCaptureConnect();
+        if (TheFaults().Take(FaultKind::CaptureConnect)) return FALSE;
         if (wParam >= static_cast<WPARAM>(SLOTS)) return FALSE;
         const CaptureDriverSlot &slot = slots[wParam];
         if (!slot.present || !slot.connects) return FALSE;
@@ -207,7 +231,8 @@ LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPA
     }
     if (message == WM_CAP_SET_PREVIEWRATE) {
         previewIntervals.push_back(static_cast<DWORD>(wParam));
-        if (state.connectedIndex >= 0 && slots[state.connectedIndex].previewRateRefused) return FALSE;
+        const bool refused = state.connectedIndex >= 0 && slots[state.connectedIndex].previewRateRefused;
+        if (TheFaults().Take(FaultKind::CapturePreview) || refused) return FALSE;
         state.previewInterval = static_cast<DWORD>(wParam);
         return TRUE;
     }
@@ -218,7 +243,7 @@ LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPA
 
     switch (message) {
     case WM_CAP_DRIVER_GET_CAPS: {
-        if (slot.getCapsFails || !lParam) return FALSE;
+        if (TheFaults().Take(FaultKind::CaptureGetCaps) || slot.getCapsFails || !lParam) return FALSE;
         CAPDRIVERCAPS caps;
         std::memset(&caps, 0, sizeof(caps));
         caps.wDeviceIndex = static_cast<UINT>(state.connectedIndex);
@@ -232,7 +257,7 @@ LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPA
             if (slot.formatSizeZero) return 0;
             return slot.formatSizeOverride ? slot.formatSizeOverride : static_cast<LRESULT>(slot.format.size());
         }
-        if (slot.getFormatFails) return 0;
+        if (TheFaults().Take(FaultKind::CaptureFormat) || slot.getFormatFails) return 0;
         size_t count = std::min(static_cast<size_t>(wParam), slot.format.size());
         // An empty format has no data to copy from (memcpy wants an address even for 0 bytes).
         if (count) std::memcpy(reinterpret_cast<void *>(lParam), slot.format.data(), count);
@@ -249,28 +274,30 @@ LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPA
         if (!block.empty()) std::memcpy(&header, block.data(), std::min(block.size(), sizeof(header)));
         formatsReceived.push_back(header);
         formatBlocksReceived.push_back(block);
-        if (slot.setFormatRefused || block.size() < sizeof(BITMAPINFOHEADER)) return FALSE;
+        if (TheFaults().Take(FaultKind::CaptureFormat) || slot.setFormatRefused ||
+            block.size() < sizeof(BITMAPINFOHEADER))
+            return FALSE;
         slot.format = block;
         return TRUE;
     }
     case WM_CAP_SET_OVERLAY:
-        if (slot.overlayRefused || !slot.hasOverlay) return FALSE;
+        if (TheFaults().Take(FaultKind::CaptureOverlay) || slot.overlayRefused || !slot.hasOverlay) return FALSE;
         state.overlayOn = wParam != 0;
         if (state.overlayOn) state.previewOn = false;  // one display mode at a time
         return TRUE;
     case WM_CAP_SET_PREVIEW:
-        if (slot.previewRefused) return FALSE;
+        if (TheFaults().Take(FaultKind::CapturePreview) || slot.previewRefused) return FALSE;
         state.previewOn = wParam != 0;
         if (state.previewOn) state.overlayOn = false;
         return TRUE;
     case WM_CAP_GRAB_FRAME:
-        if (slot.grabFails) return FALSE;
+        if (TheFaults().Take(FaultKind::CaptureGrab) || slot.grabFails) return FALSE;
         // A grab stops both display modes.
         state.overlayOn = state.previewOn = false;
         state.frameGrabbed = true;
         return TRUE;
     case WM_CAP_EDIT_COPY:
-        if (slot.copyFails) return FALSE;
+        if (TheFaults().Take(FaultKind::CaptureGrab) || slot.copyFails) return FALSE;
         return CopyFrameToClipboard(state.window, slot);
     default:
         return FALSE;

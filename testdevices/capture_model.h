@@ -103,6 +103,11 @@ public:
     // Back to a model as constructed: the script's defaults, nothing
     // recorded, no state.  The window class is left as it is.
     void Reset();
+    // The defaults and nothing recorded, but the capture windows created so
+    // far kept with their state, so that the library's window goes on working.
+    void ResetKeepingWindows();
+    // Every record cleared; the script and the windows' state stay.
+    void ClearRecords();
     // A present driver slot: name, version "1.0" and a format of a 40-byte
     // header (width x height at bits, BI_RGB, biSizeImage filled) followed by
     // FORMAT_EXTRA_BYTES driver bytes 0xD0, 0xD1, ...

@@ -1,5 +1,6 @@
 // plugin_model.cpp - the TV control plug-in test device: scripted answers, recorded calls.
 #include "testdevices/plugin_model.h"
+#include "testdevices/one_shot_faults.h"
 
 PluginModel &ThePlugin()
 {
@@ -8,6 +9,12 @@ PluginModel &ThePlugin()
 }
 
 void PluginModel::Reset() { *this = PluginModel(); }
+
+void PluginModel::ClearRecords()
+{
+    calls.clear();
+    otherCalls = 0;
+}
 
 const char *PluginModel::FileName(Variant variant)
 {
@@ -47,7 +54,10 @@ std::vector<LONG> PluginModel::ValuesOf(LONG id) const
 LONG PluginModel::SetTVParam(LONG id, LONG value)
 {
     LONG answer = 0;
-    if (!queuedAnswers.empty()) {
+    // A one-shot refusal goes before the scripted answers and leaves them queued.
+    if (TheFaults().Take(FaultKind::PluginSet)) {
+        answer = 1;
+    } else if (!queuedAnswers.empty()) {
         answer = queuedAnswers.front();
         queuedAnswers.pop_front();
     } else {

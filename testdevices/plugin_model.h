@@ -43,6 +43,8 @@ public:
 
     // Back to a model as constructed: the defaults above, nothing recorded.
     void Reset();
+    // Every record cleared; the script stays.
+    void ClearRecords();
     // Makes a plug-in of that variant loadable and returns the library name to
     // put into "TVControlDLL" (sim: a module name; Windows: the DLL's full
     // path, or its bare name when the path would not fit the 99 characters).

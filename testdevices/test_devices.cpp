@@ -2,6 +2,7 @@
 #include "testdevices/test_devices.h"
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
+#include "testdevices/one_shot_faults.h"
 #include "testdevices/plugin_model.h"
 
 void ResetTestDevices()
@@ -9,4 +10,5 @@ void ResetTestDevices()
     TheBoard().Reset();
     TheCapture().Reset();
     ThePlugin().Reset();
+    TheFaults().Reset();
 }

@@ -17,7 +17,7 @@ void InstallTestDevices();
 // module's import table could not be read.
 bool BindTestDevices(HMODULE module);
 
-// Reset() of all three models.
+// Reset() of all three models, and no one-shot fault pending.
 void ResetTestDevices();
 
 // Releases what an earlier test left behind in the process, so that its leak

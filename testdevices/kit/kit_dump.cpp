@@ -1,0 +1,166 @@
+// kit_dump.cpp - every record and the device state as text, one line each,
+// for the log of a failing test.
+#include "rivudazu_testdevices.h"
+#include "testdevices/board_model.h"
+#include "testdevices/capture_model.h"
+#include "testdevices/one_shot_faults.h"
+#include "testdevices/plugin_model.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char *CommandName(int commandId)
+{
+    switch (commandId) {
+    case BOARD_CMD_CHANNEL:
+        return "CHANNEL";
+    case BOARD_CMD_SOURCE:
+        return "SOURCE";
+    case BOARD_CMD_MUTE:
+        return "MUTE";
+    case BOARD_CMD_PICTURE:
+        return "PICTURE";
+    case BOARD_CMD_SIGNAL_LOCK:
+        return "SIGNAL_LOCK";
+    default:
+        return "?";
+    }
+}
+
+const char *RequestName(DWORD code)
+{
+    switch (code) {
+    case IOCTL_BOARD_LAST_STATUS:
+        return "LAST_STATUS";
+    case IOCTL_BOARD_VIDEO_SIZES:
+        return "VIDEO_SIZES";
+    case IOCTL_BOARD_COMMAND:
+        return "COMMAND";
+    case IOCTL_BOARD_GET_BLOCK:
+        return "GET_BLOCK";
+    default:
+        return "?";
+    }
+}
+
+const char *MessageName(UINT message)
+{
+    switch (message) {
+    case WM_CAP_DRIVER_CONNECT:
+        return "WM_CAP_DRIVER_CONNECT";
+    case WM_CAP_DRIVER_DISCONNECT:
+        return "WM_CAP_DRIVER_DISCONNECT";
+    case WM_CAP_DRIVER_GET_CAPS:
+        return "WM_CAP_DRIVER_GET_CAPS";
+    case WM_CAP_EDIT_COPY:
+        return "WM_CAP_EDIT_COPY";
+    case WM_CAP_GET_VIDEOFORMAT:
+        return "WM_CAP_GET_VIDEOFORMAT";
+    case WM_CAP_SET_VIDEOFORMAT:
+        return "WM_CAP_SET_VIDEOFORMAT";
+    case WM_CAP_SET_PREVIEW:
+        return "WM_CAP_SET_PREVIEW";
+    case WM_CAP_SET_OVERLAY:
+        return "WM_CAP_SET_OVERLAY";
+    case WM_CAP_SET_PREVIEWRATE:
+        return "WM_CAP_SET_PREVIEWRATE";
+    case WM_CAP_GRAB_FRAME:
+        return "WM_CAP_GRAB_FRAME";
+    default:
+        return nullptr;
+    }
+}
+
+const char *const kFaultNames[OneShotFaults::KINDS] = {
+    "BOARD_OPEN",      "BOARD_GET_BLOCK", "BOARD_COMMAND",    "BOARD_LAST_STATUS", "BOARD_VIDEO_SIZES",
+    "CAPTURE_WINDOW",  "CAPTURE_CONNECT", "CAPTURE_GET_CAPS", "CAPTURE_FORMAT",    "CAPTURE_OVERLAY",
+    "CAPTURE_PREVIEW", "CAPTURE_GRAB",    "PLUGIN_SET",
+};
+
+// Appends one formatted line (a line never comes near the buffer's size).
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void Line(std::string &text, const char *format, ...)
+{
+    char line[256];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    text += line;
+    text += '\n';
+}
+
+unsigned long U(DWORD value) { return static_cast<unsigned long>(value); }
+
+// A window as a number, alike on every platform (%p is not).
+unsigned long Address(HWND window) { return static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window)); }
+
+// A buffer of a request: "none" when it was not passed, else its size.
+std::string Buffer(bool passed, DWORD size) { return passed ? std::to_string(size) : "none"; }
+
+std::string Dump()
+{
+    std::string text;
+    const BoardModel &board = TheBoard();
+    for (const BoardOpenRecord &open : board.opens)
+        Line(text, "board open access=0x%08lX share=0x%lX disposition=%lu flags=0x%lX %s", U(open.access),
+             U(open.share), U(open.disposition), U(open.flags), open.refused ? "refused" : "opened");
+    for (const BoardRequestRecord &request : board.requests)
+        Line(text, "board request 0x%04lX %s in=%s out=%s returned=%s -> %s", U(request.code),
+             RequestName(request.code), Buffer(request.hasInput, request.inSize).c_str(),
+             Buffer(request.hasOutput, request.outSize).c_str(), request.hasReturned ? "yes" : "no",
+             request.failed ? "failed" : "ok");
+    for (const BoardCommandRecord &command : board.commands)
+        Line(text, "board command %u %s parameter=0x%08lX word=0x%04X status-before=0x%lX", command.commandId,
+             CommandName(command.commandId), U(command.parameter), command.commandWord, U(command.statusBefore));
+
+    const CaptureModel &capture = TheCapture();
+    for (const CaptureMessageRecord &message : capture.messages) {
+        const char *name = MessageName(message.message);
+        char unnamed[32];
+        if (!name) {
+            std::snprintf(unnamed, sizeof unnamed, "message 0x%04X", message.message);
+            name = unnamed;
+        }
+        Line(text, "capture %s window=0x%lX wParam=%lu lParam=0x%lX", name, Address(message.window),
+             static_cast<unsigned long>(message.wParam), static_cast<unsigned long>(message.lParam));
+    }
+
+    for (const PluginCall &call : ThePlugin().calls)
+        Line(text, "plugin SetTVParam(%ld, %ld) -> %ld", static_cast<long>(call.id), static_cast<long>(call.value),
+             static_cast<long>(call.answer));
+
+    const CaptureWindowState &current = capture.Current();
+    Line(text,
+         "state board-handles=%d board-closes=%d capture-windows=%d capture-window=0x%lX connected-slot=%d overlay=%s "
+         "preview=%s preview-interval=%lu frames-copied=%d plugin-loaded=%s",
+         board.OpenHandles(), board.closes, static_cast<int>(capture.windows.size()), Address(current.window),
+         current.connectedIndex, current.overlayOn ? "on" : "off", current.previewOn ? "on" : "off",
+         U(current.previewInterval), capture.framesCopied, ThePlugin().AnyLoaded() ? "yes" : "no");
+    for (int kind = 0; kind < OneShotFaults::KINDS; ++kind) {
+        int pending = TheFaults().Pending(static_cast<FaultKind>(kind));
+        if (pending) Line(text, "fault %s pending=%d", kFaultNames[kind], pending);
+    }
+    return text;
+}
+
+}  // namespace
+
+RTD_RESULT RTD_CALL RtdDumpRecords(char *text, int size, int *needed)
+{
+    if (!needed) return RTD_ERR_NULL_POINTER;
+    const std::string dump = Dump();
+    *needed = static_cast<int>(dump.size() + 1);
+    if (!text && size != 0) return RTD_ERR_NULL_POINTER;
+    if (!text) return RTD_OK;
+    if (size < *needed) return RTD_ERR_BUFFER_TOO_SMALL;
+    std::memcpy(text, dump.c_str(), dump.size() + 1);
+    return RTD_OK;
+}
