@@ -508,6 +508,79 @@ FLOOR_BODY void FloorPluginHue()
     g.setTVParam(TVPARAM_HUE, kPictureValue);
 }
 
+// The plug-in route's heavy floors: the plug-in serves the tuner and the
+// picture, there is no board device and so no board status to ask.
+FLOOR_BODY void FloorPluginDriver()
+{
+    Capture(WM_CAP_DRIVER_DISCONNECT);
+    DestroyWindow(g.captureWindow);
+    ConnectFirstDriver();
+    FloorPluginSource();
+    FloorPluginChannel();
+}
+
+// The plug-in named in the configuration loaded, its entry points looked up.
+void LoadPlugin()
+{
+    Trace("Looking for TV Control DLL Registry Key\n");
+    HKEY key = nullptr;
+    RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvak\\Vendalore\\TVControl", 0, KEY_QUERY_VALUE, &key);
+    Trace("Found TV Control DLL Registry Key\n");
+    char name[100];
+    DWORD type = REG_NONE;
+    DWORD size = sizeof name;
+    RegQueryValueExA(key, "TVControlDLL", nullptr, &type, reinterpret_cast<BYTE *>(name), &size);
+    Trace("Found TV Control DLL Name ");
+    Trace(name);
+    Trace("\n");
+    g.plugin = LoadLibraryA(name);
+    Trace("Successfully loaded TV Control DLL\n");
+    g.setTVParam = ProcCast<LONG(__cdecl *)(LONG, LONG)>(GetProcAddress(g.plugin, "SetTVParam"));
+    Trace("Found \"SetTVParam\" func in TV DLL\n");
+    if (GetProcAddress(g.plugin, "GetTVParam")) Trace("Found \"GetTVParam\" func in TV DLL\n");
+    if (GetProcAddress(g.plugin, "GetTVErrString")) Trace("Found \"GetTVErrString\" func in TV DLL\n");
+    RegCloseKey(key);
+}
+
+FLOOR_BODY void FloorPluginTeardownBringUp()
+{
+    // Teardown: the plug-in, the capture driver, the windows, the palette.
+    if (FreeLibrary(g.plugin)) Trace("TV Control FreeLibrary returns OK\n");
+    Capture(WM_CAP_DRIVER_DISCONNECT);
+    DestroyWindow(g.parentWindow);
+    DeleteObject(g.palette);
+
+    // Bring-up: a new parent window and palette, the configuration, the plug-in.
+    IsWindow(g.hostWindow);
+    g.parentWindow =
+        CreateWindowExA(0, "TAMBRILClass", "RIVUDAZU Main Video Window", WS_CHILD | WS_DISABLED | WS_CLIPSIBLINGS, 0, 0,
+                        kWidth, kHeight, g.hostWindow, nullptr, g.lib.module, nullptr);
+    ShowWindow(g.parentWindow, SW_HIDE);
+    UpdateWindow(g.parentWindow);
+    g.palette = KeyPalette();
+
+    AbsentOverride("Looking for biCompression Format Registry Key", "Found biCompression Format Registry Key",
+                   "biCompression", "No biCompression Format Entry!\n", "   -- using default (no Compression Format");
+    AbsentOverride("Looking for biBitCount Registry Key", "Found biBitCount Registry Key", "biBitCount",
+                   "No biBitCount Entry!\n", "   -- using default (no Compression Bit Count");
+    LoadPlugin();
+
+    // Muted around the connect; the source, the channel and the hue.
+    Trace("Change Mute to QUIET\n");
+    g.setTVParam(TVPARAM_AUDIO, TVAUDIO_QUIET);
+    ConnectFirstDriver();
+    Trace("Change Mute to QUIET\n");
+    g.setTVParam(TVPARAM_AUDIO, TVAUDIO_QUIET);
+    FloorPluginSource();
+    FloorPluginChannel();
+    Trace("Change HUE\n");
+    g.setTVParam(TVPARAM_HUE, 128);
+
+    // Both windows shown.
+    SetWindowPos(g.captureWindow, HWND_BOTTOM, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(g.parentWindow, HWND_BOTTOM, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+}
+
 std::vector<ExportCase> BoardCases()
 {
     return {
@@ -547,6 +620,9 @@ std::vector<ExportCase> PluginCases()
         {"SetKeloAudioMuteOn", ExportPluginMute, OneCallDown<FloorPluginMute>, nullptr},
         {"SetKeloVideoHue", ExportPluginHue, OneCallDown<FloorPluginHue>, nullptr},
         {"IsSourceSyncd", ExportSyncd, nullptr, nullptr},
+        {"SetKeloVideoDriver", ExportDriver, OneCallDown<FloorPluginDriver>, ResyncVideo},
+        {"DeInitKeloVideo + InitKeloVideo", ExportTeardownBringUp, OneCallDown<FloorPluginTeardownBringUp>,
+         ResyncVideo},
     };
 }
 

@@ -27,6 +27,10 @@ void Run(benchmark::State &state, void (*call)(), void (*prepare)())
         }
         call();
     }
+    // Repetitions of all the set-up's benchmarks are interleaved: a floor
+    // that ended the library's windows must not leave the next benchmark
+    // an export that returns at once.
+    if (prepare) prepare();
 }
 
 // Repetitions of each benchmark, interleaved with the others' (see main):

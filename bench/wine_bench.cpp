@@ -2,10 +2,13 @@
 // devices: every export beside its floor, timed in the same run, then the
 // cost of loading and freeing the DLL beside what its load entry must cost.
 // Timings on a shared machine are noisy: this is no test.
-//   wine_bench.exe [--rounds N] [--filter TEXT]   (only the rows whose name holds TEXT)
+//   wine_bench.exe [--rounds N] [--filter TEXT] [--once]
+//   --filter: only the rows whose name holds TEXT; --once: each row's export
+//   and floor called once between marks, for a relay log, and nothing timed.
 #include "bench/export_cases.h"
 #include "bench/ratio_table.h"
 
+#include "testdevices/windows/load_notification.h"
 #include "tests/support/host.h"
 
 #include <algorithm>
@@ -13,6 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <x86intrin.h>
 
 namespace {
 
@@ -34,41 +40,119 @@ double Now()
     return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Seconds for `count` calls of call (each after prepare, when there is one).
-double Batch(void (*call)(), void (*prepare)(), long count)
+// Seconds for `count` calls of call.
+double Batch(void (*call)(), long count)
 {
     bench::ForgetRecords();
     const double start = Now();
-    for (long i = 0; i < count; ++i) {
-        if (prepare) prepare();
-        call();
-    }
+    for (long i = 0; i < count; ++i) call();
     return Now() - start;
+}
+
+// The processor's time-stamp counter, in seconds: the performance counter
+// ticks in 100 ns under Wine, too coarse for one call of a setter.
+double SecondsPerCycle()
+{
+    static const double perCycle = [] {
+        const double start = Now();
+        const unsigned long long cycles = __rdtsc();
+        while (Now() - start < 0.02) {
+        }
+        return (Now() - start) / static_cast<double>(__rdtsc() - cycles);
+    }();
+    return perCycle;
+}
+
+// Seconds for one call of call, its prepare step before it and not timed.
+double OneCall(void (*call)(), void (*prepare)())
+{
+    prepare();
+    const unsigned long long start = __rdtsc();
+    call();
+    return static_cast<double>(__rdtsc() - start) * SecondsPerCycle();
 }
 
 void Nothing() {}
 
-long CallsPerBatch(void (*call)(), void (*prepare)())
+// The mean of the middle half of the samples: the calls that the machine
+// disturbed are left out, and the mean resolves finer than the counter ticks.
+double MiddleMean(std::vector<double> &samples)
 {
-    long count = 16;
-    while (count < (1L << 24) && Batch(call, prepare, count) < kBatchSeconds / 4) count *= 2;
-    return count * 4;
+    std::sort(samples.begin(), samples.end());
+    const size_t begin = samples.size() / 4, end = samples.size() - samples.size() / 4;
+    double sum = 0;
+    for (size_t i = begin; i < end; ++i) sum += samples[i];
+    return sum / static_cast<double>(end - begin);
 }
 
-// Nanoseconds per call, the best round of batches that alternate between the
-// export and its floor; a prepare step is timed on its own and taken off.
+// Nanoseconds per call.  Without a prepare step: the best round of batches
+// that alternate between the export and its floor.  With one, each call is
+// timed on its own, as what a floor leaves behind can cost the step far more
+// than what its export leaves (a floor that ends the library's windows has
+// the step bring the video up again): the export, its floor and an empty
+// call in turn, the middle mean of each, the empty call's (the clock's own cost)
+// taken off.
 void TimeCase(const bench::ExportCase &c, double &exportNs, double &floorNs)
 {
-    const long count = CallsPerBatch(c.exportCall, c.prepare);
-    double bestExport = 1e30, bestFloor = 1e30, bestPrepare = 1e30;
-    for (int round = 0; round < g_rounds; ++round) {
-        bestExport = std::min(bestExport, Batch(c.exportCall, c.prepare, count));
-        if (c.floorCall) bestFloor = std::min(bestFloor, Batch(c.floorCall, c.prepare, count));
-        if (c.prepare) bestPrepare = std::min(bestPrepare, Batch(Nothing, c.prepare, count));
+    if (!c.prepare) {
+        long count = 16;
+        while (count < (1L << 24) && Batch(c.exportCall, count) < kBatchSeconds / 4) count *= 2;
+        count *= 4;
+        double bestExport = 1e30, bestFloor = 1e30;
+        for (int round = 0; round < g_rounds; ++round) {
+            bestExport = std::min(bestExport, Batch(c.exportCall, count));
+            if (c.floorCall) bestFloor = std::min(bestFloor, Batch(c.floorCall, count));
+        }
+        exportNs = bestExport * 1e9 / count;
+        floorNs = c.floorCall ? bestFloor * 1e9 / count : 0;
+        return;
     }
-    const double prepare = c.prepare ? bestPrepare : 0;
-    exportNs = (bestExport - prepare) * 1e9 / count;
-    floorNs = c.floorCall ? (bestFloor - prepare) * 1e9 / count : 0;
+    SecondsPerCycle();  // calibrated before the first call is timed
+    bench::ForgetRecords();
+    // Calls of each per round: enough for a batch's time, at least 16.
+    long count = 16;
+    for (;;) {
+        double spent = 0;
+        for (long i = 0; i < count; ++i) spent += OneCall(c.exportCall, c.prepare);
+        if (spent >= kBatchSeconds || count >= (1L << 20)) break;
+        count *= 2;
+    }
+    std::vector<double> exports, floors, clocks;
+    for (int round = 0; round < g_rounds; ++round) {
+        bench::ForgetRecords();
+        for (long i = 0; i < count; ++i) {
+            exports.push_back(OneCall(c.exportCall, c.prepare));
+            if (c.floorCall) floors.push_back(OneCall(c.floorCall, c.prepare));
+            clocks.push_back(OneCall(Nothing, c.prepare));
+        }
+    }
+    const double clock = MiddleMean(clocks);
+    exportNs = (MiddleMean(exports) - clock) * 1e9;
+    floorNs = c.floorCall ? (MiddleMean(floors) - clock) * 1e9 : 0;
+}
+
+// For a relay log (WINEDEBUG=+relay): each case once, the export then its
+// floor, each between two marks in the debugger output, so that the platform
+// calls of one call of each can be counted and compared.  A round unmarked
+// first, as the timed rounds come after others.
+void Mark(const std::string &text) { OutputDebugStringA(("wine_bench: " + text + "\n").c_str()); }
+
+void RunOnce(const std::string &row, const bench::ExportCase &c)
+{
+    bench::ForgetRecords();
+    if (c.prepare) c.prepare();
+    c.exportCall();
+    if (c.prepare) c.prepare();
+    if (c.floorCall) c.floorCall();
+    if (c.prepare) c.prepare();
+    Mark("export begins: " + row);
+    c.exportCall();
+    Mark("export ends");
+    if (!c.floorCall) return;
+    if (c.prepare) c.prepare();
+    Mark("floor begins: " + row);
+    c.floorCall();
+    Mark("floor ends");
 }
 
 // ------------------------------------------------------------- loading
@@ -141,16 +225,29 @@ int LoadTable()
     host::ResetConfig();
     host::SetIniValue("ReruZuv", "dddebug", "0");
     const long count = 200;
-    const double library = BestNanoseconds(LoadAndFreeRivudazu, count);
-    const double loader = BestNanoseconds(LoadAndFreeEmptyEntry, count);
-    const double anyDll = BestNanoseconds(LoadAndFreeEntryOnly, count);
-    const double entry = BestNanoseconds(LoadEntryCalls, count);
+    // The harness has the loader tell it of each load of Rivudazu.dll, and
+    // then rewrites the library's import slots to the test devices and the
+    // counting wrappers, before the load entry runs: its own work, which no
+    // host pays and the other DLLs are spared.  Shown, then turned off.
+    const double bound = BestNanoseconds(LoadAndFreeRivudazu, count);
+    NotifyModuleLoads(nullptr);  // the last use of the harness in this run
+
+    // Each load timed on its own, the four in turn, so that all see the same
+    // moments of a busy machine; the middle mean of each counts.
+    void (*const calls[])() = {LoadAndFreeRivudazu, LoadAndFreeEmptyEntry, LoadAndFreeEntryOnly, LoadEntryCalls};
+    std::vector<double> samples[4];
+    SecondsPerCycle();
+    for (long i = 0; i < count * g_rounds; ++i)
+        for (int k = 0; k < 4; ++k) samples[k].push_back(OneCall(calls[k], Nothing));
+    const double library = MiddleMean(samples[0]) * 1e9, loader = MiddleMean(samples[1]) * 1e9,
+                 anyDll = MiddleMean(samples[2]) * 1e9, entry = MiddleMean(samples[3]) * 1e9;
     const double ratio = library / (loader + entry);
     std::printf("\nLoading and freeing Rivudazu.dll (capture library already loaded; budget %.2f)\n", kLoadBudget);
     std::printf("%-58s %12.0f ns\n", "LoadLibraryA + FreeLibrary of Rivudazu.dll", library);
     std::printf("%-58s %12.0f ns\n", "the same of its image with an entry that does nothing", loader);
     std::printf("%-58s %12.0f ns\n", "  (of a DLL with such an entry and nothing else)", anyDll);
     std::printf("%-58s %12.0f ns\n", "the load entry's platform calls", entry);
+    std::printf("%-58s %12.0f ns\n", "  (Rivudazu.dll's with the harness's import rewriting)", bound);
     std::printf("%-58s %12.3f%s\n", "ratio to the image's load and the entry's calls", ratio,
                 ratio > kLoadBudget ? "  OVER" : "");
     if (ratio > kLoadBudget) {
@@ -165,6 +262,9 @@ int LoadTable()
 int main(int argc, char **argv)
 {
     std::string filter;
+    bool once = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--once") == 0) once = true;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0) g_rounds = std::max(1, std::atoi(argv[i + 1]));
         if (std::strcmp(argv[i], "--filter") == 0) filter = argv[i + 1];
@@ -184,11 +284,16 @@ int main(int argc, char **argv)
             bench::TimedRow row;
             row.row = bench::RowName(group, c);
             if (row.row.find(filter) == std::string::npos) continue;
+            if (once) {
+                RunOnce(row.row, c);
+                continue;
+            }
             TimeCase(c, row.exportNanoseconds, row.floorNanoseconds);
             rows.push_back(row);
         }
         group.tearDown();
     }
+    if (once) return 0;
     bench::PrintRatioTable("Under Wine, the real Rivudazu.dll, time per call", rows, kExportBudget);
     LoadTable();
     return 0;

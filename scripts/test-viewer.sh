@@ -37,12 +37,12 @@ for key in Prior Prior Next i i i i i m; do
     xdotool key "$key"
     sleep 0.3
 done
-# A screenshot of the plain bars, then one after each of hue, saturation and
-# brightness up: the checks below read the capture window's bars from them.
+# A screenshot of the plain bars, then one after each of hue, saturation,
+# brightness and contrast up: the checks below read the capture window's bars from them.
 shots="$build/tv_viewer_plain.png"
 sleep 1
 import -window root "$build/tv_viewer_plain.png"
-for key in h s b; do
+for key in h s b c; do
     xdotool key "$key"
     sleep 1
     import -window root "$build/tv_viewer_$key.png"

@@ -1,17 +1,19 @@
 #!/usr/bin/python3
 """Checks the TV viewer's screenshots for the test pattern's answer to its keys.
 
-    scripts/viewer-picture-check.py PLAIN.png HUE.png SATURATION.png BRIGHTNESS.png
+    scripts/viewer-picture-check.py PLAIN.png HUE.png SATURATION.png BRIGHTNESS.png CONTRAST.png
 
 PLAIN shows the capture window's plain colour bars; each later screenshot
-was taken after one more key: hue up, saturation up, brightness up (one
-step of 16 each).  The capture window is found in PLAIN by its red bar
+was taken after one more key: hue up, saturation up, brightness up, contrast
+up (one step of 16 each).  The capture window is found in PLAIN by its red bar
 (0xC00000, the sixth of seven); the grey bar (the first) and the red bar are
 then read at the same places in every screenshot:
   hue up         the grey bar stays, the red bar turns (its colour changes);
   saturation up  the grey bar stays, the red bar's colour grows stronger;
   brightness up  the grey bar rises by 16 in every channel, and so does
-                 every channel of the red bar that is not at either end.
+                 every channel of the red bar that is not at either end;
+  contrast up    the grey bar, as it was before the brightness offset, moves
+                 away from the middle grey (128) by the gain 144 / 128.
 Exits 1, saying which, when a screenshot does not show its change.  The
 pixels are read with ImageMagick's convert.
 """
@@ -23,6 +25,7 @@ RED_BAR = (0xC0, 0x00, 0x00)
 BARS = 7
 RED_INDEX, GREY_INDEX = 5, 0
 STEP = 16  # the viewer's picture step
+MIDDLE = 128  # a control's plain value, and the grey contrast turns about
 ROW_BELOW_TOP = 40  # above the caption and below the mute mark
 
 
@@ -56,10 +59,10 @@ def chroma(rgb):
 
 
 def main(paths):
-    if len(paths) != 4:
+    if len(paths) != 5:
         print(__doc__, file=sys.stderr)
         return 2
-    plain, hue, saturation, brightness = (read(p) for p in paths)
+    plain, hue, saturation, brightness, contrast = (read(p) for p in paths)
     found = find_red_bar(plain)
     if not found:
         print("viewer-picture-check: no red bar (0xC00000) in %s: the capture window shows no plain bars" % paths[0])
@@ -68,13 +71,14 @@ def main(paths):
     bar_width = (right - left + 1)
     red_at = ((left + right) // 2, top + ROW_BELOW_TOP)
     grey_at = (red_at[0] - (RED_INDEX - GREY_INDEX) * bar_width, red_at[1])
-    shots = [("plain", plain), ("hue up", hue), ("saturation up", saturation), ("brightness up", brightness)]
+    shots = [("plain", plain), ("hue up", hue), ("saturation up", saturation), ("brightness up", brightness),
+             ("contrast up", contrast)]
     seen = [(name, pixel(s, *grey_at), pixel(s, *red_at)) for name, s in shots]
     for name, grey, red in seen:
         print("viewer-picture-check: %-14s grey bar %02X%02X%02X, red bar %02X%02X%02X at %s and %s" %
               ((name,) + grey + red + (grey_at, red_at)))
     failures = []
-    (_, grey0, red0), (_, grey1, red1), (_, grey2, red2), (_, grey3, red3) = seen
+    (_, grey0, red0), (_, grey1, red1), (_, grey2, red2), (_, grey3, red3), (_, grey4, _) = seen
     if grey0 != GREY_BAR or red0 != RED_BAR:
         failures.append("the plain screenshot does not show the plain grey and red bars")
     if grey1 != grey0 or red1 == red0:
@@ -87,6 +91,11 @@ def main(paths):
         if STEP <= before <= 255 - STEP and abs(after - (before + STEP)) > 1:
             failures.append("brightness up: every channel of the red bar must rise by %d" % STEP)
             break
+    gain = (MIDDLE + STEP) / MIDDLE
+    # The gain applies before the brightness offset, as on the board: the
+    # grey bar's value before the offset moves away from the middle.
+    if any(abs(after - (MIDDLE + (before - STEP - MIDDLE) * gain + STEP)) > 1 for before, after in zip(grey3, grey4)):
+        failures.append("contrast up: the grey bar must move away from %d by the gain %.3f" % (MIDDLE, gain))
     for failure in failures:
         print("viewer-picture-check: " + failure)
     return 1 if failures else 0
