@@ -277,6 +277,10 @@ RTD_API RTD_RESULT RTD_CALL RtdBoardCommands(RTD_BOARD_COMMAND *records, int cap
 RTD_API RTD_RESULT RTD_CALL RtdCaptureMessages(RTD_CAPTURE_MESSAGE *records, int capacity, int *count);
 RTD_API RTD_RESULT RTD_CALL RtdPluginCalls(RTD_PLUGIN_CALL *records, int capacity, int *count);
 
+/* The name of a capture message the library sends, e.g. "WM_CAP_SET_OVERLAY"
+ * (as the dump writes it); NULL for any other message. */
+RTD_API const char *RTD_CALL RtdCaptureMessageName(UINT message);
+
 /* One record by its index; RTD_ERR_OUT_OF_RANGE past the last. */
 RTD_API RTD_RESULT RTD_CALL RtdBoardCommandAt(int index, RTD_BOARD_COMMAND *record);
 RTD_API RTD_RESULT RTD_CALL RtdCaptureMessageAt(int index, RTD_CAPTURE_MESSAGE *record);

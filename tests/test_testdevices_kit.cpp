@@ -694,6 +694,14 @@ TEST_F(KitTest, ResultsHaveTheirNames)
     for (const auto &n : names) EXPECT_STREQ(n.name, RtdResultName(n.result)) << n.result;
 }
 
+TEST_F(KitTest, CaptureMessagesHaveTheirNames)
+{
+    EXPECT_STREQ("WM_CAP_DRIVER_CONNECT", RtdCaptureMessageName(WM_CAP_DRIVER_CONNECT));
+    EXPECT_STREQ("WM_CAP_SET_PREVIEWRATE", RtdCaptureMessageName(WM_CAP_SET_PREVIEWRATE));
+    EXPECT_STREQ("WM_CAP_GRAB_FRAME", RtdCaptureMessageName(WM_CAP_GRAB_FRAME));
+    EXPECT_EQ(nullptr, RtdCaptureMessageName(WM_PAINT));
+}
+
 // ------------------------------------------------------------------- dump
 
 TEST_F(KitTest, TheDumpNamesWhatHappenedAndNeverOverruns)

@@ -98,35 +98,6 @@ std::string ResultText(DWORD result)
 }
 
 // Prints what reached the debugger output and the devices since the last call.
-// The capture-window messages the library sends, by name.
-const char *CaptureMessageName(UINT message)
-{
-    switch (message) {
-    case WM_CAP_DRIVER_CONNECT:
-        return "WM_CAP_DRIVER_CONNECT";
-    case WM_CAP_DRIVER_DISCONNECT:
-        return "WM_CAP_DRIVER_DISCONNECT";
-    case WM_CAP_DRIVER_GET_CAPS:
-        return "WM_CAP_DRIVER_GET_CAPS";
-    case WM_CAP_EDIT_COPY:
-        return "WM_CAP_EDIT_COPY";
-    case WM_CAP_GET_VIDEOFORMAT:
-        return "WM_CAP_GET_VIDEOFORMAT";
-    case WM_CAP_SET_VIDEOFORMAT:
-        return "WM_CAP_SET_VIDEOFORMAT";
-    case WM_CAP_SET_PREVIEW:
-        return "WM_CAP_SET_PREVIEW";
-    case WM_CAP_SET_OVERLAY:
-        return "WM_CAP_SET_OVERLAY";
-    case WM_CAP_SET_PREVIEWRATE:
-        return "WM_CAP_SET_PREVIEWRATE";
-    case WM_CAP_GRAB_FRAME:
-        return "WM_CAP_GRAB_FRAME";
-    default:
-        return "message";
-    }
-}
-
 class Observer {
 public:
     void Flush()
@@ -156,10 +127,13 @@ public:
                         static_cast<long>(call.value));
         RtdCaptureMessages(nullptr, 0, &count);
         for (RTD_CAPTURE_MESSAGE message;
-             captureMessages_ < count && RtdCaptureMessageAt(captureMessages_, &message) == RTD_OK; ++captureMessages_)
-            std::printf("    capture| %s (0x%04X), wParam %lu, lParam 0x%lX\n", CaptureMessageName(message.message),
+             captureMessages_ < count && RtdCaptureMessageAt(captureMessages_, &message) == RTD_OK;
+             ++captureMessages_) {
+            const char *name = RtdCaptureMessageName(message.message);
+            std::printf("    capture| %s (0x%04X), wParam %lu, lParam 0x%lX\n", name ? name : "message",
                         message.message, static_cast<unsigned long>(message.wParam),
                         static_cast<unsigned long>(message.lParam));
+        }
     }
 
 private:

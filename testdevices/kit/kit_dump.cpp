@@ -48,34 +48,6 @@ const char *RequestName(DWORD code)
     }
 }
 
-const char *MessageName(UINT message)
-{
-    switch (message) {
-    case WM_CAP_DRIVER_CONNECT:
-        return "WM_CAP_DRIVER_CONNECT";
-    case WM_CAP_DRIVER_DISCONNECT:
-        return "WM_CAP_DRIVER_DISCONNECT";
-    case WM_CAP_DRIVER_GET_CAPS:
-        return "WM_CAP_DRIVER_GET_CAPS";
-    case WM_CAP_EDIT_COPY:
-        return "WM_CAP_EDIT_COPY";
-    case WM_CAP_GET_VIDEOFORMAT:
-        return "WM_CAP_GET_VIDEOFORMAT";
-    case WM_CAP_SET_VIDEOFORMAT:
-        return "WM_CAP_SET_VIDEOFORMAT";
-    case WM_CAP_SET_PREVIEW:
-        return "WM_CAP_SET_PREVIEW";
-    case WM_CAP_SET_OVERLAY:
-        return "WM_CAP_SET_OVERLAY";
-    case WM_CAP_SET_PREVIEWRATE:
-        return "WM_CAP_SET_PREVIEWRATE";
-    case WM_CAP_GRAB_FRAME:
-        return "WM_CAP_GRAB_FRAME";
-    default:
-        return nullptr;
-    }
-}
-
 const char *const kFaultNames[OneShotFaults::KINDS] = {
     "BOARD_OPEN",      "BOARD_GET_BLOCK", "BOARD_COMMAND",    "BOARD_LAST_STATUS", "BOARD_VIDEO_SIZES",
     "CAPTURE_WINDOW",  "CAPTURE_CONNECT", "CAPTURE_GET_CAPS", "CAPTURE_FORMAT",    "CAPTURE_OVERLAY",
@@ -123,7 +95,7 @@ std::string Dump()
 
     const CaptureModel &capture = TheCapture();
     for (const CaptureMessageRecord &message : capture.messages) {
-        const char *name = MessageName(message.message);
+        const char *name = RtdCaptureMessageName(message.message);
         char unnamed[32];
         if (!name) {
             std::snprintf(unnamed, sizeof unnamed, "message 0x%04X", message.message);
@@ -163,4 +135,32 @@ RTD_RESULT RTD_CALL RtdDumpRecords(char *text, int size, int *needed)
     if (size < *needed) return RTD_ERR_BUFFER_TOO_SMALL;
     std::memcpy(text, dump.c_str(), dump.size() + 1);
     return RTD_OK;
+}
+
+const char *RTD_CALL RtdCaptureMessageName(UINT message)
+{
+    switch (message) {
+    case WM_CAP_DRIVER_CONNECT:
+        return "WM_CAP_DRIVER_CONNECT";
+    case WM_CAP_DRIVER_DISCONNECT:
+        return "WM_CAP_DRIVER_DISCONNECT";
+    case WM_CAP_DRIVER_GET_CAPS:
+        return "WM_CAP_DRIVER_GET_CAPS";
+    case WM_CAP_EDIT_COPY:
+        return "WM_CAP_EDIT_COPY";
+    case WM_CAP_GET_VIDEOFORMAT:
+        return "WM_CAP_GET_VIDEOFORMAT";
+    case WM_CAP_SET_VIDEOFORMAT:
+        return "WM_CAP_SET_VIDEOFORMAT";
+    case WM_CAP_SET_PREVIEW:
+        return "WM_CAP_SET_PREVIEW";
+    case WM_CAP_SET_OVERLAY:
+        return "WM_CAP_SET_OVERLAY";
+    case WM_CAP_SET_PREVIEWRATE:
+        return "WM_CAP_SET_PREVIEWRATE";
+    case WM_CAP_GRAB_FRAME:
+        return "WM_CAP_GRAB_FRAME";
+    default:
+        return nullptr;
+    }
 }
