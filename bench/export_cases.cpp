@@ -423,6 +423,31 @@ void ResyncVideo()
     if (!g.palette) g.palette = KeyPalette();
 }
 
+// The bring-up's first steps on either route: a new parent window and
+// palette, and the two format overrides looked up and not found.
+void NewVideoWindow()
+{
+    IsWindow(g.hostWindow);
+    g.parentWindow =
+        CreateWindowExA(0, "TAMBRILClass", "RIVUDAZU Main Video Window", WS_CHILD | WS_DISABLED | WS_CLIPSIBLINGS, 0, 0,
+                        kWidth, kHeight, g.hostWindow, nullptr, g.lib.module, nullptr);
+    ShowWindow(g.parentWindow, SW_HIDE);
+    UpdateWindow(g.parentWindow);
+    g.palette = KeyPalette();
+
+    AbsentOverride("Looking for biCompression Format Registry Key", "Found biCompression Format Registry Key",
+                   "biCompression", "No biCompression Format Entry!\n", "   -- using default (no Compression Format");
+    AbsentOverride("Looking for biBitCount Registry Key", "Found biBitCount Registry Key", "biBitCount",
+                   "No biBitCount Entry!\n", "   -- using default (no Compression Bit Count");
+}
+
+// The bring-up's last step: the capture window, then the parent, shown.
+void ShowBothWindows()
+{
+    SetWindowPos(g.captureWindow, HWND_BOTTOM, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+    SetWindowPos(g.parentWindow, HWND_BOTTOM, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+}
+
 FLOOR_BODY void FloorDriver()
 {
     Capture(WM_CAP_DRIVER_DISCONNECT);
@@ -440,18 +465,7 @@ FLOOR_BODY void FloorTeardownBringUp()
     DeleteObject(g.palette);
 
     // Bring-up: a new parent window and palette, the configuration, the board device.
-    IsWindow(g.hostWindow);
-    g.parentWindow =
-        CreateWindowExA(0, "TAMBRILClass", "RIVUDAZU Main Video Window", WS_CHILD | WS_DISABLED | WS_CLIPSIBLINGS, 0, 0,
-                        kWidth, kHeight, g.hostWindow, nullptr, g.lib.module, nullptr);
-    ShowWindow(g.parentWindow, SW_HIDE);
-    UpdateWindow(g.parentWindow);
-    g.palette = KeyPalette();
-
-    AbsentOverride("Looking for biCompression Format Registry Key", "Found biCompression Format Registry Key",
-                   "biCompression", "No biCompression Format Entry!\n", "   -- using default (no Compression Format");
-    AbsentOverride("Looking for biBitCount Registry Key", "Found biBitCount Registry Key", "biBitCount",
-                   "No biBitCount Entry!\n", "   -- using default (no Compression Bit Count");
+    NewVideoWindow();
     Trace("Looking for TV Control DLL Registry Key\n");
     HKEY key = nullptr;
     RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvak\\Vendalore\\TVControl", 0, KEY_QUERY_VALUE, &key);
@@ -473,8 +487,7 @@ FLOOR_BODY void FloorTeardownBringUp()
     // The board's status, then both windows shown.
     DWORD status = 0;
     DeviceIoControl(g.board, IOCTL_BOARD_LAST_STATUS, nullptr, 0, &status, sizeof status, &returned, nullptr);
-    SetWindowPos(g.captureWindow, HWND_BOTTOM, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
-    SetWindowPos(g.parentWindow, HWND_BOTTOM, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+    ShowBothWindows();
 }
 
 // The guard's own cost: a capture message with and without the window test.
@@ -551,18 +564,7 @@ FLOOR_BODY void FloorPluginTeardownBringUp()
     DeleteObject(g.palette);
 
     // Bring-up: a new parent window and palette, the configuration, the plug-in.
-    IsWindow(g.hostWindow);
-    g.parentWindow =
-        CreateWindowExA(0, "TAMBRILClass", "RIVUDAZU Main Video Window", WS_CHILD | WS_DISABLED | WS_CLIPSIBLINGS, 0, 0,
-                        kWidth, kHeight, g.hostWindow, nullptr, g.lib.module, nullptr);
-    ShowWindow(g.parentWindow, SW_HIDE);
-    UpdateWindow(g.parentWindow);
-    g.palette = KeyPalette();
-
-    AbsentOverride("Looking for biCompression Format Registry Key", "Found biCompression Format Registry Key",
-                   "biCompression", "No biCompression Format Entry!\n", "   -- using default (no Compression Format");
-    AbsentOverride("Looking for biBitCount Registry Key", "Found biBitCount Registry Key", "biBitCount",
-                   "No biBitCount Entry!\n", "   -- using default (no Compression Bit Count");
+    NewVideoWindow();
     LoadPlugin();
 
     // Muted around the connect; the source, the channel and the hue.
@@ -577,8 +579,7 @@ FLOOR_BODY void FloorPluginTeardownBringUp()
     g.setTVParam(TVPARAM_HUE, 128);
 
     // Both windows shown.
-    SetWindowPos(g.captureWindow, HWND_BOTTOM, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
-    SetWindowPos(g.parentWindow, HWND_BOTTOM, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+    ShowBothWindows();
 }
 
 std::vector<ExportCase> BoardCases()
