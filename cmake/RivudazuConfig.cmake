@@ -11,37 +11,28 @@
 # plug-ins (Rivudazu_TESTDEVICES_RUNTIME lists all of them) beside it.
 get_filename_component(_rivudazu_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
-if(NOT DEFINED RIVUDAZU_IMPORT_LIBRARY)
-  if(MSVC)
-    set(RIVUDAZU_IMPORT_LIBRARY "${_rivudazu_root}/lib/Rivudazu.lib")
-  else()
-    set(RIVUDAZU_IMPORT_LIBRARY "${_rivudazu_root}/lib/libRivudazu.dll.a")
+# One DLL of the kit as an imported target, linked through the import
+# library named by LIBRARY_VARIABLE: by default the MinGW one with GNU
+# toolchains and the .lib with MSVC.
+macro(_rivudazu_import_dll target name library_variable)
+  if(NOT DEFINED ${library_variable})
+    if(MSVC)
+      set(${library_variable} "${_rivudazu_root}/lib/${name}.lib")
+    else()
+      set(${library_variable} "${_rivudazu_root}/lib/lib${name}.dll.a")
+    endif()
   endif()
-endif()
-
-if(NOT TARGET Rivudazu::Rivudazu)
-  add_library(Rivudazu::Rivudazu SHARED IMPORTED)
-  set_target_properties(Rivudazu::Rivudazu PROPERTIES
-    IMPORTED_LOCATION "${_rivudazu_root}/bin/Rivudazu.dll"
-    IMPORTED_IMPLIB "${RIVUDAZU_IMPORT_LIBRARY}"
-    INTERFACE_INCLUDE_DIRECTORIES "${_rivudazu_root}/include")
-endif()
-
-if(NOT DEFINED RIVUDAZU_TESTDEVICES_IMPORT_LIBRARY)
-  if(MSVC)
-    set(RIVUDAZU_TESTDEVICES_IMPORT_LIBRARY "${_rivudazu_root}/lib/RivudazuTestDevices.lib")
-  else()
-    set(RIVUDAZU_TESTDEVICES_IMPORT_LIBRARY "${_rivudazu_root}/lib/libRivudazuTestDevices.dll.a")
+  if(NOT TARGET ${target})
+    add_library(${target} SHARED IMPORTED)
+    set_target_properties(${target} PROPERTIES
+      IMPORTED_LOCATION "${_rivudazu_root}/bin/${name}.dll"
+      IMPORTED_IMPLIB "${${library_variable}}"
+      INTERFACE_INCLUDE_DIRECTORIES "${_rivudazu_root}/include")
   endif()
-endif()
+endmacro()
 
-if(NOT TARGET Rivudazu::TestDevices)
-  add_library(Rivudazu::TestDevices SHARED IMPORTED)
-  set_target_properties(Rivudazu::TestDevices PROPERTIES
-    IMPORTED_LOCATION "${_rivudazu_root}/bin/RivudazuTestDevices.dll"
-    IMPORTED_IMPLIB "${RIVUDAZU_TESTDEVICES_IMPORT_LIBRARY}"
-    INTERFACE_INCLUDE_DIRECTORIES "${_rivudazu_root}/include")
-endif()
+_rivudazu_import_dll(Rivudazu::Rivudazu Rivudazu RIVUDAZU_IMPORT_LIBRARY)
+_rivudazu_import_dll(Rivudazu::TestDevices RivudazuTestDevices RIVUDAZU_TESTDEVICES_IMPORT_LIBRARY)
 
 set(Rivudazu_FOUND TRUE)
 set(Rivudazu_DLL "${_rivudazu_root}/bin/Rivudazu.dll")
