@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -43,6 +44,15 @@ BITMAPINFOHEADER FormatHeader(const CaptureDriverSlot &slot)
 }
 
 int Flag(bool value) { return value ? 1 : 0; }
+
+// Puts a command id into a knob's set of ids, or takes it out.
+void Include(std::set<int> &ids, int commandId, bool included)
+{
+    if (included)
+        ids.insert(commandId);
+    else
+        ids.erase(commandId);
+}
 
 }  // namespace
 
@@ -111,10 +121,7 @@ static_assert(RTD_LAST_STATUS_BLOCK == static_cast<int>(BoardModel::LastStatus::
 RTD_RESULT RTD_CALL RtdBoardCommandFails(int commandId, int fails)
 {
     if (!KnownCommand(commandId)) return RTD_ERR_OUT_OF_RANGE;
-    if (fails)
-        TheBoard().failCommand.insert(commandId);
-    else
-        TheBoard().failCommand.erase(commandId);
+    Include(TheBoard().failCommand, commandId, fails != 0);
     return RTD_OK;
 }
 
@@ -128,10 +135,7 @@ RTD_RESULT RTD_CALL RtdBoardCommandStatus(int commandId, DWORD status)
 RTD_RESULT RTD_CALL RtdBoardCommandKeepsStatus(int commandId, int keep)
 {
     if (!KnownCommand(commandId)) return RTD_ERR_OUT_OF_RANGE;
-    if (keep)
-        TheBoard().keepStatus.insert(commandId);
-    else
-        TheBoard().keepStatus.erase(commandId);
+    Include(TheBoard().keepStatus, commandId, keep != 0);
     return RTD_OK;
 }
 
