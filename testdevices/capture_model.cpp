@@ -108,6 +108,15 @@ std::vector<BYTE> CaptureModel::MakeFormat(LONG width, LONG height, WORD bits, s
     return format;
 }
 
+BITMAPINFOHEADER CaptureModel::HeaderOf(const std::vector<BYTE> &format)
+{
+    BITMAPINFOHEADER header;
+    std::memset(&header, 0, sizeof(header));
+    // An empty block has no data to copy from (memcpy wants an address even for 0 bytes).
+    if (!format.empty()) std::memcpy(&header, format.data(), std::min(format.size(), sizeof(header)));
+    return header;
+}
+
 void CaptureModel::AddDriver(int index, const std::string &name, LONG width, LONG height, WORD bits)
 {
     if (index < 0 || index >= SLOTS) return;
@@ -338,9 +347,7 @@ LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPA
             const BYTE *bytes = reinterpret_cast<const BYTE *>(lParam);
             block.assign(bytes, bytes + wParam);
         }
-        BITMAPINFOHEADER header;
-        std::memset(&header, 0, sizeof(header));
-        if (!block.empty()) std::memcpy(&header, block.data(), std::min(block.size(), sizeof(header)));
+        const BITMAPINFOHEADER header = HeaderOf(block);
         formatsReceived.push_back(header);
         formatBlocksReceived.push_back(block);
         if (TheFaults().Take(FaultKind::CaptureFormat) || slot.setFormatRefused ||
@@ -375,10 +382,8 @@ LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPA
 
 BOOL CaptureModel::CopyFrameToClipboard(HWND owner, const CaptureDriverSlot &slot)
 {
-    BITMAPINFOHEADER header;
-    std::memset(&header, 0, sizeof(header));
     // A driver scripted with no format at all copies a zeroed header.
-    if (!slot.format.empty()) std::memcpy(&header, slot.format.data(), std::min(slot.format.size(), sizeof(header)));
+    BITMAPINFOHEADER header = HeaderOf(slot.format);
     header.biSize = sizeof(header);
     // The frame is the pattern at the format's size.
     const int64_t width = header.biWidth;

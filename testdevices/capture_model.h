@@ -121,6 +121,9 @@ public:
     // FORMAT_EXTRA_BYTES driver bytes 0xD0, 0xD1, ...
     void AddDriver(int index, const std::string &name, LONG width = 320, LONG height = 240, WORD bits = 16);
     static std::vector<BYTE> MakeFormat(LONG width, LONG height, WORD bits, size_t extraBytes = FORMAT_EXTRA_BYTES);
+    // The header at the start of a format block; the bytes a short block
+    // lacks read as zero.
+    static BITMAPINFOHEADER HeaderOf(const std::vector<BYTE> &format);
 
     // --- reading back
     std::vector<UINT> MessageIds() const;

@@ -34,15 +34,6 @@ void NameTo(char (&out)[RTD_NAME_SIZE], const std::string &name)
     std::memcpy(out, name.data(), count);
 }
 
-// The header at the start of a slot's format (zeroed when it is shorter).
-BITMAPINFOHEADER FormatHeader(const CaptureDriverSlot &slot)
-{
-    BITMAPINFOHEADER header;
-    std::memset(&header, 0, sizeof(header));
-    if (slot.format.size() >= sizeof(header)) std::memcpy(&header, slot.format.data(), sizeof(header));
-    return header;
-}
-
 int Flag(bool value) { return value ? 1 : 0; }
 
 // Puts a command id into a knob's set of ids, or takes it out.
@@ -171,7 +162,7 @@ RTD_RESULT RTD_CALL RtdGetCaptureSlot(int slot, RTD_CAPTURE_SLOT *out)
     copy.previewRateRefused = Flag(from.previewRateRefused);
     copy.grabFails = Flag(from.grabFails);
     copy.copyFails = Flag(from.copyFails);
-    const BITMAPINFOHEADER header = FormatHeader(from);
+    const BITMAPINFOHEADER header = CaptureModel::HeaderOf(from.format);
     copy.width = header.biWidth;
     copy.height = header.biHeight;
     copy.bitCount = header.biBitCount;
@@ -200,7 +191,7 @@ RTD_RESULT RTD_CALL RtdSetCaptureSlot(int slot, const RTD_CAPTURE_SLOT *in)
     to.grabFails = in->grabFails != 0;
     to.copyFails = in->copyFails != 0;
     // A format the library set stays until the script asks for another size.
-    const BITMAPINFOHEADER header = FormatHeader(to);
+    const BITMAPINFOHEADER header = CaptureModel::HeaderOf(to.format);
     if (header.biWidth != in->width || header.biHeight != in->height || header.biBitCount != in->bitCount)
         to.format = CaptureModel::MakeFormat(in->width, in->height, in->bitCount);
     return RTD_OK;
