@@ -56,5 +56,5 @@ foreach(part install_misuse example)
   add_test(NAME kit_host_${part}
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-kit-hosts.sh ${CMAKE_BINARY_DIR} ${part})
   set_tests_properties(kit_host_${part} PROPERTIES
-    ENVIRONMENT "RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix" SKIP_RETURN_CODE 77 TIMEOUT 300)
+    ENVIRONMENT "RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix" TIMEOUT 300)
 endforeach()

@@ -6,9 +6,7 @@
 - a 32-bit x86 image;
 - the export table holds exactly the names the definition exports, by plain
   name (no decorated twins, no C++ or runtime symbols);
-- the definition exports exactly the header's functions, but for those it
-  lists as "; PENDING Name" (functions whose implementation has not landed
-  yet), which are named in the output;
+- the definition exports exactly the header's functions;
 - the import table names only DLLs that every Windows has: the C and C++
   runtime of the compiler are linked in, not imported.
 """
@@ -20,21 +18,18 @@ import pefile
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "msvcrt.dll"}
 HEADER_FUNCTION = re.compile(r"^RTD_API\s[^;(]*\bRTD_CALL\s+(\w+)\s*\(", re.MULTILINE)
 DEF_EXPORT = re.compile(r"^\s*(\w+)\s*(?:;.*)?$")
-DEF_PENDING = re.compile(r"^\s*;\s*PENDING\s+(\w+)\s*$")
 
 
 def read_def(def_path):
-    """(exported names, pending names) of the definition, in their order."""
-    exported, pending, in_exports = [], [], False
+    """The names the definition exports, in their order."""
+    exported, in_exports = [], False
     with open(def_path) as lines:
         for line in lines:
             if line.strip() == "EXPORTS":
                 in_exports = True
-            elif DEF_PENDING.match(line):
-                pending.append(DEF_PENDING.match(line).group(1))
             elif in_exports and DEF_EXPORT.match(line):
                 exported.append(DEF_EXPORT.match(line).group(1))
-    return exported, pending
+    return exported
 
 
 def main(dll_path, def_path, header_path):
@@ -45,14 +40,14 @@ def main(dll_path, def_path, header_path):
         status = 1
         print("check-testdevices-dll: " + text)
 
-    exported, pending = read_def(def_path)
+    exported = read_def(def_path)
     with open(header_path) as header:
         functions = HEADER_FUNCTION.findall(header.read())
-    for name in sorted({n for n in exported + pending if (exported + pending).count(n) > 1}):
+    for name in sorted({n for n in exported if exported.count(n) > 1}):
         fail("%s listed twice in the definition" % name)
-    for name in sorted(set(functions) - set(exported) - set(pending)):
-        fail("the header's %s is neither exported nor pending in the definition" % name)
-    for name in sorted(set(exported + pending) - set(functions)):
+    for name in sorted(set(functions) - set(exported)):
+        fail("the header's %s is not exported by the definition" % name)
+    for name in sorted(set(exported) - set(functions)):
         fail("the definition lists %s, which the header does not declare" % name)
 
     pe = pefile.PE(dll_path)
@@ -70,9 +65,6 @@ def main(dll_path, def_path, header_path):
     if status == 0:
         print("check-testdevices-dll: %d exports by name, the header's functions; imports %s"
               % (len(built), ", ".join(imports)))
-        if pending:
-            print("check-testdevices-dll: %d of the header's functions not in the DLL yet: %s"
-                  % (len(pending), " ".join(pending)))
     return status
 
 

@@ -10,8 +10,6 @@
 # example: examples/host_test of the installed SDK, through its CMake package,
 #   run on a machine without the library's keys and on one with its values
 #   there (of other types than the kit writes).
-#   Skipped (77) while the kit DLL does not export a function the example
-#   calls (the "; PENDING" lines of testdevices/kit/RivudazuTestDevices.def).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
@@ -34,14 +32,6 @@ install_misuse)
     WINEPATH="$bin" "$root/scripts/wine-run.sh" ./kit_install_misuse.exe
     ;;
 example)
-    missing=
-    for name in $(sed -n 's/^; PENDING \([A-Za-z]*\)$/\1/p' "$root/testdevices/kit/RivudazuTestDevices.def"); do
-        grep -qw "$name" "$root/examples/host_test/host_test.c" && missing="$missing $name"
-    done
-    if [ -n "$missing" ]; then
-        echo "skipped: the example calls functions that are not in RivudazuTestDevices.dll yet:$missing"
-        exit 77
-    fi
     cmake -S "$kit/examples/host_test" -B "$work/host_test" -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DRivudazu_DIR="$kit/cmake" -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" \
         >/dev/null
