@@ -6,7 +6,7 @@
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
 #include "testdevices/plugin_model.h"
-#include "tests/support/host.h"
+#include "harness/host.h"
 #include "tuner/board_driver.h"
 #include "tuner/tv_plugin.h"
 

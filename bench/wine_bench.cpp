@@ -9,7 +9,7 @@
 #include "bench/ratio_table.h"
 
 #include "testdevices/windows/load_notification.h"
-#include "tests/support/host.h"
+#include "harness/host.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -34,7 +34,7 @@ add_library(testdevices STATIC ${TESTDEVICE_SOURCES} ${TESTDEVICE_SIM_SOURCES})
 target_include_directories(testdevices PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 target_link_libraries(testdevices PUBLIC sim)
 
-# The host harness (tests/support): what the suite, the demo host and the
+# The host harness (harness/): what the suite, the demo host and the
 # session fuzzer do as a host; its list of exports comes from the export definition.
 set(HARNESS_EXPORTS ${CMAKE_BINARY_DIR}/generated/harness_exports.h)
 add_custom_command(OUTPUT ${HARNESS_EXPORTS}
@@ -54,9 +54,9 @@ target_link_libraries(testdevices_kit PUBLIC testdevices)
 
 # The sim's own tests and the kit's run in the same suite.
 set(SIM_TEST_SOURCES
-  ${CMAKE_SOURCE_DIR}/tests/sim/test_sim_system.cpp
-  ${CMAKE_SOURCE_DIR}/tests/sim/test_sim_windows.cpp)
-set(KIT_TEST_SOURCES ${CMAKE_SOURCE_DIR}/tests/kit/test_kit_install.cpp)
+  ${CMAKE_SOURCE_DIR}/sim/tests/test_sim_system.cpp
+  ${CMAKE_SOURCE_DIR}/sim/tests/test_sim_windows.cpp)
+set(KIT_TEST_SOURCES ${CMAKE_SOURCE_DIR}/testdevices/kit/tests/test_kit_install.cpp)
 add_executable(rivudazu_tests ${TEST_SOURCES} ${SIM_TEST_SOURCES} ${KIT_TEST_SOURCES})
 target_link_libraries(rivudazu_tests PRIVATE host_harness testdevices_kit GTest::gtest GTest::gtest_main)
 add_test(NAME sim_suite COMMAND rivudazu_tests --gtest_color=no)
@@ -75,8 +75,8 @@ set(DEMO_SOURCES
 add_executable(demo_host ${DEMO_SOURCES})
 target_link_libraries(demo_host PRIVATE host_harness testdevices_kit PNG::PNG)
 
-# --- a small library file that the sim's own tests load (tests/sim)
-add_library(sim_test_module MODULE ${CMAKE_SOURCE_DIR}/tests/sim/module/sim_test_module.cpp)
+# --- a small library file that the sim's own tests load (sim/tests)
+add_library(sim_test_module MODULE ${CMAKE_SOURCE_DIR}/sim/tests/module/sim_test_module.cpp)
 set_target_properties(sim_test_module PROPERTIES PREFIX "" SUFFIX ".so")
 target_include_directories(sim_test_module PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(sim_test_module PRIVATE sim)

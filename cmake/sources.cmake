@@ -91,31 +91,32 @@ set(TESTDEVICE_KIT_WIN_BINDING_SOURCES
 
 # --- the host harness of the suite, the demo host and the session fuzzer
 set(HOST_HARNESS_SIM_SOURCES
-  ${SOURCE_ROOT}/tests/support/host_common.cpp
-  ${SOURCE_ROOT}/tests/support/sim/host_sim.cpp)
+  ${SOURCE_ROOT}/harness/host_common.cpp
+  ${SOURCE_ROOT}/harness/sim/host_sim.cpp)
 set(HOST_HARNESS_WIN_SOURCES
-  ${SOURCE_ROOT}/tests/support/host_common.cpp
-  ${SOURCE_ROOT}/tests/support/windows/host_windows.cpp)
+  ${SOURCE_ROOT}/harness/host_common.cpp
+  ${SOURCE_ROOT}/harness/windows/host_windows.cpp)
 
-# --- the suite, one source for both platforms, with its fixture
+# --- the suite, one source for both platforms: the library's tests with
+# their fixture, and beside them the tests that live with what they test
+# (the harness's, the test devices' and the kit's)
 set(TEST_SOURCES
-  ${SOURCE_ROOT}/tests/support/fixture.cpp
+  ${SOURCE_ROOT}/tests/fixture.cpp
   ${SOURCE_ROOT}/tests/test_board_channel.cpp
   ${SOURCE_ROOT}/tests/test_bringup.cpp
   ${SOURCE_ROOT}/tests/test_capture_connection.cpp
   ${SOURCE_ROOT}/tests/test_configuration.cpp
-  ${SOURCE_ROOT}/tests/test_device_picture.cpp
   ${SOURCE_ROOT}/tests/test_display_modes.cpp
   ${SOURCE_ROOT}/tests/test_geometry.cpp
-  ${SOURCE_ROOT}/tests/kit/test_kit_config.cpp
-  ${SOURCE_ROOT}/tests/test_harness.cpp
   ${SOURCE_ROOT}/tests/test_load_trace.cpp
   ${SOURCE_ROOT}/tests/test_picture.cpp
   ${SOURCE_ROOT}/tests/test_plugin_header.cpp
   ${SOURCE_ROOT}/tests/test_sizes.cpp
-  ${SOURCE_ROOT}/tests/test_testdevices_kit.cpp
   ${SOURCE_ROOT}/tests/test_tuner.cpp
   ${SOURCE_ROOT}/tests/test_tv_plugin.cpp
   ${SOURCE_ROOT}/tests/test_video_window.cpp
-  ${SOURCE_ROOT}/tests/test_window_lifetime.cpp)
-
+  ${SOURCE_ROOT}/tests/test_window_lifetime.cpp
+  ${SOURCE_ROOT}/harness/test_harness.cpp
+  ${SOURCE_ROOT}/testdevices/tests/test_device_picture.cpp
+  ${SOURCE_ROOT}/testdevices/kit/tests/test_kit_config.cpp
+  ${SOURCE_ROOT}/testdevices/kit/tests/test_testdevices_kit.cpp)

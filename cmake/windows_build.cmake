@@ -76,7 +76,7 @@ endforeach()
 add_library(testdevices STATIC ${TESTDEVICE_SOURCES} ${TESTDEVICE_WIN_SOURCES})
 target_include_directories(testdevices PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 
-# The host harness (tests/support): what the suite does as a host; its list
+# The host harness (harness/): what the suite does as a host; its list
 # of exports comes from the export definition.
 set(HARNESS_EXPORTS ${CMAKE_BINARY_DIR}/generated/harness_exports.h)
 add_custom_command(OUTPUT ${HARNESS_EXPORTS}

@@ -1,6 +1,6 @@
 // test_board_channel.cpp - what reaches the board driver behind "\\.\KELO_VXD":
 // the open and its checks, the control block, command and status requests.
-#include "tests/support/fixture.h"
+#include "tests/fixture.h"
 #include "tests/tuner_fixture.h"
 
 #include <cstring>

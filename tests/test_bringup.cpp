@@ -1,7 +1,7 @@
 // test_bringup.cpp - InitKeloVideo and DeInitKeloVideo as a host sees them:
 // the walk-throughs on both back ends, the short path, the failure table and
 // the final status check, with nothing of the library left after teardown.
-#include "tests/support/fixture.h"
+#include "tests/fixture.h"
 #include "tests/tuner_fixture.h"
 #include "tests/video_fixture.h"
 

@@ -2,7 +2,7 @@
 // it: the driver search, the connect and the board's status probe, the
 // picture start with its fallbacks, SetKeloVideoDriver, and a capture window
 // that the host ended.
-#include "tests/support/fixture.h"
+#include "tests/fixture.h"
 #include "tests/tuner_fixture.h"
 #include "tests/video_fixture.h"
 

@@ -1,5 +1,5 @@
 // test_configuration.cpp - the capture-format overrides, the capture driver description and the number conversion.
-#include "tests/support/fixture.h"
+#include "tests/fixture.h"
 
 #include <algorithm>
 #include <cstring>

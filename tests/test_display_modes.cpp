@@ -1,7 +1,7 @@
 // test_display_modes.cpp - overlay, preview, the preview rate, turning video
 // off and the frame grab, as a host sees them: what reaches the capture
 // window, what is traced, and whether the video counts as shown.
-#include "tests/support/fixture.h"
+#include "tests/fixture.h"
 #include "tests/video_fixture.h"
 
 #include <functional>

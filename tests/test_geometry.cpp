@@ -1,7 +1,7 @@
 // test_geometry.cpp - the video size and position as a host sees them: the
 // capture format that follows the size (plug-in limit, overrides, image size
 // arithmetic), its failures, and moving and re-applying the rectangle.
-#include "tests/support/fixture.h"
+#include "tests/fixture.h"
 #include "tests/video_fixture.h"
 
 #include <cstring>

@@ -1,5 +1,5 @@
 // test_load_trace.cpp - what a host sees of the library load, the trace switch and the result codes.
-#include "tests/support/fixture.h"
+#include "tests/fixture.h"
 
 #include <algorithm>
 #include <ostream>

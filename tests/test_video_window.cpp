@@ -1,5 +1,5 @@
 // test_video_window.cpp - the video parent window: class, creation, palette, colour key and window procedure.
-#include "tests/support/fixture.h"
+#include "tests/fixture.h"
 
 #include <ostream>
 #include <string>

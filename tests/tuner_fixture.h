@@ -4,7 +4,7 @@
 #ifndef TESTS_TUNER_FIXTURE_H
 #define TESTS_TUNER_FIXTURE_H
 
-#include "tests/support/fixture.h"
+#include "tests/fixture.h"
 #include "testdevices/board_model.h"
 #include "testdevices/plugin_model.h"
 #include "testdevices/test_devices.h"

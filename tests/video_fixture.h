@@ -4,8 +4,8 @@
 #ifndef TESTS_VIDEO_FIXTURE_H
 #define TESTS_VIDEO_FIXTURE_H
 
-#include "tests/support/fixture.h"
-#include "tests/support/host.h"
+#include "tests/fixture.h"
+#include "harness/host.h"
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
 #include "testdevices/plugin_model.h"

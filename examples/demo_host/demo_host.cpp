@@ -9,7 +9,7 @@
 #include "examples/demo_host/host_picture.h"
 #include "examples/demo_host/png_file.h"
 #include "examples/demo_host/session_script.h"
-#include "tests/support/host.h"
+#include "harness/host.h"
 
 #include <rivudazu_testdevices.h>
 

@@ -5,7 +5,7 @@
 #ifndef TESTS_FUZZ_FUZZ_SESSION_H
 #define TESTS_FUZZ_FUZZ_SESSION_H
 
-#include "tests/support/host.h"
+#include "harness/host.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -10,7 +10,7 @@
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
 #include "testdevices/plugin_model.h"
-#include "tests/support/host.h"
+#include "harness/host.h"
 
 #include <sim_control.h>
 

@@ -1,5 +1,5 @@
 // fixture.cpp - the common test fixture: set-up, the end-of-test checks and helpers.
-#include "tests/support/fixture.h"
+#include "tests/fixture.h"
 
 #include <sstream>
 

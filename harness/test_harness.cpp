@@ -1,7 +1,7 @@
 // test_harness.cpp - the harness itself: the library and its exports are
 // found, each test device answers the real platform calls, and the debugger
 // output reaches the test.
-#include "tests/support/fixture.h"
+#include "tests/fixture.h"
 
 #include "common/proc_cast.h"
 #include "tuner/tv_plugin.h"

@@ -4,8 +4,8 @@
 #ifndef TESTS_SUPPORT_FIXTURE_H
 #define TESTS_SUPPORT_FIXTURE_H
 
-#include "tests/support/host.h"
-#include "tests/support/result_expect.h"
+#include "harness/host.h"
+#include "tests/result_expect.h"
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
 #include "testdevices/plugin_model.h"

@@ -1,6 +1,6 @@
 // test_sim_system.cpp - the simulated Windows' system calls: registry, profile files, debug
 // output, formatted text, memory blocks, modules, device files, capture library, faults.
-#include "tests/sim/text_lines.h"
+#include "sim/tests/text_lines.h"
 #include "common/proc_cast.h"
 #include <sim_control.h>
 

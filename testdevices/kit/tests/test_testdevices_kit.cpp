@@ -2,7 +2,7 @@
 // over the models: one-shot faults, the records as the library sent them, the
 // scripts, bad use, and the dump of it all.
 #include "rivudazu_testdevices.h"
-#include "tests/support/fixture.h"
+#include "tests/fixture.h"
 #include "testdevices/one_shot_faults.h"
 #include "testdevices/test_devices.h"
 #include "tuner/tv_plugin.h"

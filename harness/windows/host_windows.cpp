@@ -3,7 +3,7 @@
 // the test devices and its platform calls counted and failed on demand (the
 // test program's own calls too, as on the sim), and the trace read from the
 // debugger output exceptions.
-#include "tests/support/host_internal.h"
+#include "harness/host_internal.h"
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
 #include "testdevices/plugin_model.h"

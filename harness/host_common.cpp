@@ -1,6 +1,6 @@
 // host_common.cpp - the host harness calls that are plain Win32 on both
 // platforms: export lookup, configuration, the host window, messages.
-#include "tests/support/host_internal.h"
+#include "harness/host_internal.h"
 #include "common/proc_cast.h"
 
 #include <cstdio>

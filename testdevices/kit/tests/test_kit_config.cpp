@@ -1,8 +1,8 @@
 // test_kit_config.cpp - RtdConfigure and RtdRestoreConfiguration: what they
 // write, and that the registry comes back exactly as it was, from whatever
 // state it was in.
-#include "tests/support/fixture.h"
-#include "tests/support/result_expect.h"
+#include "tests/fixture.h"
+#include "tests/result_expect.h"
 
 #include <rivudazu_testdevices.h>
 

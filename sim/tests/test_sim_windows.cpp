@@ -1,7 +1,7 @@
 // test_sim_windows.cpp - the simulated Windows' windowing: classes, windows and
 // their tree, z-order, focus, messages and the pump, painting and surfaces,
 // GDI objects, device contexts, palettes, the clipboard, faults and misuses.
-#include "tests/sim/text_lines.h"
+#include "sim/tests/text_lines.h"
 #include <sim_control.h>
 
 #include <gtest/gtest.h>

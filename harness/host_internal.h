@@ -2,7 +2,7 @@
 #ifndef TESTS_SUPPORT_HOST_INTERNAL_H
 #define TESTS_SUPPORT_HOST_INTERNAL_H
 
-#include "tests/support/host.h"
+#include "harness/host.h"
 
 namespace host {
 namespace internal {

@@ -5,7 +5,7 @@ TV viewer) from that kit's bin/, beside the kit's Rivudazu.dll, with the test de
 the printed words, the JSON and the exit codes; bad input must leave the
 registry and "SYSTEM.INI" byte for byte as they were.
 
-    tests/tools/test_rivudazu_ctl.py BUILD_WIN_BIN_DIR [unittest options]
+    tools/tests/test_rivudazu_ctl.py BUILD_WIN_BIN_DIR [unittest options]
 
 Runs in the Wine prefix named by RIVUDAZU_WINEPREFIX (ctest gives it one of
 its own)."""

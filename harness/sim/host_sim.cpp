@@ -1,6 +1,6 @@
 // host_sim.cpp - the host harness on the simulated platform: the library as a
 // library file of the sim, its accounts, faults, surfaces and debug output.
-#include "tests/support/host_internal.h"
+#include "harness/host_internal.h"
 #include "testdevices/capture_model.h"
 #include "testdevices/test_devices.h"
 

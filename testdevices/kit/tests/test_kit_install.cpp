@@ -1,7 +1,7 @@
 // test_kit_install.cpp - RtdInstall on the sim: the results for each point in
 // the library's life.
-#include "tests/support/fixture.h"
-#include "tests/support/result_expect.h"
+#include "tests/fixture.h"
+#include "tests/result_expect.h"
 
 #include <rivudazu_testdevices.h>
 
