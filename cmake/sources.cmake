@@ -69,6 +69,7 @@ set(TESTDEVICE_WIN_SOURCES
 # its C interface over the models, the same on both platforms, and what
 # puts it in front of the loaded library on each
 set(TESTDEVICE_KIT_SOURCES
+  ${SOURCE_ROOT}/testdevices/kit/kit_abi.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_config.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_dump.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_faults.cpp
