@@ -112,6 +112,13 @@ set_tests_properties(demo_host_dump PROPERTIES
   PASS_REGULAR_EXPRESSION "\\[dump\\] RtdDumpRecords\n.*\nstate board-handles=0 board-closes=1 [^\n]* frames-copied=1 "
   FAIL_REGULAR_EXPRESSION "Sanitizer|runtime error|session done: [0-9]+ step\\(s\\), with failures")
 
+# --- the knob and fault tables of TESTING.md and the host guide, made from
+# the kit's tables: the test fails when a table in them differs
+add_executable(knob_doc_tables ${CMAKE_SOURCE_DIR}/testdevices/kit/knob_doc_tables.cpp)
+target_include_directories(knob_doc_tables PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/sim/include)
+add_test(NAME knob_doc_tables COMMAND knob_doc_tables ${CMAKE_SOURCE_DIR}/TESTING.md
+  ${CMAKE_SOURCE_DIR}/docs/testing-without-hardware.md)
+
 # --- the session fuzzer: a hostile host playing seeded sessions (tests/fuzz);
 # the bounded run below is part of the suite
 set(SESSION_FUZZER_DIR ${CMAKE_SOURCE_DIR}/tests/fuzz)

@@ -50,6 +50,7 @@ set(SIM_SOURCES
 set(TESTDEVICE_SOURCES
   ${SOURCE_ROOT}/testdevices/board_model.cpp
   ${SOURCE_ROOT}/testdevices/capture_model.cpp
+  ${SOURCE_ROOT}/testdevices/device_knobs.cpp
   ${SOURCE_ROOT}/testdevices/one_shot_faults.cpp
   ${SOURCE_ROOT}/testdevices/picture_model.cpp
   ${SOURCE_ROOT}/testdevices/plugin_model.cpp

@@ -3,6 +3,8 @@
 // 32-bit ABI, which must never change), and every public value equal to the
 // value the library or the models use for the same thing.
 #include "rivudazu_testdevices.h"
+#include "testdevices/board_model.h"
+#include "tuner/board_driver.h"
 
 #include <cstddef>
 
@@ -89,3 +91,28 @@ static_assert(offsetof(RTD_PICTURE_STATE, saturation) == 20, "RTD_PICTURE_STATE"
 static_assert(offsetof(RTD_PICTURE_STATE, inSync) == 24, "RTD_PICTURE_STATE");
 static_assert(offsetof(RTD_PICTURE_STATE, muted) == 28, "RTD_PICTURE_STATE");
 #endif
+
+// The fault kinds are numbers a test program passes.
+static_assert(RTD_FAULT_BOARD_OPEN == 0 && RTD_FAULT_BOARD_GET_BLOCK == 1 && RTD_FAULT_BOARD_COMMAND == 2 &&
+                  RTD_FAULT_BOARD_LAST_STATUS == 3 && RTD_FAULT_BOARD_VIDEO_SIZES == 4 &&
+                  RTD_FAULT_CAPTURE_WINDOW == 5 && RTD_FAULT_CAPTURE_CONNECT == 6 && RTD_FAULT_CAPTURE_GET_CAPS == 7 &&
+                  RTD_FAULT_CAPTURE_FORMAT == 8 && RTD_FAULT_CAPTURE_OVERLAY == 9 && RTD_FAULT_CAPTURE_PREVIEW == 10 &&
+                  RTD_FAULT_CAPTURE_GRAB == 11 && RTD_FAULT_PLUGIN_SET == 12 && RTD_FAULT_KINDS == 13,
+              "fault kinds");
+
+// The board's command ids and request codes are the library's.
+static_assert(RTD_BOARD_CMD_CHANNEL == BOARD_CMD_CHANNEL && RTD_BOARD_CMD_SOURCE == BOARD_CMD_SOURCE &&
+                  RTD_BOARD_CMD_MUTE == BOARD_CMD_MUTE && RTD_BOARD_CMD_PICTURE == BOARD_CMD_PICTURE &&
+                  RTD_BOARD_CMD_SIGNAL_LOCK == BOARD_CMD_SIGNAL_LOCK,
+              "board command ids");
+static_assert(RTD_BOARD_REQ_LAST_STATUS == IOCTL_BOARD_LAST_STATUS &&
+                  RTD_BOARD_REQ_VIDEO_SIZES == IOCTL_BOARD_VIDEO_SIZES &&
+                  RTD_BOARD_REQ_COMMAND == IOCTL_BOARD_COMMAND && RTD_BOARD_REQ_GET_BLOCK == IOCTL_BOARD_GET_BLOCK,
+              "board request codes");
+
+// The last-status modes are the board model's.
+static_assert(RTD_LAST_STATUS_BLOCK == static_cast<int>(BoardModel::LastStatus::ReportBlockStatus) &&
+                  RTD_LAST_STATUS_ANSWER == static_cast<int>(BoardModel::LastStatus::Answer) &&
+                  RTD_LAST_STATUS_FAIL == static_cast<int>(BoardModel::LastStatus::Fail) &&
+                  RTD_LAST_STATUS_NO_WRITE == static_cast<int>(BoardModel::LastStatus::NoWrite),
+              "last-status modes");
