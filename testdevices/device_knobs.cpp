@@ -49,19 +49,16 @@ const std::string kNoText;
 #define GET_FORMAT_HEIGHT(m, name) static_cast<DWORD>(Header(m).biHeight)
 #define GET_FORMAT_BITS(m, name)   static_cast<DWORD>(Header(m).biBitCount)
 
-#define SET_FLAG(m, name, v)        (m).name = (v) != 0
-#define SET_SYNC(m, name, v)        SetInSync(m, v)
-#define SET_LAST_STATUS(m, name, v) (m).name = static_cast<BoardModel::LastStatus>(v)
-#define SET_STATUS(m, name, v)      (m).name = (v)
-#define SET_MASK(m, name, v)        (m).name = (v)
-#define SET_BYTES(m, name, v)       (m).name = (v)
-#define SET_TEXT(m, name, v)        (void)(v)
-#define SET_FORMAT_WIDTH(m, name, v) \
-    SetFormat(m, static_cast<LONG>(v), Header(m).biHeight, Header(m).biBitCount)
-#define SET_FORMAT_HEIGHT(m, name, v) \
-    SetFormat(m, Header(m).biWidth, static_cast<LONG>(v), Header(m).biBitCount)
-#define SET_FORMAT_BITS(m, name, v) \
-    SetFormat(m, Header(m).biWidth, Header(m).biHeight, static_cast<WORD>(v))
+#define SET_FLAG(m, name, v)          (m).name = (v) != 0
+#define SET_SYNC(m, name, v)          SetInSync(m, v)
+#define SET_LAST_STATUS(m, name, v)   (m).name = static_cast<BoardModel::LastStatus>(v)
+#define SET_STATUS(m, name, v)        (m).name = (v)
+#define SET_MASK(m, name, v)          (m).name = (v)
+#define SET_BYTES(m, name, v)         (m).name = (v)
+#define SET_TEXT(m, name, v)          (void)(v)
+#define SET_FORMAT_WIDTH(m, name, v)  SetFormat(m, static_cast<LONG>(v), Header(m).biHeight, Header(m).biBitCount)
+#define SET_FORMAT_HEIGHT(m, name, v) SetFormat(m, Header(m).biWidth, static_cast<LONG>(v), Header(m).biBitCount)
+#define SET_FORMAT_BITS(m, name, v)   SetFormat(m, Header(m).biWidth, Header(m).biHeight, static_cast<WORD>(v))
 
 // Only a TEXT knob has text; the others read as none and ignore it.
 #define TEXT_OF_FLAG(m, name)          kNoText

@@ -20,7 +20,7 @@ enum class KnobType { FLAG, SYNC, LAST_STATUS, STATUS, MASK, BYTES, TEXT, FORMAT
 // The model's field of each type.  A SYNC knob is kept as the signal-lock
 // command's reply and the FORMAT_ knobs in the slot's format, so they have
 // no field of their own.
-#define TESTDEVICE_FIELD_FLAG(name, value)        bool name = (value) != 0;
+#define TESTDEVICE_FIELD_FLAG(name, value) bool name = (value) != 0;
 #define TESTDEVICE_FIELD_SYNC(name, value)
 #define TESTDEVICE_FIELD_LAST_STATUS(name, value) LastStatus name = static_cast<LastStatus>(value);
 #define TESTDEVICE_FIELD_STATUS(name, value)      DWORD name = value;

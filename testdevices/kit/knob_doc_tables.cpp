@@ -88,13 +88,20 @@ std::string Faults(bool model)
 // The table of that name; false for an unknown name.
 bool Make(const std::string &name, std::string &table)
 {
-    if (name == "board-kit") table = Knobs(kBoardRows, false);
-    else if (name == "board-model") table = Knobs(kBoardRows, true);
-    else if (name == "capture-kit") table = Knobs(kCaptureRows, false);
-    else if (name == "capture-model") table = Knobs(kCaptureRows, true);
-    else if (name == "faults-kit") table = Faults(false);
-    else if (name == "faults-model") table = Faults(true);
-    else return false;
+    if (name == "board-kit")
+        table = Knobs(kBoardRows, false);
+    else if (name == "board-model")
+        table = Knobs(kBoardRows, true);
+    else if (name == "capture-kit")
+        table = Knobs(kCaptureRows, false);
+    else if (name == "capture-model")
+        table = Knobs(kCaptureRows, true);
+    else if (name == "faults-kit")
+        table = Faults(false);
+    else if (name == "faults-model")
+        table = Faults(true);
+    else
+        return false;
     return true;
 }
 
