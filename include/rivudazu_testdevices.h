@@ -100,7 +100,8 @@ RTD_API RTD_RESULT RTD_CALL RtdRestoreConfiguration(void);
 /* Each knob of a device's script is one line of that device's table (below),
  * in the order of the fields of its struct:
  *     X(type, name, default, what it does)
- * A program may expand a table itself, for instance to set knobs by name or
+ * A new knob goes last, so that the older fields keep their offsets.  A
+ * program may expand a table itself, for instance to set knobs by name or
  * print a script.  The type says what the field holds:
  *   FLAG          int: 0 off, any other value on
  *   SYNC          int, a flag: the reply of the signal-lock command

@@ -92,7 +92,7 @@ static_assert(offsetof(RTD_PICTURE_STATE, inSync) == 24, "RTD_PICTURE_STATE");
 static_assert(offsetof(RTD_PICTURE_STATE, muted) == 28, "RTD_PICTURE_STATE");
 #endif
 
-// The fault kinds are numbers a test program passes.
+// The fault kinds are numbers a test program passes: a new kind goes last.
 static_assert(RTD_FAULT_BOARD_OPEN == 0 && RTD_FAULT_BOARD_GET_BLOCK == 1 && RTD_FAULT_BOARD_COMMAND == 2 &&
                   RTD_FAULT_BOARD_LAST_STATUS == 3 && RTD_FAULT_BOARD_VIDEO_SIZES == 4 &&
                   RTD_FAULT_CAPTURE_WINDOW == 5 && RTD_FAULT_CAPTURE_CONNECT == 6 && RTD_FAULT_CAPTURE_GET_CAPS == 7 &&
