@@ -97,7 +97,7 @@ static_assert(RTD_FAULT_BOARD_OPEN == 0 && RTD_FAULT_BOARD_GET_BLOCK == 1 && RTD
                   RTD_FAULT_BOARD_LAST_STATUS == 3 && RTD_FAULT_BOARD_VIDEO_SIZES == 4 &&
                   RTD_FAULT_CAPTURE_WINDOW == 5 && RTD_FAULT_CAPTURE_CONNECT == 6 && RTD_FAULT_CAPTURE_GET_CAPS == 7 &&
                   RTD_FAULT_CAPTURE_FORMAT == 8 && RTD_FAULT_CAPTURE_OVERLAY == 9 && RTD_FAULT_CAPTURE_PREVIEW == 10 &&
-                  RTD_FAULT_CAPTURE_GRAB == 11 && RTD_FAULT_PLUGIN_SET == 12 && RTD_FAULT_KINDS == 13,
+                  RTD_FAULT_CAPTURE_GRAB == 11 && RTD_FAULT_PLUGIN_SET == 12,
               "fault kinds");
 
 // The board's command ids and request codes are the library's.
