@@ -4,7 +4,7 @@
 #include "tests/fixture.h"
 
 #include "common/proc_cast.h"
-#include "tuner/tv_plugin.h"
+#include "tuner/plugin_protocol.h"
 
 #include <gtest/gtest-spi.h>
 
