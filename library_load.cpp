@@ -1,4 +1,6 @@
-// library_load.cpp - the load entry: module instance, plug-in decision, window class.
+// library_load.cpp - the load entry: module instance, plug-in decision, window
+// class.  The top of the library: it registers the video window class, so it
+// may use every layer, and no layer uses it.
 #include "core/config_store.h"
 #include "core/trace.h"
 #include "core/video_state.h"
