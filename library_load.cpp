@@ -25,6 +25,10 @@ void DecideNativeBoard()
 
 }  // namespace
 
+// The platform finds the entry point by its name alone, and no header of
+// the platform's that the library includes declares it.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
+
 // The platform's entry point of the library.  On process attach, 0 fails the
 // load (the window class could not be registered); every other reason is
 // answered with 1 and nothing is done: unloading releases nothing, that is
