@@ -12,8 +12,6 @@
 
 namespace {
 
-typedef LONG(__cdecl *SetTVParamCall)(LONG id, LONG value);
-
 class HarnessTest : public HostTest {};
 
 TEST_F(HarnessTest, LibraryLoadsWithAllDecoratedExportsAndTracesFromLoad)
@@ -189,7 +187,7 @@ TEST_P(HarnessPluginTest, PluginRecordsCdeclCallsThroughItsExports)
     EXPECT_TRUE(plugin.Loaded(name));
     EXPECT_TRUE(plugin.AnyLoaded());
 
-    SetTVParamCall setTVParam = ProcCast<SetTVParamCall>(GetProcAddress(module, "SetTVParam"));
+    SetTVParamProc setTVParam = ProcCast<SetTVParamProc>(GetProcAddress(module, "SetTVParam"));
     EXPECT_EQ(setTVParam != nullptr, param.hasSet);
     EXPECT_EQ(GetProcAddress(module, "GetTVParam") != nullptr, param.hasOthers);
     EXPECT_EQ(GetProcAddress(module, "GetTVErrString") != nullptr, param.hasOthers);
