@@ -9,7 +9,7 @@
 
 #include "core/platform.h"
 #include "testdevices/device_knobs.h"
-#include "tuner/board_driver.h"
+#include "tuner/board_protocol.h"
 
 #include <map>
 #include <set>

@@ -4,7 +4,7 @@
 // value the library or the models use for the same thing.
 #include "rivudazu_testdevices.h"
 #include "testdevices/board_model.h"
-#include "tuner/board_driver.h"
+#include "tuner/board_protocol.h"
 
 #include <cstddef>
 
