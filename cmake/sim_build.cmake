@@ -127,6 +127,7 @@ add_test(NAME knob_doc_tables COMMAND knob_doc_tables ${CMAKE_SOURCE_DIR}/TESTIN
 set(SESSION_FUZZER_DIR ${CMAKE_SOURCE_DIR}/tests/fuzz)
 set(SESSION_FUZZER_SOURCES
   ${SESSION_FUZZER_DIR}/session_fuzzer.cpp
+  ${SESSION_FUZZER_DIR}/session_platform_sim.cpp
   ${SESSION_FUZZER_DIR}/session_results.cpp
   ${SESSION_FUZZER_DIR}/session_runner.cpp
   ${SESSION_FUZZER_DIR}/session_steps.cpp)

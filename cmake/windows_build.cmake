@@ -108,3 +108,4 @@ add_test(NAME export_table
 # Each build tree runs Wine in a prefix of its own, so that two builds' suites
 # never share a registry or a "SYSTEM.INI".
 set_tests_properties(wine_suite PROPERTIES ENVIRONMENT "RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+include(${CMAKE_SOURCE_DIR}/cmake/windows_session_fuzzer.cmake)

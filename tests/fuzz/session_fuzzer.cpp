@@ -1,6 +1,7 @@
 // session_fuzzer.cpp - a seeded, deterministic session fuzzer: each seed
-// plays host sessions against the library on the simulated platform (see
-// session_runner.cpp for the checks).  A failing seed prints the command that
+// plays host sessions against the library, on the simulated platform or the
+// real DLL under Windows (see session_runner.cpp and session_platform.h for
+// the checks).  A failing seed prints the command that
 // replays it and the shortest sub-list of the failing session's steps that
 // still fails the same check.
 //
@@ -8,6 +9,7 @@
 //
 // Runs seeds N .. N+COUNT-1, K steps each (sessions one after another, each
 // on a fresh machine), and exits with 1 when any session failed.
+#include "tests/fuzz/session_platform.h"
 #include "tests/fuzz/session_runner.h"
 #include "tests/fuzz/session_steps.h"
 
@@ -17,8 +19,6 @@
 #define SESSION_FUZZER_DEATH_CALLBACK 1
 #endif
 #endif
-
-#include <sim_control.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -106,7 +106,9 @@ struct Totals {
     size_t sessions = 0;
     size_t steps = 0;
     size_t failures = 0;
-    std::map<std::string, size_t> byCheck;  // failures by the check that found them
+    std::map<std::string, size_t> byCheck;   // failures by the check that found them
+    std::map<std::string, size_t> notTaken;  // steps this platform could not take
+    size_t stepsNotTaken = 0;
 };
 
 void ReportFailure(const fuzz::Session &session, const fuzz::Failure &failure, unsigned long long seed, size_t number,
@@ -150,6 +152,10 @@ void RunSeed(unsigned long long seed, const Options &options, Totals &totals)
         fuzz::Failure failure = fuzz::RunSession(session, options.narrate);
         ++totals.sessions;
         totals.steps += session.size();
+        for (const auto &kind : failure.notTaken) {
+            totals.notTaken[kind.first] += kind.second;
+            totals.stepsNotTaken += kind.second;
+        }
         if (failure.failed) ReportFailure(session, failure, seed, number, firstStep, options, totals);
     }
 }
@@ -200,13 +206,15 @@ int main(int argc, char **argv)
     __sanitizer_set_death_callback(OnSanitizerDeath);
 #endif
 
-    // One mapping of the library for the whole run: each load still starts
-    // from fresh statics, without the cost of mapping the file anew.
-    sim::KeepLibraryFileMapped("Rivudazu.dll");
+    fuzz::platform::StartRun();
     Totals totals;
     for (unsigned long long n = 0; n < options.seeds; ++n) RunSeed(options.seed + n, options, totals);
-    std::printf("session_fuzzer: seeds %llu..%llu, %zu step(s), %zu session(s), %zu failure(s)\n", options.seed,
-                options.seed + options.seeds - 1, totals.steps, totals.sessions, totals.failures);
+    std::printf(
+        "session_fuzzer: seeds %llu..%llu, %zu step(s), %zu session(s), %zu failure(s), on %s, %zu step(s) "
+        "not taken there\n",
+        options.seed, options.seed + options.seeds - 1, totals.steps, totals.sessions, totals.failures,
+        fuzz::platform::Name(), totals.stepsNotTaken);
+    for (const auto &kind : totals.notTaken) std::printf("  %zu not taken: %s\n", kind.second, kind.first.c_str());
     for (const auto &check : totals.byCheck) std::printf("  %zu found by [%s]\n", check.second, check.first.c_str());
     return totals.failures ? 1 : 0;
 }

@@ -1,18 +1,18 @@
 // session_runner.cpp - a hostile host: runs a session's steps against the
-// library on the simulated platform, with the platform's faults armed around
-// each step, and checks after every step what a host can see: documented
-// results, no object held beyond a call, no misuse, handles that are alive,
-// nothing left after a teardown or an unload.
+// library (on the sim, or the real DLL under Windows), with the platform's
+// faults armed around each step, and checks after every step what a host can
+// see: documented results, no object held beyond a call, no misuse, handles
+// that are alive, nothing left after a teardown or an unload (what each
+// platform can count: session_platform.h).
 #include "tests/fuzz/session_runner.h"
 #include "tests/fuzz/fuzz_random.h"
+#include "tests/fuzz/session_platform.h"
 #include "tests/fuzz/session_results.h"
 
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
 #include "testdevices/plugin_model.h"
 #include "harness/host.h"
-
-#include <sim_control.h>
 
 #include <cctype>
 #include <cmath>
@@ -32,21 +32,19 @@ const DWORD kHighestChannel = 0xFFFFu;
 // A geometric draw of "calls until the next failure" stops here.
 const int kLongestFaultSkip = 100000;
 
-std::string Describe(const sim::Accounts &a)
-{
-    std::ostringstream text;
-    text << "windows " << a.windows << ", classes " << a.classes << ", GDI objects " << a.gdiObjects << ", DCs "
-         << a.deviceContexts << ", local blocks " << a.localBlocks << ", global blocks " << a.globalBlocks
-         << ", global locks " << a.globalLocks << ", registry keys " << a.registryKeys << ", device handles "
-         << a.deviceHandles << ", modules " << a.modules;
-    return text.str();
-}
-
 std::string HandleText(HWND window)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%p", static_cast<void *>(window));
     return text;
+}
+
+// Steps a platform cannot take are counted by what they would have done.
+std::string NotTakenKind(const Step &step)
+{
+    if (step.kind == StepKind::FaultRate || step.kind == StepKind::FaultNext)
+        return std::string("a fault of ") + FaultCalls()[step.which];
+    return Describe(step);
 }
 
 void EmptyTheClipboard()
@@ -126,7 +124,7 @@ void SessionRun::Fail(const std::string &kind, const std::string &message)
 
 Failure SessionRun::Run(const Session &session)
 {
-    host::ResetMachine();
+    platform::ResetMachine();
     // Traced by default, so that the bounded formatting runs; a step may
     // switch it off again before the load.
     host::SetIniValue("ReruZuv", "dddebug", "1");
@@ -135,9 +133,15 @@ Failure SessionRun::Run(const Session &session)
     boardStatuses_ = {0, VERR_DRIVER_CONNECT};
     host_ = host::CreateHostWindow();
     for (index_ = 0; index_ < session.size() && !failure_.failed; ++index_) {
+        if (!platform::CanTake(session[index_])) {
+            if (narrate_)
+                std::printf("  %3zu. (not taken here) %s\n", index_ + 1, fuzz::Describe(session[index_]).c_str());
+            ++failure_.notTaken[NotTakenKind(session[index_])];
+            continue;
+        }
         if (narrate_) std::printf("  %3zu. %s\n", index_ + 1, fuzz::Describe(session[index_]).c_str());
         Execute(session[index_]);
-        sim::ClearFaults();
+        host::ClearFaults();
         if (!failure_.failed) CheckAfterStep();
         host::ClearTrace();
     }
@@ -146,7 +150,7 @@ Failure SessionRun::Run(const Session &session)
         End();
     } else {
         // Leave the machine fit for the next session whatever state it is in.
-        sim::ClearFaults();
+        host::ClearFaults();
         if (loaded_) lib_.DeInitKeloVideo();
         host::DestroyHostWindow(host_);
         host::Unload(lib_);
@@ -163,6 +167,7 @@ void SessionRun::Execute(const Step &step)
     case StepKind::RegistryDeleteKey:
     case StepKind::IniValue:
         Configure(step);
+        platform::NoteConfiguration();
         return;
     case StepKind::BoardScript:
         ScriptBoard(step);
@@ -185,13 +190,13 @@ void SessionRun::Execute(const Step &step)
         return;
     case StepKind::Load: {
         if (loaded_) return;
-        const int gdiBefore = sim::Live().gdiObjects;
+        const int gdiBefore = platform::LiveGdiObjects();
         ArmFaults(step);
         // The host's own look-ups of the exports are not the library's to handle.
-        sim::FailCall("GetProcAddress", 0, 0);
+        host::FailCall("GetProcAddress", 0, 0);
         loaded_ = host::Load(lib_);
-        sim::ClearFaults();
-        classBrush_ = loaded_ && sim::Live().gdiObjects > gdiBefore;
+        host::ClearFaults();
+        classBrush_ = loaded_ && platform::LiveGdiObjects() > gdiBefore;
         if (narrate_) std::printf("      -> %s\n", loaded_ ? "loaded" : "the load failed");
         return;
     }
@@ -304,12 +309,12 @@ void SessionRun::ArmFaults(const Step &step)
         const double chance = rate.second / 100.0;
         const double draw = (random.Word() + 0.5) / 4294967296.0;
         const double skip = std::floor(std::log(draw) / std::log(1.0 - chance));
-        sim::FailCall(FaultCalls()[rate.first], skip < kLongestFaultSkip ? static_cast<int>(skip) : kLongestFaultSkip,
-                      1);
+        host::FailCall(FaultCalls()[rate.first], skip < kLongestFaultSkip ? static_cast<int>(skip) : kLongestFaultSkip,
+                       1);
     }
     for (const Step &fault : pendingFaults_) {
         const int times = fault.values[1] == 0xFFFFFFFFu ? -1 : static_cast<int>(fault.values[1]);
-        sim::FailCall(FaultCalls()[fault.which], static_cast<int>(fault.values[0]), times);
+        host::FailCall(FaultCalls()[fault.which], static_cast<int>(fault.values[0]), times);
     }
     pendingFaults_.clear();
 }
@@ -420,7 +425,7 @@ void SessionRun::Call(const Step &step)
     ArmFaults(step);
     const DWORD result =
         Invoke(which, step.values, hostArgument, withAddress ? &inSync : nullptr, withAddress ? &sizes : nullptr);
-    sim::ClearFaults();
+    host::ClearFaults();
     if (narrate_) std::printf("      -> %s\n", ResultText(result).c_str());
 
     const std::string problem = CheckResult(which, result, context);
@@ -536,20 +541,19 @@ void SessionRun::HostAction(const Step &step)
 
 void SessionRun::CheckAfterStep()
 {
-    sim::ClearFaults();
+    host::ClearFaults();
     if (host_ && !IsWindow(host_)) {
         staleHost_ = host_;
         host_ = nullptr;
     }
-    const std::vector<std::string> misuses = sim::Misuses();
+    const std::vector<std::string> misuses = platform::Misuses();
     if (misuses.size() > misusesSeen_) return FailMisuse(misuses[misusesSeen_]);
 
     // A frame on the clipboard is the clipboard's; everything else the
     // library holds must be released before its call returns.
     EmptyTheClipboard();
-    const sim::Accounts live = sim::Live();
-    if (live.registryKeys || live.deviceContexts || live.localBlocks || live.globalBlocks || live.globalLocks)
-        return Fail("held beyond a call", "held after the step: " + Describe(live));
+    const std::string held = platform::HeldBeyondCall();
+    if (!held.empty()) return Fail("held beyond a call", held);
 
     if (!loaded_) return;
     HWND parent = lib_.GetKeloVideoParentWindow();
@@ -576,20 +580,22 @@ void SessionRun::CheckNothingOfTheLibraryLeft(const std::string &when)
         return Fail("left " + when, "a window handle is still recorded " + when);
     if (host_ && !host::ChildrenTopFirst(host_).empty())
         return Fail("left " + when, "a window is left in the host window " + when);
-    const sim::Accounts live = sim::Live();
     const int hostWindows = host_ && IsWindow(host_) ? 1 : 0;
-    if (live.windows != hostWindows)
-        return Fail("left " + when, "windows left " + when + ": " + std::to_string(live.windows - hostWindows));
-    if (live.gdiObjects != (classBrush_ ? 1 : 0))
+    const int windows = platform::LiveWindows();
+    if (windows != hostWindows)
+        return Fail("left " + when, "windows left " + when + ": " + std::to_string(windows - hostWindows));
+    const int gdiObjects = platform::LiveGdiObjects();
+    if (gdiObjects >= 0 && gdiObjects != (classBrush_ ? 1 : 0))
         return Fail("left " + when, "GDI objects left " + when + " besides the class brush (" +
-                                        (classBrush_ ? "1" : "none") + "): " + Describe(live));
-    if (live.deviceHandles || TheBoard().IsOpen()) return Fail("left " + when, "the board device is open " + when);
+                                        (classBrush_ ? "1" : "none") + "): " + std::to_string(gdiObjects));
+    if (host::CountLiveObjects().deviceHandles || TheBoard().IsOpen())
+        return Fail("left " + when, "the board device is open " + when);
     if (ThePlugin().AnyLoaded()) return Fail("left " + when, "the plug-in is loaded " + when);
 }
 
 void SessionRun::End()
 {
-    sim::ClearFaults();
+    host::ClearFaults();
     if (loaded_) {
         const DWORD result = lib_.DeInitKeloVideo();
         if (result != 0) Fail("result of DeInitKeloVideo", "the final DeInitKeloVideo returned " + ResultText(result));
@@ -602,11 +608,9 @@ void SessionRun::End()
     EmptyTheClipboard();
     TheCapture().UnregisterWindowClass();
     if (failure_.failed) return;
-    const sim::Accounts live = sim::Live();
-    if (live.windows || live.classes || live.gdiObjects || live.deviceContexts || live.localBlocks ||
-        live.globalBlocks || live.globalLocks || live.registryKeys || live.deviceHandles || live.modules)
-        return Fail("left after unload", "left after the unload: " + Describe(live));
-    const std::vector<std::string> misuses = sim::Misuses();
+    const std::string left = platform::LeftAfterUnload();
+    if (!left.empty()) return Fail("left after unload", left);
+    const std::vector<std::string> misuses = platform::Misuses();
     if (misuses.size() > misusesSeen_) return FailMisuse(misuses[misusesSeen_]);
 }
 

@@ -1,0 +1,21 @@
+# The session fuzzer on the real Rivudazu.dll under Wine: the sim's session
+# plan (tests/fuzz/session_*) with the Windows harness, the test devices in
+# front of the DLL and its platform calls failed through its imports.
+set(SESSION_FUZZER_DIR ${CMAKE_SOURCE_DIR}/tests/fuzz)
+add_executable(session_fuzzer
+  ${SESSION_FUZZER_DIR}/session_fuzzer.cpp
+  ${SESSION_FUZZER_DIR}/session_platform_windows.cpp
+  ${SESSION_FUZZER_DIR}/session_results.cpp
+  ${SESSION_FUZZER_DIR}/session_runner.cpp
+  ${SESSION_FUZZER_DIR}/session_steps.cpp)
+target_link_libraries(session_fuzzer PRIVATE host_harness user32 gdi32 advapi32 avicap32 ntdll)
+target_link_options(session_fuzzer PRIVATE -static)
+add_dependencies(session_fuzzer Rivudazu testplugin_full testplugin_setonly testplugin_noset)
+# The plug-in DLLs call back into the program's exports.
+set_target_properties(session_fuzzer PROPERTIES ENABLE_EXPORTS ON)
+
+add_test(NAME wine_session_fuzzer_bounded
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:session_fuzzer> --seed 1 --seeds 4 --steps 1500
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+set_tests_properties(wine_session_fuzzer_bounded PROPERTIES
+  ENVIRONMENT "RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix" TIMEOUT 300)
