@@ -30,8 +30,9 @@ for source in "$root"/tests/fuzz/fuzz_*.cpp; do
     if "$build/$name" -runs="$runs" -timeout=10 -print_final_stats=1 \
             -artifact_prefix="$work/findings/" "$work/corpus" >"$work/log" 2>&1; then
         executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
+        rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/log")
         coverage=$(grep -o 'cov: [0-9]*' "$work/log" | tail -1)
-        echo "libfuzzer: $target: ${executed:-?} executions, no finding ($coverage)"
+        echo "libfuzzer: $target: ${executed:-?} executions, ${rate:-?} per second, no finding ($coverage)"
     else
         echo "libfuzzer: $target: FINDING (log: $work/log)" >&2
         grep -v NEW_FUNC "$work/log" | tail -40 >&2

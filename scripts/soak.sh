@@ -1,75 +1,136 @@
 #!/bin/sh
-# Runs the session fuzzer for STEPS steps in all, split over the machine's
-# cores (each worker its own range of seeds), and prints the steps run, the
-# sessions played and every failure with its replay line.  Then runs
-# scripts/libfuzzer.sh with RIVUDAZU_LIBFUZZER_RUNS (default 1000000) runs,
-# if that script exists.  Exits non-zero when anything failed.
+# Long runs of every fuzzer, each platform and target printed on a line of
+# its own; exits non-zero when anything failed.
+#  - the session fuzzer on the sim: STEPS steps in all, split over the
+#    machine's cores (each worker its own range of seeds);
+#  - the session fuzzer on the real DLL under Wine: WINE_STEPS steps (default
+#    STEPS / 10: a Wine step costs some ten times a sim step), each worker in
+#    a Wine prefix of its own, since a session writes the library's keys;
+#  - every libFuzzer target to RIVUDAZU_LIBFUZZER_RUNS executions (default
+#    1000000), all at once, each on a copy of its checked-in corpus.
+# Every failure is printed with its replay line.
 #
-#   scripts/soak.sh STEPS        e.g. scripts/soak.sh 1000000
-# Environment: RIVUDAZU_SOAK_JOBS (workers, default nproc),
-#   RIVUDAZU_SOAK_SEED (first seed, default 1000), RIVUDAZU_SOAK_SEED_STEPS
-#   (steps per seed, default 2000).
+#   scripts/soak.sh STEPS [WINE_STEPS]      e.g. scripts/soak.sh 1000000
+# Environment: RIVUDAZU_SOAK_JOBS (sim workers, default nproc),
+#   RIVUDAZU_SOAK_WINE_JOBS (Wine workers, default 2), RIVUDAZU_SOAK_SEED
+#   (first seed, default 1000), RIVUDAZU_SOAK_SEED_STEPS (steps per seed,
+#   default 2000), RIVUDAZU_LIBFUZZER_RUNS (0: no libFuzzer run).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-[ $# -eq 1 ] || { echo "usage: $0 STEPS" >&2; exit 2; }
+[ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: $0 STEPS [WINE_STEPS]" >&2; exit 2; }
 steps=$1
-fuzzer=$root/build/sim/session_fuzzer
-[ -x "$fuzzer" ] || { echo "soak: $fuzzer is not built (scripts/build.sh)" >&2; exit 2; }
-jobs=${RIVUDAZU_SOAK_JOBS:-$(nproc)}
+wine_steps=${2:-$((steps / 10))}
 first=${RIVUDAZU_SOAK_SEED:-1000}
 per_seed=${RIVUDAZU_SOAK_SEED_STEPS:-2000}
-seeds=$(( (steps + per_seed - 1) / per_seed ))
-[ "$seeds" -ge 1 ] || seeds=1
-per_job=$(( (seeds + jobs - 1) / jobs ))
+runs=${RIVUDAZU_LIBFUZZER_RUNS:-1000000}
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-started=$(date +%s)
-job=0
-seed=$first
-while [ "$job" -lt "$jobs" ] && [ "$seed" -lt $((first + seeds)) ]; do
-    count=$per_job
-    [ $((seed + count)) -le $((first + seeds)) ] || count=$((first + seeds - seed))
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 "$fuzzer" --seed "$seed" --seeds "$count" \
-        --steps "$per_seed" >"$out/job$job.log" 2>&1 &
-    seed=$((seed + count))
-    job=$((job + 1))
-done
 status=0
+
+# start_workers NAME STEPS JOBS COMMAND...: the seeds of STEPS steps split over
+# JOBS workers running COMMAND --seed N --seeds COUNT --steps PER_SEED, each
+# with WORKER set to its number; logs in $out/NAME.N.log.
+start_workers()
+{
+    name=$1 total=$2 jobs=$3
+    shift 3
+    seeds=$(( (total + per_seed - 1) / per_seed ))
+    [ "$seeds" -ge 1 ] || seeds=1
+    per_job=$(( (seeds + jobs - 1) / jobs ))
+    job=0
+    seed=$first
+    while [ "$job" -lt "$jobs" ] && [ "$seed" -lt $((first + seeds)) ]; do
+        count=$per_job
+        [ $((seed + count)) -le $((first + seeds)) ] || count=$((first + seeds - seed))
+        WORKER=$job "$@" --seed "$seed" --seeds "$count" --steps "$per_seed" >"$out/$name.$job.log" 2>&1 &
+        seed=$((seed + count))
+        job=$((job + 1))
+    done
+    echo "$name: seeds $first..$((first + seeds - 1)) on $job worker(s)" >"$out/$name.seeds"
+}
+
+# report NAME SECONDS: the sum of the workers' summaries, then every failure.
+report()
+{
+    name=$1 seconds=$2
+    total_steps=0 total_sessions=0 total_failures=0 total_skipped=0
+    for log in "$out/$name".*.log; do
+        [ -f "$log" ] || continue
+        summary=$(grep '^session_fuzzer: seeds' "$log" || true)
+        if [ -z "$summary" ]; then
+            echo "soak: $name: a worker stopped without its summary (a sanitizer report?):"
+            tail -n 40 "$log"
+            status=1
+            continue
+        fi
+        set -- $summary
+        total_steps=$((total_steps + $4))
+        total_sessions=$((total_sessions + $6))
+        total_failures=$((total_failures + $8))
+        total_skipped=$((total_skipped + ${12}))
+        grep -E '^FAIL|^  replay:' "$log" | sed "s|$root/||" || true
+        grep -E '^  shrunk|^    [0-9]+\. ' "$log" || true
+    done
+    echo "soak: $name: $total_steps step(s) in $total_sessions session(s), $total_failures failure(s)," \
+        "$total_skipped step(s) not taken there, $seconds s ($(cat "$out/$name.seeds"))"
+    cat "$out/$name".*.log | grep -E '^  [0-9]+ (found by|not taken)' |
+        awk '{n[substr($0, index($0,$2))]+=$1} END {for (k in n) print "  " n[k] " " k}' | sort || true
+    [ "$total_failures" -eq 0 ] || status=1
+}
+
+# --- the sim and Wine session fuzzers, side by side
+sim_fuzzer=$root/build/sim/session_fuzzer
+wine_fuzzer=$root/build/win/bin/session_fuzzer.exe
+[ -x "$sim_fuzzer" ] || { echo "soak: $sim_fuzzer is not built (scripts/build.sh)" >&2; exit 2; }
+[ -f "$wine_fuzzer" ] || { echo "soak: $wine_fuzzer is not built (scripts/build.sh)" >&2; exit 2; }
+
+sim_worker()
+{
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 "$sim_fuzzer" "$@"
+}
+
+wine_worker()
+{
+    RIVUDAZU_WINEPREFIX=$root/build/win/soak/prefix$WORKER "$root/scripts/wine-run.sh" "$wine_fuzzer" "$@"
+}
+
+started=$(date +%s)
+start_workers sim "$steps" "${RIVUDAZU_SOAK_JOBS:-$(nproc)}" sim_worker
+[ "$wine_steps" -le 0 ] || start_workers wine "$wine_steps" "${RIVUDAZU_SOAK_WINE_JOBS:-2}" wine_worker
 wait || status=1
+seconds=$(( $(date +%s) - started ))
+report sim "$seconds"
+[ "$wine_steps" -le 0 ] || report wine "$seconds"
 
-total_steps=0
-total_sessions=0
-total_failures=0
-for log in "$out"/job*.log; do
-    summary=$(grep '^session_fuzzer: seeds' "$log" || true)
-    if [ -z "$summary" ]; then
-        echo "soak: a worker stopped without its summary (a sanitizer report?):"
-        tail -n 40 "$log"
-        status=1
-        continue
-    fi
-    set -- $summary
-    total_steps=$((total_steps + $4))
-    total_sessions=$((total_sessions + $6))
-    total_failures=$((total_failures + $8))
-    grep -E '^FAIL|^  replay:' "$log" | sed "s|$root/||" || true
-    grep -E '^  shrunk|^    [0-9]+\. ' "$log" || true
-done
-echo "soak: $total_steps step(s) in $total_sessions session(s) on $job worker(s), seeds $first..$((first + seeds - 1)), $(( $(date +%s) - started )) s: $total_failures failure(s)"
-cat "$out"/job*.log | grep -E '^  [0-9]+ found by' | sort -k4 | awk '{n[substr($0, index($0,$4))]+=$1} END {for (k in n) print "  " n[k] " found by " k}' || true
-[ "$total_failures" -eq 0 ] || status=1
-
-if [ -x "$root/scripts/libfuzzer.sh" ]; then
-    runs=${RIVUDAZU_LIBFUZZER_RUNS:-1000000}
-    echo "soak: scripts/libfuzzer.sh $runs"
-    if "$root/scripts/libfuzzer.sh" "$runs"; then
-        echo "soak: libfuzzer.sh passed"
-    else
-        echo "soak: libfuzzer.sh FAILED"
-        status=1
-    fi
-else
-    echo "soak: no scripts/libfuzzer.sh here; skipped"
+# --- the libFuzzer targets, all at once
+if [ "$runs" -gt 0 ]; then
+    # Builds build/fuzz (one execution per seed checks the build).
+    "$root/scripts/libfuzzer.sh" 1 >/dev/null || { echo "soak: scripts/libfuzzer.sh FAILED"; exit 1; }
+    build=$root/build/fuzz
+    for program in "$build"/fuzz_*; do
+        [ -x "$program" ] && [ -f "$program" ] || continue
+        target=${program##*/fuzz_}
+        work=$build/soak/$target
+        rm -rf "$work"
+        mkdir -p "$work/corpus" "$work/findings"
+        [ ! -d "$root/tests/fuzz/corpus/$target" ] || cp "$root/tests/fuzz/corpus/$target"/* "$work/corpus/"
+        "$program" -runs="$runs" -timeout=10 -print_final_stats=1 -artifact_prefix="$work/findings/" \
+            "$work/corpus" >"$work/log" 2>&1 &
+    done
+    wait || true
+    for log in "$build"/soak/*/log; do
+        work=${log%/log}
+        target=${work##*/}
+        executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+        rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+        coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
+        findings=$(ls "$work/findings" | wc -l)
+        echo "soak: libFuzzer $target: ${executed:-?} executions, ${rate:-?} per second, $findings finding(s) (${coverage:-no cov})"
+        if [ "$findings" -gt 0 ] || [ -z "$executed" ]; then
+            ls "$work/findings" | sed "s|^|  $work/findings/|"
+            status=1
+        fi
+    done
 fi
 exit $status

@@ -111,6 +111,9 @@ void ExpectResult(const char *call, DWORD got, std::initializer_list<DWORD> allo
 Session::Session(bool traceOn)
 {
     host::ResetMachine();
+    // The test picture is the test device's, painted pixel by pixel on the
+    // sim at every size an input asks for; no target reads the screen.
+    TheCapture().paintsPicture = false;
     if (traceOn) host::SetIniValue("ReruZuv", "dddebug", "1");
 }
 

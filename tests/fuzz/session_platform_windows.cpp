@@ -43,8 +43,9 @@ long HandlesFromSystemList()
     static std::vector<unsigned char> buffer(1 << 20);
     for (;;) {
         ULONG needed = 0;
-        const NTSTATUS status = NtQuerySystemInformation(static_cast<SYSTEM_INFORMATION_CLASS>(kSystemHandleInformation),
-                                                         buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        const NTSTATUS status =
+            NtQuerySystemInformation(static_cast<SYSTEM_INFORMATION_CLASS>(kSystemHandleInformation), buffer.data(),
+                                     static_cast<ULONG>(buffer.size()), &needed);
         if (status == static_cast<NTSTATUS>(0xC0000004L) && buffer.size() < (64u << 20)) {  // too small
             buffer.resize(buffer.size() * 2);
             continue;
@@ -247,14 +248,16 @@ const char *Name() { return "windows"; }
 void StartRun()
 {
     ProbeCounters();
-    std::printf("session_fuzzer: the real Rivudazu.dll; per session: handles %s, GDI objects %s, USER objects %s; "
-                "windows of \"%s\" and \"%s\" and the library's registry keys checked\n",
-                g_handleSource == HandleSource::Process      ? "counted"
-                : g_handleSource == HandleSource::SystemList ? "counted (from the system's handle list)"
-                                                             : Counted(false),
-                Counted(g_gdiCounted), Counted(g_userCounted), kLibraryWindowClass, CaptureModel::kWindowClass);
-    std::printf("session_fuzzer: only the sim sees objects held beyond a call (keys, DCs, blocks, locks), misuses "
-                "and exact GDI counts after DeInitKeloVideo\n");
+    std::printf(
+        "session_fuzzer: the real Rivudazu.dll; per session: handles %s, GDI objects %s, USER objects %s; "
+        "windows of \"%s\" and \"%s\" and the library's registry keys checked\n",
+        g_handleSource == HandleSource::Process      ? "counted"
+        : g_handleSource == HandleSource::SystemList ? "counted (from the system's handle list)"
+                                                     : Counted(false),
+        Counted(g_gdiCounted), Counted(g_userCounted), kLibraryWindowClass, CaptureModel::kWindowClass);
+    std::printf(
+        "session_fuzzer: only the sim sees objects held beyond a call (keys, DCs, blocks, locks), misuses "
+        "and exact GDI counts after DeInitKeloVideo\n");
     std::fflush(stdout);
 }
 
