@@ -5,6 +5,7 @@
 #define TESTS_SUPPORT_FIXTURE_H
 
 #include "harness/host.h"
+#include "tests/platform_gaps.h"
 #include "tests/result_expect.h"
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
@@ -21,16 +22,9 @@
 #include <string>
 #include <vector>
 
-// Marks a case that needs what only the simulated platform offers (a fault in
-// a call that has no wrapper under Windows, ...).
-#define SIM_ONLY()                                                          \
-    do {                                                                    \
-        if (!host::IsSim()) GTEST_SKIP() << "needs the simulated platform"; \
-    } while (0)
-
 // The colour a window shows once its paints ran (a pixel near its top left
 // corner).  The sim can always read it; where Windows does not let us, the
-// check is skipped.  A capture window painting the test picture over the
+// check is a skipped part (kUnreadablePixel).  A capture window painting the test picture over the
 // window fails the check on both platforms, as Windows would read the picture
 // there: the test switches TheCapture().paintsPicture off before bring-up.
 void ExpectPainted(HWND window, COLORREF expected, const char *what);

@@ -152,7 +152,9 @@ TEST_P(ConfigurationCompression, GivesTheOverrideAndItsTrace)
     const DWORD applied = c.expected == kNoCompressionOverride ? kDriverCompression : c.expected;
     EXPECT_EQ(format.biCompression, applied) << "got 0x" << std::hex << format.biCompression;
     EXPECT_EQ(format.biBitCount, kDriverBitCount) << "no bit count override";
-    EXPECT_EQ(host::CountLiveObjects().registryKeys, 0);
+    if (SimOnlyPart(kNoExactAccounts)) {
+        EXPECT_EQ(host::CountLiveObjects().registryKeys, 0);
+    }
 }
 
 const std::string k29(29, 'c');
@@ -263,7 +265,9 @@ TEST_F(Configuration, DriversKeyAbsent)
                 kLookBitCount, Pieces_t{"No biBitCount Registry Key", kNoKeySuffix}, kBitCountDefault}));
     EXPECT_EQ(DescriptionPieces(), Concat({kLookDescription, Pieces_t{"No Capture Driver Description Registry Key",
                                                                       kNoKeySuffix, kNoCaptureDriver}}));
-    EXPECT_EQ(host::Misuses(), std::vector<std::string>{}) << "a key that was never opened was closed";
+    if (SimOnlyPart(kNoExactAccounts)) {
+        EXPECT_EQ(host::Misuses(), std::vector<std::string>{}) << "a key that was never opened was closed";
+    }
 }
 
 TEST_F(Configuration, BothOverridesTogether)
@@ -350,7 +354,7 @@ TEST_F(Configuration, FailedReadsCountAsAbsentAndCloseTheKey)
         EXPECT_RESULT(BringUp(), 0u) << row.call << " skip " << row.skip;
         host::ClearFaults();
         EXPECT_EQ(OverridePieces(), row.expected) << row.call << " skip " << row.skip;
-        if (host::IsSim()) {
+        if (SimOnlyPart(kNoExactAccounts)) {
             EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << row.call << " skip " << row.skip;
         }
         lib.DeInitKeloVideo();
@@ -384,7 +388,7 @@ TEST_F(Configuration, IsReadNeverWritten)
 
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(host::CallCount(writes[i]), before[i]) << writes[i] << " called by the library";
-    if (host::IsSim()) {
+    if (SimOnlyPart(kNoExactAccounts)) {
         EXPECT_EQ(host::CountLiveObjects().registryKeys, 0);
     }
 }
@@ -431,7 +435,9 @@ TEST_P(ConfigurationDescription, IsReadForTheConnection)
         EXPECT_TRUE(StartsWith(next, kSearchStart)) << "next piece: " << next;
     else
         EXPECT_EQ(next, kNoValidDescription) << "the description buffer was not left empty";
-    EXPECT_EQ(host::CountLiveObjects().registryKeys, 0);
+    if (SimOnlyPart(kNoExactAccounts)) {
+        EXPECT_EQ(host::CountLiveObjects().registryKeys, 0);
+    }
 }
 
 const std::string k255(255, 'n');

@@ -189,7 +189,9 @@ TEST_P(LoadTraceTvControl, DecidesTheBoardDefaults)
 
     const Pieces_t expected = c.key ? Pieces_t{kLookTvKey, kFoundTvKey} : Pieces_t{kLookTvKey};
     EXPECT_EQ(Pieces(), expected);
-    EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << "a key left open at load";
+    if (SimOnlyPart(kNoExactAccounts)) {
+        EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << "a key left open at load";
+    }
     EXPECT_EQ(lib.GetKeloMaxChannel(), c.pluginNamed ? kMaxChannelPluginNamed : kMaxChannelNativeBoard);
 }
 
@@ -248,7 +250,7 @@ TEST_F(LoadTrace, RegistryFailuresAtLoadMeanNoPlugin)
         LoadLibrary();
         host::ClearFaults();
         EXPECT_EQ(Pieces(), row.pieces) << row.call << " failing";
-        if (host::IsSim()) {
+        if (SimOnlyPart(kNoExactAccounts)) {
             EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << row.call << " failing";
         }
         EXPECT_EQ(lib.GetKeloMaxChannel(), kMaxChannelNativeBoard) << row.call << " failing";
@@ -268,7 +270,7 @@ TEST_F(LoadTrace, LoadRegistersTheClassAndNothingElse)
     host::LiveObjects after = host::CountLiveObjects();
     int made[4];
     for (int i = 0; i < 4; ++i) made[i] = host::CallCount(calls[i]) - callsBefore[i];
-    if (host::IsSim()) {
+    if (SimOnlyPart(kNoExactAccounts)) {
         EXPECT_EQ(after.classes, before.classes + 1) << "the video window class";
         EXPECT_EQ(after.gdiObjects, before.gdiObjects + 1) << "its background brush";
         EXPECT_EQ(after.deviceContexts, before.deviceContexts);
@@ -291,7 +293,7 @@ TEST_F(LoadTrace, RefusedClassRegistrationFailsTheLoad)
     LoadLibraryExpectingFailure();
     EXPECT_EQ(Pieces(), (Pieces_t{kLookTvKey, kNoClass}));
     const host::LiveObjects after = host::CountLiveObjects();
-    if (host::IsSim()) {
+    if (SimOnlyPart(kNoExactAccounts)) {
         EXPECT_EQ(after.classes, before.classes);
         EXPECT_EQ(after.gdiObjects, before.gdiObjects) << "the brush of a class that was never registered";
         EXPECT_EQ(after.registryKeys, before.registryKeys);

@@ -108,13 +108,19 @@ inline std::string ShowPieces(const std::vector<std::string> &pieces)
     return shown;
 }
 
-// The live objects now against an earlier count: every field the same.
-inline void ExpectSameAccounts(const host::LiveObjects &before, const char *when)
+// The live objects now against an earlier count: every field the same (the
+// exact accounts and the misuses on the sim only, elsewhere a skipped part
+// with that reason).
+inline void ExpectSameAccounts(const host::LiveObjects &before, const char *when,
+                               const char *gapReason = kNoExactAccounts)
 {
     host::LiveObjects now = host::CountLiveObjects();
 #define RIVUDAZU_SAME(field) \
     EXPECT_EQ(now.field, before.field) << when << ": live " #field " was " << before.field << ", is " << now.field;
     RIVUDAZU_SAME(windows)
+    RIVUDAZU_SAME(deviceHandles)
+    RIVUDAZU_SAME(modules)
+    if (!SimOnlyPart(gapReason)) return;
     RIVUDAZU_SAME(classes)
     RIVUDAZU_SAME(gdiObjects)
     RIVUDAZU_SAME(deviceContexts)
@@ -122,8 +128,6 @@ inline void ExpectSameAccounts(const host::LiveObjects &before, const char *when
     RIVUDAZU_SAME(globalBlocks)
     RIVUDAZU_SAME(globalLocks)
     RIVUDAZU_SAME(registryKeys)
-    RIVUDAZU_SAME(deviceHandles)
-    RIVUDAZU_SAME(modules)
 #undef RIVUDAZU_SAME
     std::vector<std::string> misuses = host::Misuses();
     EXPECT_TRUE(misuses.empty()) << when << ": misuses seen, first: " << (misuses.empty() ? "" : misuses[0]);
@@ -188,7 +192,7 @@ protected:
 
     // Takes video down and checks that nothing of the library is left: no
     // window, no board device, no plug-in, and every account as before.
-    void TakeDownAndCheck(const char *when)
+    void TakeDownAndCheck(const char *when, const char *gapReason = kNoExactAccounts)
     {
         HWND parent = lib.GetKeloVideoParentWindow();
         HWND capture = lib.GetKeloCaptureWindow();
@@ -210,12 +214,12 @@ protected:
             EmptyClipboard();
             CloseClipboard();
         }
-        ExpectSameAccounts(baseline, when);
+        ExpectSameAccounts(baseline, when, gapReason);
     }
 
     void TearDown() override
     {
-        if (prepared && checkAccounts) TakeDownAndCheck("at the end of the test");
+        if (prepared && checkAccounts) TakeDownAndCheck("at the end of the test", kNoExactAccountsAtTheEnd);
         if (sibling) DestroyWindow(sibling);
         sibling = nullptr;
         HostTest::TearDown();
