@@ -18,9 +18,9 @@
 
 // A case that needs what only the simulated platform offers; elsewhere it is
 // skipped (gtest counts it) with the reason, which the summary groups by.
-#define SIM_ONLY(reason)                                   \
-    do {                                                   \
-        if (!host::IsSim()) GTEST_SKIP() << (reason);      \
+#define SIM_ONLY(reason)                              \
+    do {                                              \
+        if (!host::IsSim()) GTEST_SKIP() << (reason); \
     } while (0)
 
 // Whether a part of the running case that only the sim can run runs here;
