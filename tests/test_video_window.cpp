@@ -256,6 +256,7 @@ TEST_F(VideoWindow, NoMemoryForThePaletteLeavesTheHiddenWindow)
 {
     LoadLibrary();
     const int gdiBefore = host::CountLiveObjects().gdiObjects;
+    const int palettesBefore = host::CallCount("CreatePalette");
     host::ClearTrace();
     host::FailCall("LocalAlloc");
     EXPECT_RESULT(BringUp(), VERR_PARENT_WINDOW);
@@ -265,6 +266,7 @@ TEST_F(VideoWindow, NoMemoryForThePaletteLeavesTheHiddenWindow)
     EXPECT_TRUE(IsWindow(parent));
     EXPECT_FALSE(IsWindowVisible(parent));
     EXPECT_EQ(GetParent(parent), hostWindow);
+    EXPECT_EQ(host::CallCount("CreatePalette"), palettesBefore) << "a palette was made";
     if (SimOnlyPart(kNoExactAccounts)) {
         EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "no palette was made";
     }
@@ -424,9 +426,11 @@ TEST_F(VideoWindow, KeyWithoutParentWindowWaitsForTheBringUp)
     LoadLibrary();
     const int windowDcsBefore = host::CallCount("GetWindowDC");
     const int gdiBefore = host::CountLiveObjects().gdiObjects;
+    const int brushesBefore = host::CallCount("CreateSolidBrush");
     EXPECT_EQ(lib.SetKeloVideoColorKey(0x01000010u), TRUE) << "palette key before bring-up";
     EXPECT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE) << "RGB key before bring-up";
     EXPECT_EQ(host::CallCount("GetWindowDC"), windowDcsBefore) << "no window to take a DC of";
+    EXPECT_EQ(host::CallCount("CreateSolidBrush"), brushesBefore) << "a brush made for no window";
     if (SimOnlyPart(kNoExactAccounts)) {
         EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "a brush made for no window";
     }
