@@ -97,6 +97,7 @@ void HostTest::TearDown()
     } else {
         // What Windows shows from outside.
         EXPECT_EQ(live.deviceHandles, 0) << "board handles left open";
+        EXPECT_EQ(live.registryKeys, 0) << "registry keys left open";
         EXPECT_FALSE(ThePlugin().AnyLoaded()) << "a test plug-in is still loaded";
         EXPECT_EQ(GetModuleHandleA("Rivudazu.dll"), nullptr) << "the library is still loaded";
     }

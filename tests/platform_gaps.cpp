@@ -6,10 +6,10 @@
 #include <cstdio>
 
 const char kNoExactAccounts[] =
-    "exact accounts (classes, GDI objects, DCs, memory blocks and locks, registry keys) and misuses: "
-    "only the sim keeps them";
+    "exact accounts (classes, GDI objects, DCs, memory blocks and locks) and misuses: only the sim keeps them";
 const char kNoExactAccountsAtTheEnd[] =
-    "the end-of-case check of exact accounts and misuses (Windows checks board handles, plug-ins and the library)";
+    "the end-of-case check of exact accounts and misuses (Windows checks board handles, registry keys, plug-ins and "
+    "the library)";
 const char kUnreadablePixel[] = "a window pixel that Windows would not let the test read";
 
 namespace {

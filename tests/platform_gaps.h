@@ -32,11 +32,12 @@ bool SimOnlyPart(const char *reason);
 void SkipPart(const char *reason);
 
 // Reasons shared by many cases.
-// Exact counts of what lives and the misuses seen: the sim keeps them, from
-// outside Windows shows only windows, board handles and modules.
+// Exact counts of what lives and the misuses seen: the sim keeps them; under
+// Windows the suite sees only windows, board handles, registry keys and
+// modules.
 extern const char kNoExactAccounts[];
 // The fixture's end-of-case check of the same, where Windows checks only the
-// board handles, the test plug-ins and the library.
+// board handles, the registry keys, the test plug-ins and the library.
 extern const char kNoExactAccountsAtTheEnd[];
 // A window's pixel that Windows does not let the test read.
 extern const char kUnreadablePixel[];

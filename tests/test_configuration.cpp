@@ -152,9 +152,7 @@ TEST_P(ConfigurationCompression, GivesTheOverrideAndItsTrace)
     const DWORD applied = c.expected == kNoCompressionOverride ? kDriverCompression : c.expected;
     EXPECT_EQ(format.biCompression, applied) << "got 0x" << std::hex << format.biCompression;
     EXPECT_EQ(format.biBitCount, kDriverBitCount) << "no bit count override";
-    if (SimOnlyPart(kNoExactAccounts)) {
-        EXPECT_EQ(host::CountLiveObjects().registryKeys, 0);
-    }
+    EXPECT_EQ(host::CountLiveObjects().registryKeys, 0);
 }
 
 const std::string k29(29, 'c');
@@ -354,9 +352,7 @@ TEST_F(Configuration, FailedReadsCountAsAbsentAndCloseTheKey)
         EXPECT_RESULT(BringUp(), 0u) << row.call << " skip " << row.skip;
         host::ClearFaults();
         EXPECT_EQ(OverridePieces(), row.expected) << row.call << " skip " << row.skip;
-        if (SimOnlyPart(kNoExactAccounts)) {
-            EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << row.call << " skip " << row.skip;
-        }
+        EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << row.call << " skip " << row.skip;
         lib.DeInitKeloVideo();
     }
 }
@@ -388,9 +384,7 @@ TEST_F(Configuration, IsReadNeverWritten)
 
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(host::CallCount(writes[i]), before[i]) << writes[i] << " called by the library";
-    if (SimOnlyPart(kNoExactAccounts)) {
-        EXPECT_EQ(host::CountLiveObjects().registryKeys, 0);
-    }
+    EXPECT_EQ(host::CountLiveObjects().registryKeys, 0);
 }
 
 // ------------------------------------------------------- CaptureDescription
@@ -435,9 +429,7 @@ TEST_P(ConfigurationDescription, IsReadForTheConnection)
         EXPECT_TRUE(StartsWith(next, kSearchStart)) << "next piece: " << next;
     else
         EXPECT_EQ(next, kNoValidDescription) << "the description buffer was not left empty";
-    if (SimOnlyPart(kNoExactAccounts)) {
-        EXPECT_EQ(host::CountLiveObjects().registryKeys, 0);
-    }
+    EXPECT_EQ(host::CountLiveObjects().registryKeys, 0);
 }
 
 const std::string k255(255, 'n');

@@ -189,9 +189,7 @@ TEST_P(LoadTraceTvControl, DecidesTheBoardDefaults)
 
     const Pieces_t expected = c.key ? Pieces_t{kLookTvKey, kFoundTvKey} : Pieces_t{kLookTvKey};
     EXPECT_EQ(Pieces(), expected);
-    if (SimOnlyPart(kNoExactAccounts)) {
-        EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << "a key left open at load";
-    }
+    EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << "a key left open at load";
     EXPECT_EQ(lib.GetKeloMaxChannel(), c.pluginNamed ? kMaxChannelPluginNamed : kMaxChannelNativeBoard);
 }
 
@@ -250,9 +248,7 @@ TEST_F(LoadTrace, RegistryFailuresAtLoadMeanNoPlugin)
         LoadLibrary();
         host::ClearFaults();
         EXPECT_EQ(Pieces(), row.pieces) << row.call << " failing";
-        if (SimOnlyPart(kNoExactAccounts)) {
-            EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << row.call << " failing";
-        }
+        EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << row.call << " failing";
         EXPECT_EQ(lib.GetKeloMaxChannel(), kMaxChannelNativeBoard) << row.call << " failing";
         host::Unload(lib);
     }
@@ -275,8 +271,8 @@ TEST_F(LoadTrace, LoadRegistersTheClassAndNothingElse)
         EXPECT_EQ(after.gdiObjects, before.gdiObjects + 1) << "its background brush";
         EXPECT_EQ(after.deviceContexts, before.deviceContexts);
         EXPECT_EQ(after.localBlocks, before.localBlocks);
-        EXPECT_EQ(after.registryKeys, before.registryKeys);
     }
+    EXPECT_EQ(after.registryKeys, before.registryKeys);
     EXPECT_EQ(after.windows, before.windows);
     EXPECT_EQ(after.deviceHandles, before.deviceHandles);
     EXPECT_EQ(after.modules, before.modules + 1) << "the library itself";
@@ -296,8 +292,8 @@ TEST_F(LoadTrace, RefusedClassRegistrationFailsTheLoad)
     if (SimOnlyPart(kNoExactAccounts)) {
         EXPECT_EQ(after.classes, before.classes);
         EXPECT_EQ(after.gdiObjects, before.gdiObjects) << "the brush of a class that was never registered";
-        EXPECT_EQ(after.registryKeys, before.registryKeys);
     }
+    EXPECT_EQ(after.registryKeys, before.registryKeys);
     EXPECT_EQ(after.modules, before.modules) << "the library stayed loaded after its entry said no";
 
     // Nothing of the failed load stays in the way of the next one.

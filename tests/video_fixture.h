@@ -120,6 +120,7 @@ inline void ExpectSameAccounts(const host::LiveObjects &before, const char *when
     RIVUDAZU_SAME(windows)
     RIVUDAZU_SAME(deviceHandles)
     RIVUDAZU_SAME(modules)
+    RIVUDAZU_SAME(registryKeys)
     if (!SimOnlyPart(gapReason)) return;
     RIVUDAZU_SAME(classes)
     RIVUDAZU_SAME(gdiObjects)
@@ -127,7 +128,6 @@ inline void ExpectSameAccounts(const host::LiveObjects &before, const char *when
     RIVUDAZU_SAME(localBlocks)
     RIVUDAZU_SAME(globalBlocks)
     RIVUDAZU_SAME(globalLocks)
-    RIVUDAZU_SAME(registryKeys)
 #undef RIVUDAZU_SAME
     std::vector<std::string> misuses = host::Misuses();
     EXPECT_TRUE(misuses.empty()) << when << ": misuses seen, first: " << (misuses.empty() ? "" : misuses[0]);

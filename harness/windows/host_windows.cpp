@@ -153,6 +153,7 @@ LiveObjects CountLiveObjects()
     EnumThreadWindows(GetCurrentThreadId(), CountTopLevel, reinterpret_cast<LPARAM>(&count));
     live.windows = count.windows;
     live.deviceHandles = TheBoard().OpenHandles();
+    live.registryKeys = OpenRegistryKeys();
     for (PluginModel::Variant variant :
          {PluginModel::Variant::Full, PluginModel::Variant::SetTVParamOnly, PluginModel::Variant::NoSetTVParam})
         if (GetModuleHandleA(PluginModel::FileName(variant))) ++live.modules;

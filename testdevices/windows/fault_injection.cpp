@@ -8,6 +8,7 @@
 #include <vfw.h>
 
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -33,6 +34,7 @@ enum Call {
     kGetPrivateProfileIntA,
     kWritePrivateProfileStringA,
     kRegOpenKeyExA,
+    kRegCloseKey,
     kRegQueryValueExA,
     kRegCreateKeyExA,
     kRegSetValueExA,
@@ -57,6 +59,10 @@ struct CallRecord {
 };
 
 CallRecord g_records[kCallCount];
+
+// The registry keys opened through the wrappers and not closed yet: what
+// Windows lets the suite count of the keys, as the sim counts its own.
+std::set<HKEY> g_openKeys;
 
 // Counts the call; true when a fault is due now, with the failing call's last
 // error set (0: the failing call sets none).
@@ -220,7 +226,17 @@ BOOL WINAPI CountedWritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR
 LONG WINAPI CountedRegOpenKeyExA(HKEY root, LPCSTR path, DWORD options, REGSAM access, PHKEY result)
 {
     if (Due(kRegOpenKeyExA)) return ERROR_ACCESS_DENIED;
-    return Next<decltype(&RegOpenKeyExA)>(kRegOpenKeyExA)(root, path, options, access, result);
+    const LONG status = Next<decltype(&RegOpenKeyExA)>(kRegOpenKeyExA)(root, path, options, access, result);
+    if (status == ERROR_SUCCESS && result) g_openKeys.insert(*result);
+    return status;
+}
+
+LONG WINAPI CountedRegCloseKey(HKEY key)
+{
+    if (Due(kRegCloseKey)) return ERROR_INVALID_HANDLE;
+    const LONG status = Next<decltype(&RegCloseKey)>(kRegCloseKey)(key);
+    if (status == ERROR_SUCCESS) g_openKeys.erase(key);
+    return status;
 }
 
 LONG WINAPI CountedRegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
@@ -233,8 +249,10 @@ LONG WINAPI CountedRegCreateKeyExA(HKEY root, LPCSTR path, DWORD reserved, LPSTR
                                    LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition)
 {
     if (Due(kRegCreateKeyExA)) return ERROR_ACCESS_DENIED;
-    return Next<decltype(&RegCreateKeyExA)>(kRegCreateKeyExA)(root, path, reserved, keyClass, options, access, security,
-                                                              result, disposition);
+    const LONG status = Next<decltype(&RegCreateKeyExA)>(kRegCreateKeyExA)(root, path, reserved, keyClass, options,
+                                                                           access, security, result, disposition);
+    if (status == ERROR_SUCCESS && result) g_openKeys.insert(*result);
+    return status;
 }
 
 LONG WINAPI CountedRegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE *data, DWORD size)
@@ -317,6 +335,7 @@ const Wrapper kWrappers[] = {
     {kWritePrivateProfileStringA, "WritePrivateProfileStringA", "kernel32.dll",
      AsProc(&CountedWritePrivateProfileStringA)},
     {kRegOpenKeyExA, "RegOpenKeyExA", "advapi32.dll", AsProc(&CountedRegOpenKeyExA)},
+    {kRegCloseKey, "RegCloseKey", "advapi32.dll", AsProc(&CountedRegCloseKey)},
     {kRegQueryValueExA, "RegQueryValueExA", "advapi32.dll", AsProc(&CountedRegQueryValueExA)},
     {kRegCreateKeyExA, "RegCreateKeyExA", "advapi32.dll", AsProc(&CountedRegCreateKeyExA)},
     {kRegSetValueExA, "RegSetValueExA", "advapi32.dll", AsProc(&CountedRegSetValueExA)},
@@ -403,4 +422,7 @@ void ResetCallRecord()
         record.calls = 0;
         record.fault = Fault();
     }
+    g_openKeys.clear();
 }
+
+int OpenRegistryKeys() { return static_cast<int>(g_openKeys.size()); }

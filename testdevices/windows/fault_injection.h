@@ -25,7 +25,10 @@ void ClearInjectedFaults();
 // Calls made through bound imports since the last ResetCallRecord; -1 for a
 // call without a wrapper.
 int CallsMade(const char *call);
-// Forgets every count and every fault.
+// Forgets every count, every fault and every open key.
 void ResetCallRecord();
+// Registry keys opened through bound imports and not closed since the last
+// ResetCallRecord.
+int OpenRegistryKeys();
 
 #endif  // TESTDEVICES_FAULT_INJECTION_H
