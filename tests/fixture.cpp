@@ -95,9 +95,12 @@ void HostTest::TearDown()
         for (const std::string &misuse : misuses) seen << "\n  " << misuse;
         EXPECT_TRUE(misuses.empty()) << "misuses:" << seen.str();
     } else {
-        // What Windows shows from outside.
+        // What the suite sees under Windows.
         EXPECT_EQ(live.deviceHandles, 0) << "board handles left open";
         EXPECT_EQ(live.registryKeys, 0) << "registry keys left open";
+        EXPECT_EQ(live.localBlocks, 0) << "local memory blocks left";
+        EXPECT_EQ(live.globalBlocks, 0) << "global memory blocks left";
+        EXPECT_EQ(live.globalLocks, 0) << "global memory locks left";
         EXPECT_FALSE(ThePlugin().AnyLoaded()) << "a test plug-in is still loaded";
         EXPECT_EQ(GetModuleHandleA("Rivudazu.dll"), nullptr) << "the library is still loaded";
     }

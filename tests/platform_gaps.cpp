@@ -5,11 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
-const char kNoExactAccounts[] =
-    "exact accounts (classes, GDI objects, DCs, memory blocks and locks) and misuses: only the sim keeps them";
+const char kNoExactAccounts[] = "exact accounts of classes, GDI objects and DCs, and misuses: only the sim keeps them";
 const char kNoExactAccountsAtTheEnd[] =
-    "the end-of-case check of exact accounts and misuses (Windows checks board handles, registry keys, plug-ins and "
-    "the library)";
+    "the end-of-case check of classes, GDI objects, DCs and misuses: only the sim keeps them";
 const char kUnreadablePixel[] = "a window pixel that Windows would not let the test read";
 
 namespace {

@@ -84,10 +84,8 @@ TEST_P(CaptureFormatTest, FollowsSizeWithLimitAndOverrides)
             EXPECT_EQ(block[i], before[i]) << "byte " << i << " of the format changed";
         }
     }
-    if (SimOnlyPart(kNoExactAccounts)) {
-        EXPECT_EQ(host::CountLiveObjects().globalBlocks, baseline.globalBlocks) << "format block not freed";
-        EXPECT_EQ(host::CountLiveObjects().globalLocks, baseline.globalLocks) << "format block left locked";
-    }
+    EXPECT_EQ(host::CountLiveObjects().globalBlocks, baseline.globalBlocks) << "format block not freed";
+    EXPECT_EQ(host::CountLiveObjects().globalLocks, baseline.globalLocks) << "format block left locked";
 }
 
 const DWORD kYuy2 = Fourcc("YUY2");
@@ -200,9 +198,9 @@ TEST_P(FormatFailureTest, ReportsStoresSizeAndFreesBlock)
     ASSERT_EQ(pieces.size(), c.pieces.size()) << ShowPieces(pieces);
     for (size_t i = 0; i < pieces.size(); ++i)
         EXPECT_TRUE(PieceMatches(pieces[i], c.pieces[i])) << "piece " << i << ":\n" << ShowPieces(pieces);
+    EXPECT_EQ(host::CountLiveObjects().globalBlocks, live.globalBlocks) << "format block not freed";
+    EXPECT_EQ(host::CountLiveObjects().globalLocks, live.globalLocks) << "format block left locked";
     if (SimOnlyPart(kNoExactAccounts)) {
-        EXPECT_EQ(host::CountLiveObjects().globalBlocks, live.globalBlocks) << "format block not freed";
-        EXPECT_EQ(host::CountLiveObjects().globalLocks, live.globalLocks) << "format block left locked";
         EXPECT_TRUE(host::Misuses().empty()) << host::Misuses()[0];
     }
     if (got != VERR_SET_FORMAT) {

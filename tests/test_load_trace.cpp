@@ -270,8 +270,8 @@ TEST_F(LoadTrace, LoadRegistersTheClassAndNothingElse)
         EXPECT_EQ(after.classes, before.classes + 1) << "the video window class";
         EXPECT_EQ(after.gdiObjects, before.gdiObjects + 1) << "its background brush";
         EXPECT_EQ(after.deviceContexts, before.deviceContexts);
-        EXPECT_EQ(after.localBlocks, before.localBlocks);
     }
+    EXPECT_EQ(after.localBlocks, before.localBlocks);
     EXPECT_EQ(after.registryKeys, before.registryKeys);
     EXPECT_EQ(after.windows, before.windows);
     EXPECT_EQ(after.deviceHandles, before.deviceHandles);

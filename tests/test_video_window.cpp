@@ -242,9 +242,7 @@ TEST_F(VideoWindow, WindowNotCreatedThenCreatedOnRetry)
     EXPECT_RESULT(BringUp(), VERR_PARENT_WINDOW);
     EXPECT_EQ(Pieces(), (Pieces_t{kNoParentWindow}));
     EXPECT_EQ(Parent(), nullptr);
-    if (SimOnlyPart(kNoExactAccounts)) {
-        EXPECT_EQ(host::CountLiveObjects().localBlocks, 0);
-    }
+    EXPECT_EQ(host::CountLiveObjects().localBlocks, 0);
 
     // Same host again: there is no window to reuse, so one is made.
     EXPECT_RESULT(BringUp(), 0u);

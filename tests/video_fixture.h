@@ -121,13 +121,13 @@ inline void ExpectSameAccounts(const host::LiveObjects &before, const char *when
     RIVUDAZU_SAME(deviceHandles)
     RIVUDAZU_SAME(modules)
     RIVUDAZU_SAME(registryKeys)
+    RIVUDAZU_SAME(localBlocks)
+    RIVUDAZU_SAME(globalBlocks)
+    RIVUDAZU_SAME(globalLocks)
     if (!SimOnlyPart(gapReason)) return;
     RIVUDAZU_SAME(classes)
     RIVUDAZU_SAME(gdiObjects)
     RIVUDAZU_SAME(deviceContexts)
-    RIVUDAZU_SAME(localBlocks)
-    RIVUDAZU_SAME(globalBlocks)
-    RIVUDAZU_SAME(globalLocks)
 #undef RIVUDAZU_SAME
     std::vector<std::string> misuses = host::Misuses();
     EXPECT_TRUE(misuses.empty()) << when << ": misuses seen, first: " << (misuses.empty() ? "" : misuses[0]);

@@ -153,7 +153,11 @@ LiveObjects CountLiveObjects()
     EnumThreadWindows(GetCurrentThreadId(), CountTopLevel, reinterpret_cast<LPARAM>(&count));
     live.windows = count.windows;
     live.deviceHandles = TheBoard().OpenHandles();
-    live.registryKeys = OpenRegistryKeys();
+    const SeenAccounts seen = AccountsSeen();
+    live.registryKeys = seen.registryKeys;
+    live.localBlocks = seen.localBlocks;
+    live.globalBlocks = seen.globalBlocks;
+    live.globalLocks = seen.globalLocks;
     for (PluginModel::Variant variant :
          {PluginModel::Variant::Full, PluginModel::Variant::SetTVParamOnly, PluginModel::Variant::NoSetTVParam})
         if (GetModuleHandleA(PluginModel::FileName(variant))) ++live.modules;

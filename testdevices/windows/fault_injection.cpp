@@ -1,5 +1,6 @@
 // fault_injection.cpp - the counting and failing wrappers, one per platform
-// call whose failure the library must handle or whose use a test counts.
+// call whose failure the library must handle, whose use a test counts, or
+// that makes or gives back what the accounts follow (keys, memory blocks).
 #include "testdevices/windows/fault_injection.h"
 #include "common/proc_cast.h"
 #include "testdevices/windows/device_binding.h"
@@ -8,6 +9,7 @@
 #include <vfw.h>
 
 #include <cstring>
+#include <map>
 #include <set>
 
 namespace {
@@ -18,12 +20,16 @@ enum Call {
     kSetWindowPos,
     kGetWindowDC,
     kSetClassLongA,
+    kSetClipboardData,
     kCreatePalette,
     kCreateSolidBrush,
     kDeleteObject,
     kLocalAlloc,
+    kLocalFree,
     kGlobalAlloc,
     kGlobalLock,
+    kGlobalUnlock,
+    kGlobalFree,
     kCreateFileA,
     kDeviceIoControl,
     kCloseHandle,
@@ -60,9 +66,16 @@ struct CallRecord {
 
 CallRecord g_records[kCallCount];
 
-// The registry keys opened through the wrappers and not closed yet: what
-// Windows lets the suite count of the keys, as the sim counts its own.
+// What was made through the wrappers and not given back yet: what Windows
+// lets the suite count of the keys and memory blocks, as the sim counts its
+// own.  Only a moveable block keeps a lock count.
 std::set<HKEY> g_openKeys;
+std::set<HLOCAL> g_localBlocks;
+struct GlobalBlock {
+    bool moveable = false;
+    int locks = 0;
+};
+std::map<HGLOBAL, GlobalBlock> g_globalBlocks;
 
 // Counts the call; true when a fault is due now, with the failing call's last
 // error set (0: the failing call sets none).
@@ -122,6 +135,15 @@ DWORD WINAPI CountedSetClassLongA(HWND window, int index, LONG value)
     return Next<decltype(&SetClassLongA)>(kSetClassLongA)(window, index, value);
 }
 
+// A block handed to the clipboard is the clipboard's to free.
+HANDLE WINAPI CountedSetClipboardData(UINT format, HANDLE data)
+{
+    if (Due(kSetClipboardData)) return nullptr;
+    HANDLE placed = Next<decltype(&SetClipboardData)>(kSetClipboardData)(format, data);
+    if (placed) g_globalBlocks.erase(data);
+    return placed;
+}
+
 // ------------------------------------------------------------------- gdi32
 
 HPALETTE WINAPI CountedCreatePalette(const LOGPALETTE *palette)
@@ -147,19 +169,50 @@ BOOL WINAPI CountedDeleteObject(HGDIOBJ object)
 HLOCAL WINAPI CountedLocalAlloc(UINT flags, SIZE_T bytes)
 {
     if (Due(kLocalAlloc, ERROR_NOT_ENOUGH_MEMORY)) return nullptr;
-    return Next<decltype(&LocalAlloc)>(kLocalAlloc)(flags, bytes);
+    HLOCAL block = Next<decltype(&LocalAlloc)>(kLocalAlloc)(flags, bytes);
+    if (block) g_localBlocks.insert(block);
+    return block;
+}
+
+HLOCAL WINAPI CountedLocalFree(HLOCAL block)
+{
+    if (Due(kLocalFree, ERROR_INVALID_HANDLE)) return block;
+    HLOCAL left = Next<decltype(&LocalFree)>(kLocalFree)(block);
+    if (!left) g_localBlocks.erase(block);
+    return left;
 }
 
 HGLOBAL WINAPI CountedGlobalAlloc(UINT flags, SIZE_T bytes)
 {
     if (Due(kGlobalAlloc, ERROR_NOT_ENOUGH_MEMORY)) return nullptr;
-    return Next<decltype(&GlobalAlloc)>(kGlobalAlloc)(flags, bytes);
+    HGLOBAL block = Next<decltype(&GlobalAlloc)>(kGlobalAlloc)(flags, bytes);
+    if (block) g_globalBlocks[block].moveable = (flags & GMEM_MOVEABLE) != 0;
+    return block;
 }
 
 LPVOID WINAPI CountedGlobalLock(HGLOBAL block)
 {
     if (Due(kGlobalLock)) return nullptr;
-    return Next<decltype(&GlobalLock)>(kGlobalLock)(block);
+    LPVOID memory = Next<decltype(&GlobalLock)>(kGlobalLock)(block);
+    auto seen = g_globalBlocks.find(block);
+    if (memory && seen != g_globalBlocks.end() && seen->second.moveable) ++seen->second.locks;
+    return memory;
+}
+
+BOOL WINAPI CountedGlobalUnlock(HGLOBAL block)
+{
+    if (Due(kGlobalUnlock, ERROR_INVALID_HANDLE)) return FALSE;
+    auto seen = g_globalBlocks.find(block);
+    if (seen != g_globalBlocks.end() && seen->second.locks > 0) --seen->second.locks;
+    return Next<decltype(&GlobalUnlock)>(kGlobalUnlock)(block);
+}
+
+HGLOBAL WINAPI CountedGlobalFree(HGLOBAL block)
+{
+    if (Due(kGlobalFree, ERROR_INVALID_HANDLE)) return block;
+    HGLOBAL left = Next<decltype(&GlobalFree)>(kGlobalFree)(block);
+    if (!left) g_globalBlocks.erase(block);
+    return left;
 }
 
 HANDLE WINAPI CountedCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
@@ -317,12 +370,16 @@ const Wrapper kWrappers[] = {
     {kSetWindowPos, "SetWindowPos", "user32.dll", AsProc(&CountedSetWindowPos)},
     {kGetWindowDC, "GetWindowDC", "user32.dll", AsProc(&CountedGetWindowDC)},
     {kSetClassLongA, "SetClassLongA", "user32.dll", AsProc(&CountedSetClassLongA)},
+    {kSetClipboardData, "SetClipboardData", "user32.dll", AsProc(&CountedSetClipboardData)},
     {kCreatePalette, "CreatePalette", "gdi32.dll", AsProc(&CountedCreatePalette)},
     {kCreateSolidBrush, "CreateSolidBrush", "gdi32.dll", AsProc(&CountedCreateSolidBrush)},
     {kDeleteObject, "DeleteObject", "gdi32.dll", AsProc(&CountedDeleteObject)},
     {kLocalAlloc, "LocalAlloc", "kernel32.dll", AsProc(&CountedLocalAlloc)},
+    {kLocalFree, "LocalFree", "kernel32.dll", AsProc(&CountedLocalFree)},
     {kGlobalAlloc, "GlobalAlloc", "kernel32.dll", AsProc(&CountedGlobalAlloc)},
     {kGlobalLock, "GlobalLock", "kernel32.dll", AsProc(&CountedGlobalLock)},
+    {kGlobalUnlock, "GlobalUnlock", "kernel32.dll", AsProc(&CountedGlobalUnlock)},
+    {kGlobalFree, "GlobalFree", "kernel32.dll", AsProc(&CountedGlobalFree)},
     {kCreateFileA, "CreateFileA", "kernel32.dll", AsProc(&CountedCreateFileA)},
     {kDeviceIoControl, "DeviceIoControl", "kernel32.dll", AsProc(&CountedDeviceIoControl)},
     {kCloseHandle, "CloseHandle", "kernel32.dll", AsProc(&CountedCloseHandle)},
@@ -423,6 +480,16 @@ void ResetCallRecord()
         record.fault = Fault();
     }
     g_openKeys.clear();
+    g_localBlocks.clear();
+    g_globalBlocks.clear();
 }
 
-int OpenRegistryKeys() { return static_cast<int>(g_openKeys.size()); }
+SeenAccounts AccountsSeen()
+{
+    SeenAccounts seen;
+    seen.registryKeys = static_cast<int>(g_openKeys.size());
+    seen.localBlocks = static_cast<int>(g_localBlocks.size());
+    seen.globalBlocks = static_cast<int>(g_globalBlocks.size());
+    for (const auto &entry : g_globalBlocks) seen.globalLocks += entry.second.locks;
+    return seen;
+}

@@ -25,10 +25,18 @@ void ClearInjectedFaults();
 // Calls made through bound imports since the last ResetCallRecord; -1 for a
 // call without a wrapper.
 int CallsMade(const char *call);
-// Forgets every count, every fault and every open key.
+// Forgets every count, every fault and what was made.
 void ResetCallRecord();
-// Registry keys opened through bound imports and not closed since the last
-// ResetCallRecord.
-int OpenRegistryKeys();
+
+// What was made through bound imports since the last ResetCallRecord and not
+// given back: registry keys open, memory blocks not freed (a block handed to
+// the clipboard is the clipboard's), outstanding locks of moveable blocks.
+struct SeenAccounts {
+    int registryKeys = 0;
+    int localBlocks = 0;
+    int globalBlocks = 0;
+    int globalLocks = 0;
+};
+SeenAccounts AccountsSeen();
 
 #endif  // TESTDEVICES_FAULT_INJECTION_H
