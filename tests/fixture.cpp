@@ -88,21 +88,12 @@ void HostTest::TearDown()
     if (!checkAccounts) return;
 
     host::LiveObjects live = host::CountLiveObjects();
-    if (SimOnlyPart(kNoExactAccountsAtTheEnd)) {
-        EXPECT_TRUE(NothingLive(live)) << "left behind: " << Describe(live);
+    EXPECT_TRUE(NothingLive(live)) << "left behind: " << Describe(live);
+    if (SimOnlyPart(kNoMisusesAtTheEnd)) {
         std::vector<std::string> misuses = host::Misuses();
         std::ostringstream seen;
         for (const std::string &misuse : misuses) seen << "\n  " << misuse;
         EXPECT_TRUE(misuses.empty()) << "misuses:" << seen.str();
-    } else {
-        // What the suite sees under Windows.
-        EXPECT_EQ(live.deviceHandles, 0) << "board handles left open";
-        EXPECT_EQ(live.registryKeys, 0) << "registry keys left open";
-        EXPECT_EQ(live.localBlocks, 0) << "local memory blocks left";
-        EXPECT_EQ(live.globalBlocks, 0) << "global memory blocks left";
-        EXPECT_EQ(live.globalLocks, 0) << "global memory locks left";
-        EXPECT_FALSE(ThePlugin().AnyLoaded()) << "a test plug-in is still loaded";
-        EXPECT_EQ(GetModuleHandleA("Rivudazu.dll"), nullptr) << "the library is still loaded";
     }
 }
 

@@ -1,6 +1,6 @@
 // fixture.h - the common test fixture: a fresh machine, the library's keys
 // cleared, tracing on, a host window; after the test, video taken down, the
-// library unloaded and (on the sim) nothing of it left behind.
+// library unloaded and nothing of it left behind.
 #ifndef TESTS_SUPPORT_FIXTURE_H
 #define TESTS_SUPPORT_FIXTURE_H
 
@@ -38,9 +38,8 @@ protected:
     void SetUp() override;
     // Takes video down, checks that the host window holds no window of the
     // library any more, destroys it, unloads the library and, unless
-    // checkAccounts is off, checks that nothing is left: on the sim every
-    // account is zero and no misuse was seen; on Windows no board handle is
-    // open and neither a test plug-in nor the library is loaded.
+    // checkAccounts is off, checks that nothing is left: every account is
+    // zero and (on the sim; on Windows a skipped part) no misuse was seen.
     void TearDown() override;
 
     // Loads the library (after the test has set its configuration).

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 
-const char kNoExactAccounts[] = "exact accounts of classes, GDI objects and DCs, and misuses: only the sim keeps them";
-const char kNoExactAccountsAtTheEnd[] =
-    "the end-of-case check of classes, GDI objects, DCs and misuses: only the sim keeps them";
+const char kNoMisuses[] =
+    "misuses (double deletes, uses after delete, keys closed twice, blocks freed while locked): only the sim sees "
+    "them";
+const char kNoMisusesAtTheEnd[] = "the end-of-case check of misuses: only the sim sees them";
 const char kUnreadablePixel[] = "a window pixel that Windows would not let the test read";
 
 namespace {

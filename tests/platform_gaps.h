@@ -32,14 +32,11 @@ bool SimOnlyPart(const char *reason);
 void SkipPart(const char *reason);
 
 // Reasons shared by many cases.
-// Exact counts of classes, GDI objects and device contexts, and the misuses
-// seen: the sim keeps them; under Windows the suite sees only windows, board
-// handles, registry keys, memory blocks and their locks, and modules.
-extern const char kNoExactAccounts[];
-// The fixture's end-of-case check of the same, where Windows checks only the
-// board handles, the registry keys, the memory blocks, the test plug-ins and
-// the library.
-extern const char kNoExactAccountsAtTheEnd[];
+// The misuses seen (double deletes, uses after delete, keys closed twice,
+// blocks freed while locked): the sim notes them, Windows shows none.
+extern const char kNoMisuses[];
+// The same in the fixtures' end-of-case checks.
+extern const char kNoMisusesAtTheEnd[];
 // A window's pixel that Windows does not let the test read.
 extern const char kUnreadablePixel[];
 

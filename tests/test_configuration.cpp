@@ -263,7 +263,7 @@ TEST_F(Configuration, DriversKeyAbsent)
                 kLookBitCount, Pieces_t{"No biBitCount Registry Key", kNoKeySuffix}, kBitCountDefault}));
     EXPECT_EQ(DescriptionPieces(), Concat({kLookDescription, Pieces_t{"No Capture Driver Description Registry Key",
                                                                       kNoKeySuffix, kNoCaptureDriver}}));
-    if (SimOnlyPart(kNoExactAccounts)) {
+    if (SimOnlyPart(kNoMisuses)) {
         EXPECT_EQ(host::Misuses(), std::vector<std::string>{}) << "a key that was never opened was closed";
     }
 }

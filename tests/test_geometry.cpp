@@ -200,7 +200,7 @@ TEST_P(FormatFailureTest, ReportsStoresSizeAndFreesBlock)
         EXPECT_TRUE(PieceMatches(pieces[i], c.pieces[i])) << "piece " << i << ":\n" << ShowPieces(pieces);
     EXPECT_EQ(host::CountLiveObjects().globalBlocks, live.globalBlocks) << "format block not freed";
     EXPECT_EQ(host::CountLiveObjects().globalLocks, live.globalLocks) << "format block left locked";
-    if (SimOnlyPart(kNoExactAccounts)) {
+    if (SimOnlyPart(kNoMisuses)) {
         EXPECT_TRUE(host::Misuses().empty()) << host::Misuses()[0];
     }
     if (got != VERR_SET_FORMAT) {

@@ -266,11 +266,9 @@ TEST_F(LoadTrace, LoadRegistersTheClassAndNothingElse)
     host::LiveObjects after = host::CountLiveObjects();
     int made[4];
     for (int i = 0; i < 4; ++i) made[i] = host::CallCount(calls[i]) - callsBefore[i];
-    if (SimOnlyPart(kNoExactAccounts)) {
-        EXPECT_EQ(after.classes, before.classes + 1) << "the video window class";
-        EXPECT_EQ(after.gdiObjects, before.gdiObjects + 1) << "its background brush";
-        EXPECT_EQ(after.deviceContexts, before.deviceContexts);
-    }
+    EXPECT_EQ(after.classes, before.classes + 1) << "the video window class";
+    EXPECT_EQ(after.gdiObjects, before.gdiObjects + 1) << "its background brush";
+    EXPECT_EQ(after.deviceContexts, before.deviceContexts);
     EXPECT_EQ(after.localBlocks, before.localBlocks);
     EXPECT_EQ(after.registryKeys, before.registryKeys);
     EXPECT_EQ(after.windows, before.windows);
@@ -289,10 +287,8 @@ TEST_F(LoadTrace, RefusedClassRegistrationFailsTheLoad)
     LoadLibraryExpectingFailure();
     EXPECT_EQ(Pieces(), (Pieces_t{kLookTvKey, kNoClass}));
     const host::LiveObjects after = host::CountLiveObjects();
-    if (SimOnlyPart(kNoExactAccounts)) {
-        EXPECT_EQ(after.classes, before.classes);
-        EXPECT_EQ(after.gdiObjects, before.gdiObjects) << "the brush of a class that was never registered";
-    }
+    EXPECT_EQ(after.classes, before.classes);
+    EXPECT_EQ(after.gdiObjects, before.gdiObjects) << "the brush of a class that was never registered";
     EXPECT_EQ(after.registryKeys, before.registryKeys);
     EXPECT_EQ(after.modules, before.modules) << "the library stayed loaded after its entry said no";
 

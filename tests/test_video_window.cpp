@@ -265,9 +265,7 @@ TEST_F(VideoWindow, NoMemoryForThePaletteLeavesTheHiddenWindow)
     EXPECT_FALSE(IsWindowVisible(parent));
     EXPECT_EQ(GetParent(parent), hostWindow);
     EXPECT_EQ(host::CallCount("CreatePalette"), palettesBefore) << "a palette was made";
-    if (SimOnlyPart(kNoExactAccounts)) {
-        EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "no palette was made";
-    }
+    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "no palette was made";
     EXPECT_EQ(lib.GetKeloCaptureWindow(), nullptr);
 
     // The same host brings up into the window that was left.
@@ -291,9 +289,7 @@ TEST_F(VideoWindow, RefusedPaletteIsNoError)
     const int gdiBefore = host::CountLiveObjects().gdiObjects;
     host::FailCall("CreatePalette");
     ASSERT_RESULT(BringUp(), 0u);
-    if (SimOnlyPart(kNoExactAccounts)) {
-        EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore - 1) << "the earlier palette was kept";
-    }
+    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore - 1) << "the earlier palette was kept";
     EXPECT_EQ(ProbeErase(Parent()).selected, nullptr) << "a palette after the refused one";
 }
 
@@ -320,8 +316,8 @@ TEST_F(VideoWindow, BrushNotInstalledLeavesTheClassBrushAlive)
     EXPECT_EQ(lib.SetKeloVideoColorKey(0x000000FFu), TRUE);
     EXPECT_EQ(ClassBrush(parent), brushBefore);
     EXPECT_EQ(BrushColor(ClassBrush(parent)), kGreen) << "the class brush was deleted";
-    if (SimOnlyPart(kNoExactAccounts)) {
-        EXPECT_EQ(host::CountLiveObjects().gdiObjects, objects) << "the brush that was not installed leaked";
+    EXPECT_EQ(host::CountLiveObjects().gdiObjects, objects) << "the brush that was not installed leaked";
+    if (SimOnlyPart(kNoMisuses)) {
         EXPECT_TRUE(host::Misuses().empty());
     }
 }
@@ -390,11 +386,9 @@ TEST_P(VideoWindowColorKey, BecomesClassBrushEraseColourAndPaletteEntry)
         EXPECT_EQ(probe.selected, nullptr) << "an RGB key selects no palette";
     }
     EXPECT_EQ(host::CallCount("GetWindowDC") - windowDcsBefore, c.paletteForm ? 1 : 0);
-    if (SimOnlyPart(kNoExactAccounts)) {
-        const host::LiveObjects after = host::CountLiveObjects();
-        EXPECT_EQ(after.gdiObjects, before.gdiObjects) << "the replaced class brush is deleted";
-        EXPECT_EQ(after.deviceContexts, before.deviceContexts);
-    }
+    const host::LiveObjects after = host::CountLiveObjects();
+    EXPECT_EQ(after.gdiObjects, before.gdiObjects) << "the replaced class brush is deleted";
+    EXPECT_EQ(after.deviceContexts, before.deviceContexts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, VideoWindowColorKey,
@@ -429,9 +423,7 @@ TEST_F(VideoWindow, KeyWithoutParentWindowWaitsForTheBringUp)
     EXPECT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE) << "RGB key before bring-up";
     EXPECT_EQ(host::CallCount("GetWindowDC"), windowDcsBefore) << "no window to take a DC of";
     EXPECT_EQ(host::CallCount("CreateSolidBrush"), brushesBefore) << "a brush made for no window";
-    if (SimOnlyPart(kNoExactAccounts)) {
-        EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "a brush made for no window";
-    }
+    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "a brush made for no window";
     ASSERT_RESULT(BringUp(), 0u);
     ExpectPainted(Parent(), kGreen, "key set before bring-up");
 
@@ -468,12 +460,8 @@ TEST_F(VideoWindow, SameHostReusesTheWindowWithANewPalette)
     // The new palette starts at its first index whatever the key says.
     EraseProbe second = ProbeErase(parent);
     ExpectExplicitEntry(second, kInitialPaletteIndex, "after the second bring-up");
-    // Windows may hand the deleted palette's handle to the new one; the sim
-    // never reuses a handle.
-    if (SimOnlyPart(kNoExactAccounts)) {
-        EXPECT_NE(second.selected, first.selected) << "the palette was not made anew";
-        EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "the old palette is deleted";
-    }
+    EXPECT_NE(second.selected, first.selected) << "the palette was not made anew";
+    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "the old palette is deleted";
 }
 
 // -------------------------------------------------- another host window

@@ -108,27 +108,25 @@ inline std::string ShowPieces(const std::vector<std::string> &pieces)
     return shown;
 }
 
-// The live objects now against an earlier count: every field the same (the
-// exact accounts and the misuses on the sim only, elsewhere a skipped part
-// with that reason).
-inline void ExpectSameAccounts(const host::LiveObjects &before, const char *when,
-                               const char *gapReason = kNoExactAccounts)
+// The live objects now against an earlier count: every field the same; and
+// no misuse seen (on the sim only, elsewhere a skipped part with that reason).
+inline void ExpectSameAccounts(const host::LiveObjects &before, const char *when, const char *gapReason = kNoMisuses)
 {
     host::LiveObjects now = host::CountLiveObjects();
 #define RIVUDAZU_SAME(field) \
     EXPECT_EQ(now.field, before.field) << when << ": live " #field " was " << before.field << ", is " << now.field;
     RIVUDAZU_SAME(windows)
-    RIVUDAZU_SAME(deviceHandles)
-    RIVUDAZU_SAME(modules)
-    RIVUDAZU_SAME(registryKeys)
-    RIVUDAZU_SAME(localBlocks)
-    RIVUDAZU_SAME(globalBlocks)
-    RIVUDAZU_SAME(globalLocks)
-    if (!SimOnlyPart(gapReason)) return;
     RIVUDAZU_SAME(classes)
     RIVUDAZU_SAME(gdiObjects)
     RIVUDAZU_SAME(deviceContexts)
+    RIVUDAZU_SAME(localBlocks)
+    RIVUDAZU_SAME(globalBlocks)
+    RIVUDAZU_SAME(globalLocks)
+    RIVUDAZU_SAME(registryKeys)
+    RIVUDAZU_SAME(deviceHandles)
+    RIVUDAZU_SAME(modules)
 #undef RIVUDAZU_SAME
+    if (!SimOnlyPart(gapReason)) return;
     std::vector<std::string> misuses = host::Misuses();
     EXPECT_TRUE(misuses.empty()) << when << ": misuses seen, first: " << (misuses.empty() ? "" : misuses[0]);
 }
@@ -192,7 +190,7 @@ protected:
 
     // Takes video down and checks that nothing of the library is left: no
     // window, no board device, no plug-in, and every account as before.
-    void TakeDownAndCheck(const char *when, const char *gapReason = kNoExactAccounts)
+    void TakeDownAndCheck(const char *when, const char *gapReason = kNoMisuses)
     {
         HWND parent = lib.GetKeloVideoParentWindow();
         HWND capture = lib.GetKeloCaptureWindow();
@@ -219,7 +217,7 @@ protected:
 
     void TearDown() override
     {
-        if (prepared && checkAccounts) TakeDownAndCheck("at the end of the test", kNoExactAccountsAtTheEnd);
+        if (prepared && checkAccounts) TakeDownAndCheck("at the end of the test", kNoMisusesAtTheEnd);
         if (sibling) DestroyWindow(sibling);
         sibling = nullptr;
         HostTest::TearDown();

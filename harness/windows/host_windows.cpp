@@ -154,6 +154,9 @@ LiveObjects CountLiveObjects()
     live.windows = count.windows;
     live.deviceHandles = TheBoard().OpenHandles();
     const SeenAccounts seen = AccountsSeen();
+    live.classes = seen.classes;
+    live.gdiObjects = seen.gdiObjects;
+    live.deviceContexts = seen.deviceContexts;
     live.registryKeys = seen.registryKeys;
     live.localBlocks = seen.localBlocks;
     live.globalBlocks = seen.globalBlocks;

@@ -1,6 +1,6 @@
 // fault_injection.cpp - the counting and failing wrappers, one per platform
 // call whose failure the library must handle, whose use a test counts, or
-// that makes or gives back what the accounts follow (keys, memory blocks).
+// that makes or gives back what the accounts follow.
 #include "testdevices/windows/fault_injection.h"
 #include "common/proc_cast.h"
 #include "testdevices/windows/device_binding.h"
@@ -8,17 +8,22 @@
 
 #include <vfw.h>
 
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
+#include <utility>
 
 namespace {
 
 enum Call {
     kRegisterClassA,
+    kUnregisterClassA,
     kCreateWindowExA,
     kSetWindowPos,
     kGetWindowDC,
+    kReleaseDC,
     kSetClassLongA,
     kSetClipboardData,
     kCreatePalette,
@@ -67,8 +72,12 @@ struct CallRecord {
 CallRecord g_records[kCallCount];
 
 // What was made through the wrappers and not given back yet: what Windows
-// lets the suite count of the keys and memory blocks, as the sim counts its
-// own.  Only a moveable block keeps a lock count.
+// lets the suite count of classes, GDI objects, device contexts, keys and
+// memory blocks, as the sim counts its own.  Only a moveable block keeps a
+// lock count.
+std::set<std::pair<std::string, HINSTANCE>> g_classes;  // name in lower case
+std::set<HGDIOBJ> g_gdiObjects;
+std::set<HDC> g_deviceContexts;
 std::set<HKEY> g_openKeys;
 std::set<HLOCAL> g_localBlocks;
 struct GlobalBlock {
@@ -103,10 +112,39 @@ Proc Next(Call call)
 
 // ------------------------------------------------------------------ user32
 
+std::pair<std::string, HINSTANCE> ClassKey(LPCSTR name, HINSTANCE instance)
+{
+    std::string lower = name ? name : "";
+    for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return std::make_pair(lower, instance);
+}
+
+template <class Handle>
+void Made(std::set<Handle> &live, Handle handle)
+{
+    if (handle) live.insert(handle);
+}
+
 ATOM WINAPI CountedRegisterClassA(const WNDCLASSA *windowClass)
 {
     if (Due(kRegisterClassA)) return 0;
-    return Next<decltype(&RegisterClassA)>(kRegisterClassA)(windowClass);
+    const ATOM atom = Next<decltype(&RegisterClassA)>(kRegisterClassA)(windowClass);
+    if (atom) g_classes.insert(ClassKey(windowClass->lpszClassName, windowClass->hInstance));
+    return atom;
+}
+
+// The class's background brush goes with the class.
+BOOL WINAPI CountedUnregisterClassA(LPCSTR name, HINSTANCE instance)
+{
+    if (Due(kUnregisterClassA)) return FALSE;
+    WNDCLASSA windowClass;
+    const bool known = GetClassInfoA(instance, name, &windowClass) != FALSE;
+    const BOOL done = Next<decltype(&UnregisterClassA)>(kUnregisterClassA)(name, instance);
+    if (done) {
+        g_classes.erase(ClassKey(name, instance));
+        if (known) g_gdiObjects.erase(windowClass.hbrBackground);
+    }
+    return done;
 }
 
 HWND WINAPI CountedCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
@@ -126,7 +164,17 @@ BOOL WINAPI CountedSetWindowPos(HWND window, HWND insertAfter, int x, int y, int
 HDC WINAPI CountedGetWindowDC(HWND window)
 {
     if (Due(kGetWindowDC)) return nullptr;
-    return Next<decltype(&GetWindowDC)>(kGetWindowDC)(window);
+    HDC dc = Next<decltype(&GetWindowDC)>(kGetWindowDC)(window);
+    Made(g_deviceContexts, dc);
+    return dc;
+}
+
+int WINAPI CountedReleaseDC(HWND window, HDC dc)
+{
+    if (Due(kReleaseDC)) return 0;
+    const int released = Next<decltype(&ReleaseDC)>(kReleaseDC)(window, dc);
+    if (released) g_deviceContexts.erase(dc);
+    return released;
 }
 
 DWORD WINAPI CountedSetClassLongA(HWND window, int index, LONG value)
@@ -149,19 +197,25 @@ HANDLE WINAPI CountedSetClipboardData(UINT format, HANDLE data)
 HPALETTE WINAPI CountedCreatePalette(const LOGPALETTE *palette)
 {
     if (Due(kCreatePalette)) return nullptr;
-    return Next<decltype(&CreatePalette)>(kCreatePalette)(palette);
+    HPALETTE made = Next<decltype(&CreatePalette)>(kCreatePalette)(palette);
+    Made<HGDIOBJ>(g_gdiObjects, made);
+    return made;
 }
 
 HBRUSH WINAPI CountedCreateSolidBrush(COLORREF colour)
 {
     if (Due(kCreateSolidBrush)) return nullptr;
-    return Next<decltype(&CreateSolidBrush)>(kCreateSolidBrush)(colour);
+    HBRUSH made = Next<decltype(&CreateSolidBrush)>(kCreateSolidBrush)(colour);
+    Made<HGDIOBJ>(g_gdiObjects, made);
+    return made;
 }
 
 BOOL WINAPI CountedDeleteObject(HGDIOBJ object)
 {
     if (Due(kDeleteObject)) return FALSE;
-    return Next<decltype(&DeleteObject)>(kDeleteObject)(object);
+    const BOOL deleted = Next<decltype(&DeleteObject)>(kDeleteObject)(object);
+    if (deleted) g_gdiObjects.erase(object);
+    return deleted;
 }
 
 // ---------------------------------------------------------------- kernel32
@@ -366,9 +420,11 @@ FARPROC AsProc(Function function)
 
 const Wrapper kWrappers[] = {
     {kRegisterClassA, "RegisterClassA", "user32.dll", AsProc(&CountedRegisterClassA)},
+    {kUnregisterClassA, "UnregisterClassA", "user32.dll", AsProc(&CountedUnregisterClassA)},
     {kCreateWindowExA, "CreateWindowExA", "user32.dll", AsProc(&CountedCreateWindowExA)},
     {kSetWindowPos, "SetWindowPos", "user32.dll", AsProc(&CountedSetWindowPos)},
     {kGetWindowDC, "GetWindowDC", "user32.dll", AsProc(&CountedGetWindowDC)},
+    {kReleaseDC, "ReleaseDC", "user32.dll", AsProc(&CountedReleaseDC)},
     {kSetClassLongA, "SetClassLongA", "user32.dll", AsProc(&CountedSetClassLongA)},
     {kSetClipboardData, "SetClipboardData", "user32.dll", AsProc(&CountedSetClipboardData)},
     {kCreatePalette, "CreatePalette", "gdi32.dll", AsProc(&CountedCreatePalette)},
@@ -479,6 +535,9 @@ void ResetCallRecord()
         record.calls = 0;
         record.fault = Fault();
     }
+    g_classes.clear();
+    g_gdiObjects.clear();
+    g_deviceContexts.clear();
     g_openKeys.clear();
     g_localBlocks.clear();
     g_globalBlocks.clear();
@@ -487,6 +546,9 @@ void ResetCallRecord()
 SeenAccounts AccountsSeen()
 {
     SeenAccounts seen;
+    seen.classes = static_cast<int>(g_classes.size());
+    seen.gdiObjects = static_cast<int>(g_gdiObjects.size());
+    seen.deviceContexts = static_cast<int>(g_deviceContexts.size());
     seen.registryKeys = static_cast<int>(g_openKeys.size());
     seen.localBlocks = static_cast<int>(g_localBlocks.size());
     seen.globalBlocks = static_cast<int>(g_globalBlocks.size());

@@ -29,9 +29,14 @@ int CallsMade(const char *call);
 void ResetCallRecord();
 
 // What was made through bound imports since the last ResetCallRecord and not
-// given back: registry keys open, memory blocks not freed (a block handed to
-// the clipboard is the clipboard's), outstanding locks of moveable blocks.
+// given back: window classes registered, palettes and brushes not deleted (a
+// class's brush goes with the class), window DCs not released, registry keys
+// open, memory blocks not freed (a block handed to the clipboard is the
+// clipboard's), outstanding locks of moveable blocks.
 struct SeenAccounts {
+    int classes = 0;
+    int gdiObjects = 0;
+    int deviceContexts = 0;
     int registryKeys = 0;
     int localBlocks = 0;
     int globalBlocks = 0;
