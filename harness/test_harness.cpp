@@ -275,8 +275,6 @@ TEST_F(HarnessTest, AFaultInACallThePlatformDoesNotHaveFailsTheTest)
     if (device != INVALID_HANDLE_VALUE) CloseHandle(device);
 }
 
-// Both platforms count skip and times alike: `skip` calls succeed, then
-// `times` fail (every later one when negative), and a failure says why.
 // The run's summary of what one platform could not run: a part once per case
 // and reason however often the case meets it, grouped by reason, the most
 // frequent first.
@@ -295,6 +293,8 @@ TEST(PlatformGaps, TheSummaryCountsCasesAndPartsByReason)
     EXPECT_EQ(SkipTally().Summary("on the sim"), std::vector<std::string>{"skipped on the sim: 0 cases, 0 parts"});
 }
 
+// Both platforms count skip and times alike: `skip` calls succeed, then
+// `times` fail (every later one when negative), and a failure says why.
 TEST_F(HarnessTest, FaultsSkipThenFailTimes)
 {
     const struct {

@@ -24,9 +24,10 @@
 
 // The colour a window shows once its paints ran (a pixel near its top left
 // corner).  The sim can always read it; where Windows does not let us, the
-// check is a skipped part (kUnreadablePixel).  A capture window painting the test picture over the
-// window fails the check on both platforms, as Windows would read the picture
-// there: the test switches TheCapture().paintsPicture off before bring-up.
+// check is a skipped part (kUnreadablePixel).  A capture window painting the
+// test picture over the window fails the check on both platforms, as Windows
+// would read the picture there: the test switches TheCapture().paintsPicture
+// off before bring-up.
 void ExpectPainted(HWND window, COLORREF expected, const char *what);
 
 // The description the standard capture driver answers to (slot 0 of the
