@@ -34,6 +34,7 @@ set_tests_properties(sim_suite PROPERTIES LABELS suite ENVIRONMENT "ASAN_OPTIONS
 
 # The library's layers, and the host side kept from its state (HACKING.md).
 add_test(NAME layers COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/check-layers.py ${CMAKE_SOURCE_DIR})
+set_tests_properties(layers PROPERTIES LABELS check)
 
 # --- the demo host
 find_package(PNG REQUIRED)
