@@ -22,6 +22,9 @@ set(LIBRARY_SOURCES
   ${SOURCE_ROOT}/video/video_bringup.cpp
   ${SOURCE_ROOT}/video/video_geometry.cpp
   ${SOURCE_ROOT}/library_load.cpp)
+# What the library is compiled with in every build: it throws nothing and asks
+# no type at run time.
+set(LIBRARY_FLAGS -fno-exceptions -fno-rtti)
 
 # --- the simulated platform
 set(SIM_SOURCES
