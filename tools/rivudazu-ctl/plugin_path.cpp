@@ -122,10 +122,10 @@ void DescribeRedirection(PluginFile &file)
     file.redirected = true;
     file.redirection = "TVControlDLL names " + configured + ", but System32 is SysWOW64 for 32-bit programs: " +
                        (file.loaded ? "the loader took " + file.file : "the loader looked for " + behind) + "; ";
-    file.redirection += InRealSystem32(configured)
-                            ? "the file of that name in the real System32 (64-bit) is not used"
-                            : "the real System32 holds no file of that name";
-    file.redirection += ". Put the 32-bit plug-in elsewhere and give that full path (rivudazu-ctl set TVControlDLL PATH)";
+    file.redirection += InRealSystem32(configured) ? "the file of that name in the real System32 (64-bit) is not used"
+                                                   : "the real System32 holds no file of that name";
+    file.redirection +=
+        ". Put the 32-bit plug-in elsewhere and give that full path (rivudazu-ctl set TVControlDLL PATH)";
 }
 
 void DescribeSearch(PluginFile &file)
@@ -134,7 +134,7 @@ void DescribeSearch(PluginFile &file)
     const std::string current = CurrentDirectory();
     const std::string system = OnWow64() ? Wow64Directory() : SystemDirectory();
     if (SamePath(directory, ProgramDirectory()))
-        file.resolvedFrom = "the program's directory (for a host: the host program's own)";
+        file.resolvedFrom = "the program's directory";
     else if (SamePath(directory, system))
         file.resolvedFrom = "the system directory";
     else if (SamePath(directory, WindowsDirectory()))
@@ -267,14 +267,15 @@ std::string PluginFileText(const PluginFile &file)
     out += "  configured:   " + file.name +
            (file.bareName ? " (a bare name: the library search resolves it)\n" : " (a full path)\n");
     if (!file.loaded) {
-        out += "  loaded:       none: the loader finds no usable file for that name (error " + std::to_string(file.loadError) +
-               ")\n";
+        out += "  loaded:       none: the loader finds no usable file for that name (error " +
+               std::to_string(file.loadError) + ")\n";
     } else {
         out += "  loaded:       " + file.file;
         if (!file.resolvedFrom.empty()) out += ", from " + file.resolvedFrom;
         out += file.keptByLibrary ? "; held by Rivudazu.dll\n"
                                   : "; Rivudazu.dll did not keep it (this is the file the loader takes for the name)\n";
-        if (file.file != file.modulePath) out += "  module path:  " + file.modulePath + " (as the module names itself)\n";
+        if (file.file != file.modulePath)
+            out += "  module path:  " + file.modulePath + " (as the module names itself)\n";
     }
     if (file.redirected) out += "  redirection:  " + file.redirection + "\n";
     for (const std::string &warning : file.warnings) out += "  WARNING:      " + warning + "\n";

@@ -14,9 +14,9 @@ std::vector<HMODULE> LoadedModules();
 
 struct PluginFile {
     bool configured = false;
-    std::string name;        // "TVControlDLL" as the library reads it
-    bool bareName = false;   // no directory: the library search resolves it
-    bool loaded = false;     // the loader found a file for the name
+    std::string name;       // "TVControlDLL" as the library reads it
+    bool bareName = false;  // no directory: the library search resolves it
+    bool loaded = false;    // the loader found a file for the name
     DWORD loadError = 0;
     bool keptByLibrary = false;  // Rivudazu.dll holds that module now
     std::string modulePath;      // the module's own path (GetModuleFileNameA)

@@ -122,8 +122,8 @@ std::string OtherViewText(const OtherViewReport &report)
         const ConfigValue &value = *finding.value;
         out += "  " + Message(finding) + "\n";
         out += "      64-bit view:   " + PlaceInView(value, kOtherView) + ": " + DescribeStored(finding.other) + "\n";
-        out += "      library view:  " + PlaceInView(value, kLibraryView) + ": " + DescribeStored(finding.library) +
-               "\n";
+        out +=
+            "      library view:  " + PlaceInView(value, kLibraryView) + ": " + DescribeStored(finding.library) + "\n";
     }
     out += std::string("  what to do: ") + kAdoptCommand + " (copies each into the library's view)\n";
     return out;
@@ -158,8 +158,9 @@ int AdoptOtherViewValues()
         return EXIT_OK;
     }
     if (report.findings.empty()) {
-        std::printf("the 64-bit registry view holds no value of Rivudazu.dll's that its own view lacks; "
-                    "nothing to adopt\n");
+        std::printf(
+            "the 64-bit registry view holds no value of Rivudazu.dll's that its own view lacks; "
+            "nothing to adopt\n");
         return EXIT_OK;
     }
     // Every value is checked before the first is written.
@@ -181,8 +182,8 @@ int AdoptOtherViewValues()
         const std::string failure = WriteValue(value, writes[i]);
         if (!failure.empty()) {
             std::fflush(stdout);
-            std::fprintf(stderr, "rivudazu-ctl config: %s; %s and the values after it not written\n",
-                         failure.c_str(), ValueName(value));
+            std::fprintf(stderr, "rivudazu-ctl config: %s; %s and the values after it not written\n", failure.c_str(),
+                         ValueName(value));
             return EXIT_USAGE;
         }
         std::printf("adopted %s: %s\n    from %s (64-bit view)\n    to   %s (32-bit view, read by Rivudazu.dll)%s\n",
