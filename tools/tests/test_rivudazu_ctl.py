@@ -726,11 +726,13 @@ class Wow64Views(CtlTest):
         self.assertRun(0, ["config", "--adopt-64bit-values"], "nothing to adopt")
 
     def test_adopt_refuses_values_set_would_refuse_and_writes_nothing(self):
+        # Good values before and between the bad ones, in the order the tool takes them.
         reg("add", DRIVERS_KEY, "/v", "CaptureDescription", "/d", "Kept Driver", "/f")
-        reg64("add", DRIVERS_KEY, "/v", "CaptureDescription", "/d", STANDARD_DRIVER, "/f")
+        reg64("add", TVCONTROL_KEY, "/v", "TVControlDLL", "/d", "tv.dll", "/f")
+        reg64("add", DRIVERS_KEY, "/v", "biCompression", "/d", "YUY22", "/f")
         reg64("add", DRIVERS_KEY, "/v", "biBitCount", "/d", "24bit", "/f")
+        reg64("add", DRIVERS_KEY, "/v", "CaptureDescription", "/d", STANDARD_DRIVER, "/f")
         reg64("add", DRIVERS_KEY, "/v", "MaximumChannel", "/t", "REG_SZ", "/d", "12", "/f")
-        reg64("add", TVCONTROL_KEY, "/v", "TVControlDLL", "/d", "p" * 100, "/f")
         before = snapshot()
         code, out, err = ctl("config", "--adopt-64bit-values")
         self.assertEqual(2, code, out + err)
@@ -738,7 +740,7 @@ class Wow64Views(CtlTest):
         self.assertIn("nothing written", err)
         for words in ("biBitCount in the 64-bit view: biBitCount must be a number, not '24bit'",
                       "MaximumChannel in the 64-bit view: MaximumChannel is REG_SZ",
-                      "TVControlDLL in the 64-bit view: TVControlDLL takes at most 99 characters"):
+                      "biCompression in the 64-bit view: biCompression must be BI_RGB or a four-character code"):
             self.assertIn(words, err)
         self.assertEqual(before, snapshot())
 
