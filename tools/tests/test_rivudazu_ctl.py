@@ -625,9 +625,14 @@ class Wow64Views(CtlTest):
 
     def setUp(self):
         super().setUp()
+        self.clear_64bit_view()
+        self.addCleanup(self.clear_64bit_view)
+        self.assertRun(0, ["trace", "on"])
+
+    @staticmethod
+    def clear_64bit_view():
         reg64("delete", r"HKLM\SOFTWARE\Orvak", "/f")
         reg64("delete", DISPLAY_KEY, "/f")
-        self.assertRun(0, ["trace", "on"])
 
     def write(self, writer, description, maximum):
         if description is not None:
