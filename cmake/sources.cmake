@@ -3,10 +3,11 @@
 # file removed or renamed without its line here fails the configure step.
 # SOURCE_ROOT is the top of the tree (the fuzz build lives below it).
 
-# --- the library
+# --- the library, its layers bottom to top (HACKING.md): core, tuner, video,
+# and the load entry
 set(LIBRARY_SOURCES
+  ${SOURCE_ROOT}/core/capture_messages.cpp
   ${SOURCE_ROOT}/core/config_store.cpp
-  ${SOURCE_ROOT}/core/library_load.cpp
   ${SOURCE_ROOT}/core/trace.cpp
   ${SOURCE_ROOT}/core/video_state.cpp
   ${SOURCE_ROOT}/tuner/board_driver.cpp
@@ -16,11 +17,14 @@ set(LIBRARY_SOURCES
   ${SOURCE_ROOT}/tuner/tuner_settings.cpp
   ${SOURCE_ROOT}/tuner/tv_plugin.cpp
   ${SOURCE_ROOT}/video/capture_connection.cpp
-  ${SOURCE_ROOT}/video/capture_messages.cpp
   ${SOURCE_ROOT}/video/display_modes.cpp
   ${SOURCE_ROOT}/video/parent_window.cpp
   ${SOURCE_ROOT}/video/video_bringup.cpp
-  ${SOURCE_ROOT}/video/video_geometry.cpp)
+  ${SOURCE_ROOT}/video/video_geometry.cpp
+  ${SOURCE_ROOT}/library_load.cpp)
+# What the library is compiled with in every build: it throws nothing and asks
+# no type at run time.
+set(LIBRARY_FLAGS -fno-exceptions -fno-rtti)
 
 # --- the simulated platform
 set(SIM_SOURCES
@@ -50,6 +54,7 @@ set(SIM_SOURCES
 set(TESTDEVICE_SOURCES
   ${SOURCE_ROOT}/testdevices/board_model.cpp
   ${SOURCE_ROOT}/testdevices/capture_model.cpp
+  ${SOURCE_ROOT}/testdevices/device_knobs.cpp
   ${SOURCE_ROOT}/testdevices/one_shot_faults.cpp
   ${SOURCE_ROOT}/testdevices/picture_model.cpp
   ${SOURCE_ROOT}/testdevices/plugin_model.cpp
@@ -69,6 +74,7 @@ set(TESTDEVICE_WIN_SOURCES
 # its C interface over the models, the same on both platforms, and what
 # puts it in front of the loaded library on each
 set(TESTDEVICE_KIT_SOURCES
+  ${SOURCE_ROOT}/testdevices/kit/kit_abi.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_config.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_dump.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_faults.cpp
