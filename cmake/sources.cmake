@@ -22,6 +22,9 @@ set(LIBRARY_SOURCES
   ${SOURCE_ROOT}/video/video_bringup.cpp
   ${SOURCE_ROOT}/video/video_geometry.cpp
   ${SOURCE_ROOT}/library_load.cpp)
+# What the library is compiled with in every build: it throws nothing and asks
+# no type at run time.
+set(LIBRARY_FLAGS -fno-exceptions -fno-rtti)
 
 # --- the simulated platform
 set(SIM_SOURCES
@@ -105,6 +108,7 @@ set(HOST_HARNESS_WIN_SOURCES
 # (the harness's, the test devices' and the kit's)
 set(TEST_SOURCES
   ${SOURCE_ROOT}/tests/fixture.cpp
+  ${SOURCE_ROOT}/tests/platform_gaps.cpp
   ${SOURCE_ROOT}/tests/test_board_channel.cpp
   ${SOURCE_ROOT}/tests/test_bringup.cpp
   ${SOURCE_ROOT}/tests/test_capture_connection.cpp

@@ -108,11 +108,11 @@ if [ "$runs" -gt 0 ]; then
     # Builds build/fuzz (one execution per seed checks the build).
     "$root/scripts/libfuzzer.sh" 1 >/dev/null || { echo "soak: scripts/libfuzzer.sh FAILED"; exit 1; }
     build=$root/build/fuzz
-    for program in "$build"/fuzz_*; do
-        [ -x "$program" ] && [ -f "$program" ] || continue
-        target=${program##*/fuzz_}
+    rm -rf "$build/soak"
+    for name in $(cat "$build/fuzz_targets.txt"); do
+        program=$build/$name
+        target=${name#fuzz_}
         work=$build/soak/$target
-        rm -rf "$work"
         mkdir -p "$work/corpus" "$work/findings"
         [ ! -d "$root/tests/fuzz/corpus/$target" ] || cp "$root/tests/fuzz/corpus/$target"/* "$work/corpus/"
         "$program" -runs="$runs" -timeout=10 -print_final_stats=1 -artifact_prefix="$work/findings/" \
