@@ -11,6 +11,7 @@
 
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
+#include "testdevices/one_shot_faults.h"
 #include "testdevices/plugin_model.h"
 #include "harness/host.h"
 
@@ -187,6 +188,9 @@ void SessionRun::Execute(const Step &step)
         return;
     case StepKind::FaultNext:
         pendingFaults_.push_back(step);
+        return;
+    case StepKind::DeviceFault:
+        TheFaults().FailNext(static_cast<FaultKind>(step.which), static_cast<int>(step.values[0]));
         return;
     case StepKind::Load: {
         if (loaded_) return;

@@ -56,6 +56,11 @@ static_assert(sizeof(kCaptureExtraNames) / sizeof(kCaptureExtraNames[0]) ==
                   static_cast<size_t>(CaptureField::Count) - static_cast<size_t>(CaptureKnob::Count),
               "capture field names");
 
+#define SESSION_FAULT_KIND_NAME(name, what) #name,
+const char *const kDeviceFaultNames[] = {RTD_FAULT_KIND_LIST(SESSION_FAULT_KIND_NAME)};
+#undef SESSION_FAULT_KIND_NAME
+static_assert(sizeof(kDeviceFaultNames) / sizeof(kDeviceFaultNames[0]) == RTD_FAULT_KINDS, "fault kind names");
+
 const char *const kVariantNames[] = {"full", "SetTVParam only", "no SetTVParam"};
 
 enum { DRIVERS_PLACE = 0, TVCONTROL_PLACE = 1, DISPLAY_PLACE = 2 };
@@ -429,6 +434,17 @@ Step FaultNextStep(Random &random, const std::vector<int> &profile)
     return step;
 }
 
+// The next one to three requests of a kind the test devices fail, as the
+// kit's one-shot faults make them.
+Step DeviceFaultStep(Random &random)
+{
+    Step step;
+    step.kind = StepKind::DeviceFault;
+    step.which = random.Below(RTD_FAULT_KINDS);
+    step.values[0] = random.Percent(70) ? 1 : random.Between(2, 3);
+    return step;
+}
+
 Session GenerateSession(Random &random)
 {
     Session session;
@@ -465,8 +481,10 @@ Session GenerateSession(Random &random)
             session.push_back(CallStep(random, PickExport(random)));
         else if (dice < 86)
             session.push_back(HostStep(random));
-        else if (dice < 94)
+        else if (dice < 91)
             session.push_back(FaultNextStep(random, faults));
+        else if (dice < 94)
+            session.push_back(DeviceFaultStep(random));
         else if (dice < 97)
             session.push_back(BoardStep(random));
         else
@@ -673,6 +691,9 @@ std::string Describe(const Step &step)
         return std::string("fault: in the next step ") + FaultCalls()[step.which] + " fails after " +
                std::to_string(step.values[0]) + " call(s), " +
                (step.values[1] == 0xFFFFFFFFu ? std::string("for ever") : std::to_string(step.values[1]) + " time(s)");
+    case StepKind::DeviceFault:
+        return std::string("device fault: the next ") + std::to_string(step.values[0]) + " " +
+               kDeviceFaultNames[step.which] + " request(s) fail";
     case StepKind::Load:
         return "host loads Rivudazu.dll";
     case StepKind::Call:

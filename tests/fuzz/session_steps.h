@@ -34,6 +34,7 @@ enum class StepKind {
     CreateHostWindow,
     DestroyLibraryWindow,  // which (WindowRole)
     MessageToWindow,       // which (WindowRole), detail (HostMessage), values[0] 1: posted, then pumped
+    DeviceFault,           // which (the kit's fault kind), values[0] how many of the next requests fail
 };
 
 // The 25 exports, in the order of the host header.
