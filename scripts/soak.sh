@@ -43,17 +43,22 @@ start_workers()
     while [ "$job" -lt "$jobs" ] && [ "$seed" -lt $((first + seeds)) ]; do
         count=$per_job
         [ $((seed + count)) -le $((first + seeds)) ] || count=$((first + seeds - seed))
-        WORKER=$job "$@" --seed "$seed" --seeds "$count" --steps "$per_seed" >"$out/$name.$job.log" 2>&1 &
+        (
+            WORKER=$job "$@" --seed "$seed" --seeds "$count" --steps "$per_seed" >"$out/$name.$job.log" 2>&1 || true
+            date +%s >"$out/$name.$job.end"
+        ) &
         seed=$((seed + count))
         job=$((job + 1))
     done
     echo "$name: seeds $first..$((first + seeds - 1)) on $job worker(s)" >"$out/$name.seeds"
 }
 
-# report NAME SECONDS: the sum of the workers' summaries, then every failure.
+# report NAME: the sum of the workers' summaries, then every failure; the
+# time is until the last worker of NAME ended.
 report()
 {
-    name=$1 seconds=$2
+    name=$1
+    seconds=$(( $(cat "$out/$name".*.end | sort -n | tail -1) - started ))
     total_steps=0 total_sessions=0 total_failures=0 total_skipped=0
     for log in "$out/$name".*.log; do
         [ -f "$log" ] || continue
@@ -98,10 +103,9 @@ wine_worker()
 started=$(date +%s)
 start_workers sim "$steps" "${RIVUDAZU_SOAK_JOBS:-$(nproc)}" sim_worker
 [ "$wine_steps" -le 0 ] || start_workers wine "$wine_steps" "${RIVUDAZU_SOAK_WINE_JOBS:-2}" wine_worker
-wait || status=1
-seconds=$(( $(date +%s) - started ))
-report sim "$seconds"
-[ "$wine_steps" -le 0 ] || report wine "$seconds"
+wait
+report sim
+[ "$wine_steps" -le 0 ] || report wine
 
 # --- the libFuzzer targets, all at once
 if [ "$runs" -gt 0 ]; then
