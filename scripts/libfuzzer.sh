@@ -34,7 +34,10 @@ for name in $names; do
         executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log")
         rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$work/log")
         coverage=$(grep -o 'cov: [0-9]*' "$work/log" | tail -1)
-        echo "libfuzzer: $target: ${executed:-?} executions, ${rate:-?} per second, no finding ($coverage)"
+        # libFuzzer divides by whole seconds: a run shorter than one has no rate.
+        per_second=
+        [ "${rate:-0}" -eq 0 ] || per_second=", $rate per second"
+        echo "libfuzzer: $target: ${executed:-?} executions$per_second, no finding ($coverage)"
     else
         echo "libfuzzer: $target: FINDING (log: $work/log)" >&2
         grep -v NEW_FUNC "$work/log" | tail -40 >&2

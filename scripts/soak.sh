@@ -119,15 +119,20 @@ if [ "$runs" -gt 0 ]; then
         work=$build/soak/$target
         mkdir -p "$work/corpus" "$work/findings"
         [ ! -d "$root/tests/fuzz/corpus/$target" ] || cp "$root/tests/fuzz/corpus/$target"/* "$work/corpus/"
-        "$program" -runs="$runs" -timeout=10 -print_final_stats=1 -artifact_prefix="$work/findings/" \
-            "$work/corpus" >"$work/log" 2>&1 &
+        (
+            begun=$(date +%s.%N)
+            "$program" -runs="$runs" -timeout=10 -print_final_stats=1 -artifact_prefix="$work/findings/" \
+                "$work/corpus" >"$work/log" 2>&1 || true
+            echo "$begun $(date +%s.%N)" >"$work/time"
+        ) &
     done
     wait || true
     for log in "$build"/soak/*/log; do
         work=${log%/log}
         target=${work##*/}
         executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-        rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
+        # By the wall clock: libFuzzer's own figure divides by whole seconds.
+        rate=$(awk -v n="${executed:-0}" '{ if ($2 > $1) printf "%d", n / ($2 - $1) }' "$work/time")
         coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -1)
         findings=$(ls "$work/findings" | wc -l)
         echo "soak: libFuzzer $target: ${executed:-?} executions, ${rate:-?} per second, $findings finding(s) (${coverage:-no cov})"
