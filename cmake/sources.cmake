@@ -5,6 +5,7 @@
 
 # --- the library
 set(LIBRARY_SOURCES
+  ${SOURCE_ROOT}/core/config_rules.cpp
   ${SOURCE_ROOT}/core/config_store.cpp
   ${SOURCE_ROOT}/core/library_load.cpp
   ${SOURCE_ROOT}/core/trace.cpp

@@ -19,7 +19,8 @@ set(CTL_SOURCES
   ${CTL_DIR}/set_command.cpp
   ${CTL_DIR}/trace_lines.cpp
   ${CTL_DIR}/tune_command.cpp)
-add_executable(rivudazu-ctl ${CTL_SOURCES} ${CMAKE_SOURCE_DIR}/core/config_store.cpp)
+add_executable(rivudazu-ctl ${CTL_SOURCES} ${CMAKE_SOURCE_DIR}/core/config_rules.cpp
+  ${CMAKE_SOURCE_DIR}/core/config_store.cpp)
 target_include_directories(rivudazu-ctl PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 target_compile_definitions(rivudazu-ctl PRIVATE RIVUDAZU_CTL_VERSION="${PROJECT_VERSION}")
 target_link_libraries(rivudazu-ctl PRIVATE testdevices user32 gdi32 advapi32 avicap32 version)

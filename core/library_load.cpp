@@ -15,9 +15,7 @@ void DecideNativeBoard()
     HKEY key;
     if (!OpenConfigKey(HKEY_LOCAL_MACHINE, CONFIG_TVCONTROL_KEY, &key)) return;
     DebugTrace(T_FOUND_TV_CONTROL_KEY);
-    char name[CONFIG_TVCONTROL_DLL_SIZE];
-    if (ReadConfigText(key, CONFIG_TVCONTROL_DLL, name, sizeof(name)) == CONFIG_TEXT_READ && name[0] != '\0')
-        g_video.nativeBoard = 0;
+    if (KeyNamesPlugin(key)) g_video.nativeBoard = 0;
     RegCloseKey(key);
 }
 

@@ -2,6 +2,7 @@
 #ifndef RIVUDAZU_VIDEO_STATE_H
 #define RIVUDAZU_VIDEO_STATE_H
 
+#include "core/config_rules.h"
 #include "core/platform.h"
 #include "rivudazu.h"
 
@@ -9,8 +10,6 @@ struct BoardControlBlock;
 
 // The TV control plug-in's SetTVParam: the caller removes the arguments.
 typedef LONG(__cdecl *SetTVParamProc)(LONG paramId, LONG value);
-
-enum { DRIVER_TEXT_SIZE = 80 };
 
 struct VideoState {
     // windows and palette

@@ -1,6 +1,7 @@
 // tv_plugin.cpp - loading and freeing the TV control plug-in named in the registry.
 #include "tuner/tv_plugin.h"
 #include "core/result_code.h"
+#include "tuner/tv_plugin_trace.h"
 
 #include "core/config_store.h"
 #include "core/trace.h"
@@ -12,15 +13,11 @@ const char PROC_SET_TV_PARAM[] = "SetTVParam";
 const char PROC_GET_TV_PARAM[] = "GetTVParam";
 const char PROC_GET_TV_ERR_STRING[] = "GetTVErrString";
 
+// The pieces the field tool reads too are in tv_plugin_trace.h.
 const char T_KEY_NOT_FOUND[] = "TV Control DLL Key Not Found!!";
-const char T_BAD_FORMAT[] = "Bad Format for TV Control DLL Name Entry";
 const char T_MUST_BE_STRING[] = " -- must be String!";
 const char T_NO_VALID_NAME[] = "No Valid TV Control DLL Name Entry under Key!!";
-const char T_FOUND_NAME[] = "Found TV Control DLL Name ";
-const char T_LOAD_ERROR[] = "Error loading TV Control DLL!!";
 const char T_LOADED[] = "Successfully loaded TV Control DLL\n";
-const char T_NO_SET_TV_PARAM[] = "Cannot find \"SetTVParam\" func in TV DLL!!";
-const char T_FOUND_SET_TV_PARAM[] = "Found \"SetTVParam\" func in TV DLL\n";
 const char T_FOUND_GET_TV_PARAM[] = "Found \"GetTVParam\" func in TV DLL\n";
 const char T_NO_GET_TV_PARAM[] = "Cannot find \"GetTVParam\" function in TV DLL";
 const char T_FOUND_GET_TV_ERR_STRING[] = "Found \"GetTVErrString\" func in TV DLL\n";

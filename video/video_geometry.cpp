@@ -127,7 +127,7 @@ RIVUDAZU_RESULT WINAPI SetKeloWindowSize(LONG width, LONG height)
     header->biWidth = formatWidth;
     if (g_video.compressionOverride != NO_COMPRESSION_OVERRIDE) header->biCompression = g_video.compressionOverride;
     if (g_video.bitCountOverride != NO_BIT_COUNT_OVERRIDE)
-        header->biBitCount = static_cast<WORD>(g_video.bitCountOverride & 0xFFFFu);
+        header->biBitCount = static_cast<WORD>(g_video.bitCountOverride & CONFIG_BIT_COUNT_MAX);
     header->biSizeImage = FormatImageSize(formatWidth, formatHeight, header->biBitCount);
 
     FORMAT_FITTING_LINE(line, 0, T_NEW_FORMAT, header->biCompression, static_cast<LONG>(header->biBitCount));
