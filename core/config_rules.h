@@ -11,14 +11,17 @@
 #include <stddef.h>
 
 // ------------------------------------------------------------ where values live
-// Drivers key (HKEY_LOCAL_MACHINE): capture driver description, format overrides.
-#define CONFIG_DRIVERS_KEY "SOFTWARE\\Orvak\\Vendalore\\Drivers"
+// Drivers key: capture driver description, format overrides.
+#define CONFIG_DRIVERS_ROOT HKEY_LOCAL_MACHINE
+#define CONFIG_DRIVERS_KEY  "SOFTWARE\\Orvak\\Vendalore\\Drivers"
 // The same key as the channel range readers spell it (key names ignore case).
 #define CONFIG_DRIVERS_KEY_CHANNELS "Software\\Orvak\\Vendalore\\Drivers"
-// TV control key (HKEY_LOCAL_MACHINE): the plug-in's file name.
-#define CONFIG_TVCONTROL_KEY "SOFTWARE\\Orvak\\Vendalore\\TVControl"
-// Display key (HKEY_CLASSES_ROOT): the display-size mask for plug-in boards.
-#define CONFIG_DISPLAY_KEY "Vendalore.Display"
+// TV control key: the plug-in's file name.
+#define CONFIG_TVCONTROL_ROOT HKEY_LOCAL_MACHINE
+#define CONFIG_TVCONTROL_KEY  "SOFTWARE\\Orvak\\Vendalore\\TVControl"
+// Display key: the display-size mask for plug-in boards.
+#define CONFIG_DISPLAY_ROOT HKEY_CLASSES_ROOT
+#define CONFIG_DISPLAY_KEY  "Vendalore.Display"
 // Profile file, taken from the Windows directory, and its two section spellings.
 #define CONFIG_PROFILE_FILE  "SYSTEM.INI"
 #define CONFIG_TRACE_SECTION "ReruZuv"

@@ -58,7 +58,7 @@ void TraceBitCountDefault()
 {
     DebugTrace(looking);
     DebugTrace(T_KEY_SUFFIX);
-    if (!OpenConfigKey(HKEY_LOCAL_MACHINE, CONFIG_DRIVERS_KEY, key)) {
+    if (!OpenConfigKey(CONFIG_DRIVERS_ROOT, CONFIG_DRIVERS_KEY, key)) {
         DebugTrace(none);
         DebugTrace(T_NO_KEY_SUFFIX);
         return FALSE;

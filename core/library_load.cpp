@@ -13,7 +13,7 @@ void DecideNativeBoard()
     g_video.nativeBoard = 1;
     DebugTrace(T_LOOK_TV_CONTROL_KEY);  // the first trace of the load: reads "dddebug"
     HKEY key;
-    if (!OpenConfigKey(HKEY_LOCAL_MACHINE, CONFIG_TVCONTROL_KEY, &key)) return;
+    if (!OpenConfigKey(CONFIG_TVCONTROL_ROOT, CONFIG_TVCONTROL_KEY, &key)) return;
     DebugTrace(T_FOUND_TV_CONTROL_KEY);
     if (KeyNamesPlugin(key)) g_video.nativeBoard = 0;
     RegCloseKey(key);

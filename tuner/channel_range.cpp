@@ -10,7 +10,7 @@ namespace {
 DWORD ReadChannelLimit(const char *valueName, DWORD fallback)
 {
     HKEY key = 0;
-    if (!OpenConfigKey(HKEY_LOCAL_MACHINE, CONFIG_DRIVERS_KEY_CHANNELS, &key)) return fallback;
+    if (!OpenConfigKey(CONFIG_DRIVERS_ROOT, CONFIG_DRIVERS_KEY_CHANNELS, &key)) return fallback;
     // Bytes that shorter data does not supply count as 0.
     BYTE data[CONFIG_CHANNEL_DATA_SIZE] = {0, 0, 0, 0};
     DWORD size = sizeof data;

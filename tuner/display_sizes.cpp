@@ -24,7 +24,7 @@ DWORD ReadDisplayBitMask(void)
 {
     DebugTrace(T_LOOKING);
     HKEY key = 0;
-    if (!OpenConfigKey(HKEY_CLASSES_ROOT, CONFIG_DISPLAY_KEY, &key)) {
+    if (!OpenConfigKey(CONFIG_DISPLAY_ROOT, CONFIG_DISPLAY_KEY, &key)) {
         DebugTrace(T_NO_KEY);
         return CONFIG_DISPLAY_MASK_DEFAULT;
     }

@@ -69,7 +69,7 @@ ResultCode LoadTvControlPlugin(void)
 
     DebugTrace(T_LOOK_TV_CONTROL_KEY);
     HKEY key = 0;
-    if (!OpenConfigKey(HKEY_LOCAL_MACHINE, CONFIG_TVCONTROL_KEY, &key)) return FallBackToBoard(T_KEY_NOT_FOUND, 0);
+    if (!OpenConfigKey(CONFIG_TVCONTROL_ROOT, CONFIG_TVCONTROL_KEY, &key)) return FallBackToBoard(T_KEY_NOT_FOUND, 0);
     DebugTrace(T_FOUND_TV_CONTROL_KEY);
 
     // Room for a name of 99 characters and its terminator.

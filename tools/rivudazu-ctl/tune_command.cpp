@@ -23,9 +23,6 @@ const char kHelp[] =
     "  --sizes         GetKeloVideoSizesBitmap, the mask decoded\n"
     "  --grab FILE.bmp StartKeloFrameGrab, then saves the clipboard's picture\n";
 
-const LONG kVideoWidth = 320;
-const LONG kVideoHeight = 240;
-
 struct Call {
     std::string text;  // "SetKeloVideoChannel(8)"
     std::string name;  // "SetKeloVideoChannel"
@@ -96,7 +93,8 @@ std::string SaveClipboardBitmap(const std::string &path)
     return failure;
 }
 
-Call Simple(const char *name, long argument, DWORD (WINAPI *RivudazuExports::*export_)(LONG))
+// One of the setters that take one LONG (PFN_SetKeloVideoChannel's type).
+Call Simple(const char *name, long argument, PFN_SetKeloVideoChannel RivudazuExports::*export_)
 {
     Call call;
     call.name = name;
@@ -231,8 +229,12 @@ int RunTune(Arguments &arguments)
         }
     };
 
-    const DWORD init = lib.InitKeloVideo(host, 0, 0, kVideoWidth, kVideoHeight, VS_TUNER_CABLE, 0, 0, 0);
-    report("InitKeloVideo", "InitKeloVideo(hidden window, 0, 0, 320, 240, 4, 0, 0, 0)", init, "");
+    const DWORD init = lib.InitKeloVideo(host, 0, 0, kBringUpWidth, kBringUpHeight, VS_TUNER_CABLE, 0, 0, 0);
+    char initText[96];
+    std::snprintf(initText, sizeof initText, "InitKeloVideo(hidden window, 0, 0, %ld, %ld, %lu, 0, 0, 0)",
+                  static_cast<long>(kBringUpWidth), static_cast<long>(kBringUpHeight),
+                  static_cast<unsigned long>(VS_TUNER_CABLE));
+    report("InitKeloVideo", initText, init, "");
     LibrarySession::PumpMessages();
     if (init != RIVUDAZU_OK) {
         ok = false;
