@@ -5,11 +5,9 @@
 #include "core/config_rules.h"
 #include "core/platform.h"
 #include "rivudazu.h"
+#include "tuner/plugin_protocol.h"
 
 struct BoardControlBlock;
-
-// The TV control plug-in's SetTVParam: the caller removes the arguments.
-typedef LONG(__cdecl *SetTVParamProc)(LONG paramId, LONG value);
 
 struct VideoState {
     // windows and palette

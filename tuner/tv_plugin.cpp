@@ -9,10 +9,6 @@
 
 namespace {
 
-const char PROC_SET_TV_PARAM[] = "SetTVParam";
-const char PROC_GET_TV_PARAM[] = "GetTVParam";
-const char PROC_GET_TV_ERR_STRING[] = "GetTVErrString";
-
 // The pieces the field tool reads too are in tv_plugin_trace.h.
 const char T_KEY_NOT_FOUND[] = "TV Control DLL Key Not Found!!";
 const char T_MUST_BE_STRING[] = " -- must be String!";
