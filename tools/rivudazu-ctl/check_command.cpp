@@ -9,6 +9,8 @@
 #include "tools/rivudazu-ctl/report_text.h"
 #include "tools/rivudazu-ctl/trace_lines.h"
 #include "tuner/board_driver_trace.h"
+#include "tuner/board_protocol.h"
+#include "tuner/plugin_protocol.h"
 #include "tuner/tv_plugin_trace.h"
 #include "video/capture_connection_trace.h"
 
@@ -124,9 +126,8 @@ void DiagnoseFromTrace(Doctor &doctor)
                    "(rivudazu-ctl set " CONFIG_TVCONTROL_DLL " PATH), or rivudazu-ctl unset " CONFIG_TVCONTROL_DLL);
     } else if (t.Has(T_NO_SET_TV_PARAM)) {
         doctor.Add("plugin", "TV control plug-in", Outcome::Warning,
-                   "the plug-in \"" + plugin +
-                       "\" loads but has no SetTVParam; the board driver serves tuner and "
-                       "picture",
+                   "the plug-in \"" + plugin + "\" loads but has no " + PROC_SET_TV_PARAM +
+                       "; the board driver serves tuner and picture",
                    CONFIG_TVCONTROL_DLL
                    " names a DLL that is not a TV control plug-in: name the right one, or "
                    "rivudazu-ctl unset " CONFIG_TVCONTROL_DLL);
@@ -146,7 +147,7 @@ void DiagnoseFromTrace(Doctor &doctor)
         doctor.Add("board-driver", "board driver", Outcome::Ok, "not opened: the plug-in serves tuner and picture");
     } else if (t.Has(T_CANNOT_OPEN)) {
         doctor.Add("board-driver", "board driver", Outcome::Failed,
-                   "no board driver device: \\\\.\\KELO_VXD cannot be opened",
+                   "no board driver device: " BOARD_DEVICE_NAME " cannot be opened",
                    "install or start the board's kernel driver (then restart), or configure a TV control plug-in");
     } else if (t.Has(T_NO_BLOCK)) {
         doctor.Add("board-driver", "board driver", Outcome::Failed, "the board driver refused the control block",

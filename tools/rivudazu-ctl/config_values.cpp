@@ -3,6 +3,7 @@
 #include "tools/rivudazu-ctl/config_values.h"
 
 #include "core/config_rules.h"
+#include "tuner/plugin_protocol.h"
 #include "tools/rivudazu-ctl/command_line.h"
 
 #include <cctype>
@@ -272,8 +273,8 @@ void Judge(const ConfigValue &value, long channelLimit, ValueReport &report)
         if (usable && text[0] != '\0') {
             force.value = text;
             force.meaning = std::string("plug-in configured: ") + text +
-                            " (loaded at every full bring-up; if it cannot be loaded or lacks SetTVParam, "
-                            "the board driver serves tuner and picture)";
+                            " (loaded at every full bring-up; if it cannot be loaded or lacks " + PROC_SET_TV_PARAM +
+                            ", the board driver serves tuner and picture)";
         } else {
             force.isDefault = true;
             force.meaning = std::string("no plug-in configured (") + (usable ? "empty name" : why) +
