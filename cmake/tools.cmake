@@ -23,11 +23,11 @@ set(CTL_SOURCES
 add_executable(rivudazu-ctl ${CTL_SOURCES} ${CMAKE_SOURCE_DIR}/core/config_rules.cpp)
 # The export list is the one the build makes from the export definition.
 target_include_directories(rivudazu-ctl PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include
-  ${CMAKE_BINARY_DIR}/generated)
+  ${GENERATED_DIR})
 target_compile_definitions(rivudazu-ctl PRIVATE RIVUDAZU_CTL_VERSION="${PROJECT_VERSION}")
 target_link_libraries(rivudazu-ctl PRIVATE user32 gdi32 advapi32 avicap32 version)
 target_link_options(rivudazu-ctl PRIVATE -static)
-add_dependencies(rivudazu-ctl Rivudazu RivudazuTestDevices harness_exports)
+add_dependencies(rivudazu-ctl Rivudazu RivudazuTestDevices generated_exports)
 
 add_test(NAME rivudazu_ctl
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/tests/test_rivudazu_ctl.py ${CMAKE_BINARY_DIR}/bin)
