@@ -92,6 +92,7 @@ add_executable(knob_doc_tables ${CMAKE_SOURCE_DIR}/testdevices/kit/knob_doc_tabl
 target_include_directories(knob_doc_tables PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/sim/include)
 add_test(NAME knob_doc_tables COMMAND knob_doc_tables ${CMAKE_SOURCE_DIR}/TESTING.md
   ${CMAKE_SOURCE_DIR}/docs/testing-without-hardware.md)
+set_tests_properties(knob_doc_tables PROPERTIES LABELS check)
 
 # --- the session fuzzer: a hostile host playing seeded sessions (tests/fuzz);
 # the bounded run below is part of the suite
