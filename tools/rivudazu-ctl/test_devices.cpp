@@ -9,6 +9,7 @@
 #include "common/proc_cast.h"
 #include "testdevices/windows/program_directory.h"
 
+#include <climits>
 #include <cstdlib>
 
 namespace {
@@ -23,7 +24,8 @@ const char kKitFile[] = "RivudazuTestDevices.dll";
     X(RtdSetBoardScript)              \
     X(RtdGetCaptureSlot)              \
     X(RtdSetCaptureSlot)              \
-    X(RtdCaptureFailCreateWindow)
+    X(RtdCaptureFailCreateWindow)     \
+    X(RtdFailNext)
 
 struct Kit {
 #define RIVUDAZU_CTL_KIT_POINTER(name) decltype(&::name) name = nullptr;
@@ -39,6 +41,7 @@ struct DeviceScripts {
     bool failCreateWindow = false;
 };
 
+// The failures the doctor names, each scripted into the kit's script fields.
 struct Fault {
     const char *name;
     const char *effect;
@@ -81,12 +84,37 @@ const Fault kFaults[] = {
      true},
 };
 
+// The kit's one-shot faults, by the stable names of its table: the next
+// requests of a kind fail, then the devices work again as scripted.
+struct FaultKind {
+    const char *name;
+    int kind;
+    const char *what;
+};
+
+const FaultKind kFaultKinds[] = {
+#define RIVUDAZU_CTL_FAULT_KIND(name, what) {#name, RTD_FAULT_##name, what},
+    RTD_FAULT_KIND_LIST(RIVUDAZU_CTL_FAULT_KIND)
+#undef RIVUDAZU_CTL_FAULT_KIND
+};
+
+// A scripted failure (fault) or the next `argument` requests of a kind (kind).
 struct ChosenFault {
     const Fault *fault;
+    const FaultKind *kind;
     DWORD argument;
 };
 
-// One --fault argument: NAME, or NAME=VALUE for a fault that takes a status.
+DWORD ParseNumberAfter(const std::string &name, const std::string &value, int base, const char *what)
+{
+    char *end = nullptr;
+    const unsigned long number = std::strtoul(value.c_str(), &end, base);
+    if (value.empty() || *end != '\0') throw UsageError("--fault " + name + " needs " + what + ", not '" + value + "'");
+    return static_cast<DWORD>(number);
+}
+
+// One --fault argument: NAME, NAME=VALUE for a fault that takes a status,
+// or a kind of the kit's table as KIND or KIND=COUNT.
 ChosenFault ParseFault(const std::string &faultArgument)
 {
     const size_t equals = faultArgument.find('=');
@@ -96,15 +124,21 @@ ChosenFault ParseFault(const std::string &faultArgument)
         if (fault.takesArgument != (equals != std::string::npos))
             throw UsageError(std::string("--fault ") + fault.name +
                              (fault.takesArgument ? " needs =VALUE" : " takes no value"));
-        DWORD argument = 0;
-        if (fault.takesArgument) {
+        const DWORD argument =
+            fault.takesArgument ? ParseNumberAfter(name, faultArgument.substr(equals + 1), 16, "a hexadecimal status")
+                                : 0;
+        return {&fault, nullptr, argument};
+    }
+    for (const FaultKind &kind : kFaultKinds) {
+        if (name != kind.name) continue;
+        DWORD count = 1;
+        if (equals != std::string::npos) {
             const std::string value = faultArgument.substr(equals + 1);
-            char *end = nullptr;
-            argument = static_cast<DWORD>(std::strtoul(value.c_str(), &end, 16));
-            if (value.empty() || *end != '\0')
-                throw UsageError("--fault " + name + " needs a hexadecimal status, not '" + value + "'");
+            count = ParseNumberAfter(name, value, 10, "a count of requests");
+            if (value[0] == '-' || count < 1 || count > static_cast<DWORD>(INT_MAX))
+                throw UsageError("--fault " + name + " needs a count of requests from 1 up");
         }
-        return {&fault, argument};
+        return {nullptr, &kind, count};
     }
     throw UsageError("unknown fault '" + name + "' (see --help)");
 }
@@ -128,12 +162,18 @@ std::string ScriptFaults()
     for (int slot = 0; slot < RTD_CAPTURE_SLOTS && result == RTD_OK; ++slot)
         result = g_kit.RtdGetCaptureSlot(slot, &scripts.slots[slot]);
     if (result != RTD_OK) return KitFailure("reading the scripts", result);
-    for (const ChosenFault &chosen : g_faults) chosen.fault->apply(scripts, chosen.argument);
+    for (const ChosenFault &chosen : g_faults)
+        if (chosen.fault) chosen.fault->apply(scripts, chosen.argument);
     result = g_kit.RtdSetBoardScript(&scripts.board);
     for (int slot = 0; slot < RTD_CAPTURE_SLOTS && result == RTD_OK; ++slot)
         result = g_kit.RtdSetCaptureSlot(slot, &scripts.slots[slot]);
     if (result != RTD_OK) return KitFailure("writing the scripts", result);
     if (scripts.failCreateWindow) g_kit.RtdCaptureFailCreateWindow(1);
+    for (const ChosenFault &chosen : g_faults) {
+        if (!chosen.kind) continue;
+        result = g_kit.RtdFailNext(chosen.kind->kind, static_cast<int>(chosen.argument));
+        if (result != RTD_OK) return KitFailure(chosen.kind->name, result);
+    }
     g_scripted = true;
     return "";
 }
@@ -196,6 +236,12 @@ std::string FaultHelp()
         name += fault.takesArgument ? "=HEX" : "";
         name.resize(20, ' ');
         help += "    " + name + fault.effect + "\n";
+    }
+    help += "  the next request of a kind fails (=N: the next N), then the devices work again:\n";
+    for (const FaultKind &kind : kFaultKinds) {
+        std::string name = std::string(kind.name) + "[=N]";
+        name.resize(24, ' ');
+        help += "    " + name + kind.what + "\n";
     }
     return help;
 }

@@ -1,7 +1,9 @@
 // test_devices.h - --test-devices: the kit's test devices
 // (RivudazuTestDevices.dll beside the tool, loaded at run time through its C
 // interface, as a host's test program does) stand in for the board driver and
-// the capture drivers, with the --fault names scripted into them.
+// the capture drivers, with the --fault names scripted into them: the
+// failures the doctor names, and the kit's one-shot fault kinds by the names
+// of its table.
 #ifndef RIVUDAZU_CTL_TEST_DEVICES_H
 #define RIVUDAZU_CTL_TEST_DEVICES_H
 
