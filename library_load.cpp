@@ -1,7 +1,8 @@
 // library_load.cpp - the load entry: module instance, plug-in decision, window
 // class.  The top of the library: it registers the video window class, so it
 // may use every layer, and no layer uses it.
-#include "core/config_store.h"
+#include "core/config_rules.h"
+#include "core/config_trace.h"
 #include "core/trace.h"
 #include "core/video_state.h"
 #include "video/parent_window.h"

@@ -1,5 +1,6 @@
 // config_store.cpp - the two bring-up readers of the Drivers key.
 #include "core/config_store.h"
+#include "core/config_trace.h"
 #include "core/result_code.h"
 
 #include "core/trace.h"

@@ -5,7 +5,6 @@
 #define RIVUDAZU_CONFIG_STORE_H
 
 #include "core/config_rules.h"
-#include "core/config_trace.h"
 #include "core/platform.h"
 #include "core/result_code.h"
 

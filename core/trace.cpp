@@ -1,7 +1,7 @@
 // trace.cpp - the trace channel: the "dddebug" switch, DebugTrace and the bounded line.
 #include "core/trace.h"
 
-#include "core/config_store.h"
+#include "core/config_rules.h"
 #include "core/video_state.h"
 
 char TraceBuffer[TRACE_LINE_SIZE];

@@ -1,5 +1,5 @@
 // channel_range.cpp - the channel range reported to the host, from the registry.
-#include "core/config_store.h"
+#include "core/config_rules.h"
 #include "core/platform.h"
 #include "core/video_state.h"
 

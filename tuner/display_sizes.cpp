@@ -2,7 +2,7 @@
 // board driver, narrowed by "ValidSize", or from the registry for plug-in boards.
 #include "tuner/display_sizes.h"
 
-#include "core/config_store.h"
+#include "core/config_rules.h"
 #include "core/trace.h"
 #include "core/video_state.h"
 #include "tuner/board_driver.h"

@@ -3,7 +3,8 @@
 #include "core/result_code.h"
 #include "tuner/tv_plugin_trace.h"
 
-#include "core/config_store.h"
+#include "core/config_rules.h"
+#include "core/config_trace.h"
 #include "core/trace.h"
 #include "core/video_state.h"
 

@@ -1,5 +1,5 @@
 // video_geometry.cpp - video size and position, and the capture format that follows the size.
-#include "core/config_store.h"
+#include "core/config_rules.h"
 #include "core/platform.h"
 #include "core/result_code.h"
 #include "core/trace.h"
