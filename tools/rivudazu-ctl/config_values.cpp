@@ -5,6 +5,7 @@
 #include "core/config_rules.h"
 #include "tuner/plugin_protocol.h"
 #include "tools/rivudazu-ctl/command_line.h"
+#include "tools/rivudazu-ctl/registry_views.h"
 
 #include <cctype>
 #include <cstdio>
@@ -96,17 +97,17 @@ const char *KeyPath(Place place)
 }
 
 // The tool's own registry opens, apart from the library's (OpenConfigKey):
-// to look at what is stored, and to change it.
-LONG OpenToInspect(const ConfigValue &value, HKEY *key)
+// to look at what is stored in a view, and to change it in the library's.
+LONG OpenToInspect(const ConfigValue &value, REGSAM view, HKEY *key)
 {
-    return RegOpenKeyExA(RootOf(value.place), KeyPath(value.place), 0, KEY_QUERY_VALUE, key);
+    return RegOpenKeyExA(RootOf(value.place), KeyPath(value.place), 0, KEY_QUERY_VALUE | view, key);
 }
 
 LONG OpenToChange(const ConfigValue &value, bool create, HKEY *key)
 {
-    if (!create) return RegOpenKeyExA(RootOf(value.place), KeyPath(value.place), 0, KEY_SET_VALUE, key);
-    return RegCreateKeyExA(RootOf(value.place), KeyPath(value.place), 0, nullptr, 0, KEY_SET_VALUE, nullptr, key,
-                           nullptr);
+    const REGSAM access = KEY_SET_VALUE | kLibraryView;
+    if (!create) return RegOpenKeyExA(RootOf(value.place), KeyPath(value.place), 0, access, key);
+    return RegCreateKeyExA(RootOf(value.place), KeyPath(value.place), 0, nullptr, 0, access, nullptr, key, nullptr);
 }
 
 std::string Format(const char *format, unsigned long number)
@@ -152,11 +153,11 @@ std::string HexBytes(const std::vector<BYTE> &data, const char *separator)
     return out;
 }
 
-StoredValue ReadRegistryStored(const ConfigValue &value)
+StoredValue ReadRegistryStored(const ConfigValue &value, REGSAM view = kLibraryView)
 {
     StoredValue stored;
     HKEY key = nullptr;
-    if (OpenToInspect(value, &key) != ERROR_SUCCESS) {
+    if (OpenToInspect(value, view, &key) != ERROR_SUCCESS) {
         stored.problems.push_back("key missing");
         return stored;
     }
@@ -379,6 +380,8 @@ bool PluginConfigured()
     RegCloseKey(key);
     return named;
 }
+
+StoredValue ReadRegistryValueInView(const ConfigValue &value, REGSAM view) { return ReadRegistryStored(value, view); }
 
 ValueReport InspectValue(const ConfigValue &value, long channelLimit)
 {
