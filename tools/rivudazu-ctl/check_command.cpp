@@ -376,8 +376,9 @@ int RunCheck(Arguments &arguments)
         std::printf("trace: off (" CONFIG_TRACE_SWITCH
                     " is 0), so steps are named from the result only;\n"
                     "       for the exact step: rivudazu-ctl trace on\n");
-    std::printf("InitKeloVideo(hidden window, 0, 0, %ld, %ld, cable, slot 0, 0, no channel) -> %s\n\n",
-                static_cast<long>(kBringUpWidth), static_cast<long>(kBringUpHeight), ResultText(result).c_str());
+    std::printf("%s(hidden window, 0, 0, %ld, %ld, cable, slot 0, 0, no channel) -> %s\n\n",
+                RIVUDAZU_CTL_EXPORT_NAME(InitKeloVideo), static_cast<long>(kBringUpWidth),
+                static_cast<long>(kBringUpHeight), ResultText(result).c_str());
     for (const Step &step : doctor.Steps()) {
         std::printf("  %-28s %s", step.name.c_str(), WordsOf(step.outcome).text);
         if (!step.detail.empty()) std::printf(": %s", step.detail.c_str());
@@ -385,7 +386,7 @@ int RunCheck(Arguments &arguments)
         if (!step.advice.empty()) std::printf("  %-28s   what to do: %s\n", "", step.advice.c_str());
     }
     std::printf("\n%s%s", PluginFileText(pluginFile).c_str(), OtherViewText(views).c_str());
-    std::printf("\nDeInitKeloVideo -> %s\n", ResultText(teardown).c_str());
+    std::printf("\n%s -> %s\n", RIVUDAZU_CTL_EXPORT_NAME(DeInitKeloVideo), ResultText(teardown).c_str());
     if (showTrace) {
         std::printf("\ntrace caught (from the library's load on):\n");
         const TraceLines everything(LibrarySession::TracePieces(), 0);

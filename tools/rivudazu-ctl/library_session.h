@@ -23,6 +23,9 @@ struct RivudazuExports {
 #undef RIVUDAZU_CTL_EXPORT_POINTER
 };
 
+// An export's name for printing, checked against the list when compiled.
+#define RIVUDAZU_CTL_EXPORT_NAME(name) (static_cast<void>(&RivudazuExports::name), #name)
+
 // The video the tool brings up in its hidden window (cable input).
 const LONG kBringUpWidth = 320;
 const LONG kBringUpHeight = 240;
