@@ -8,7 +8,8 @@ registry and "SYSTEM.INI" byte for byte as they were.
     tools/tests/test_rivudazu_ctl.py BUILD_WIN_BIN_DIR [unittest options]
 
 Runs in the Wine prefix named by RIVUDAZU_WINEPREFIX (ctest gives it one of
-its own)."""
+its own), of the architecture RIVUDAZU_WINEARCH (win32 by default, or win64:
+the tool then runs under WoW64)."""
 import json
 import os
 import shutil
@@ -510,10 +511,14 @@ def install_kit(build_bin, kit):
 
 if __name__ == "__main__":
     build_bin = os.path.abspath(sys.argv.pop(1))
-    os.environ.setdefault("RIVUDAZU_WINEPREFIX", os.path.join(os.path.dirname(build_bin), "wineprefix-ctl"))
+    arch = os.environ.setdefault("RIVUDAZU_WINEARCH", "win32")
+    os.environ.setdefault("RIVUDAZU_WINEPREFIX", os.path.join(
+        os.path.dirname(build_bin), "wine", "rivudazu_ctl" + ("_wow64" if arch == "win64" else "")))
+    code, _, err = wine("cmd.exe", "/c", "exit", "0")  # makes the prefix on first use
+    if code != 0:
+        sys.exit(f"no Wine prefix to run in: {err.strip()}")
     kit_dir = tempfile.TemporaryDirectory()
     BIN = install_kit(build_bin, kit_dir.name)
-    wine("cmd.exe", "/c", "exit", "0")  # makes the prefix on first use
     # A wineserver kept running makes each of the many runs cheap.
     env = dict(os.environ, WINEPREFIX=os.environ["RIVUDAZU_WINEPREFIX"])
     subprocess.run(["wineserver", "-p"], env=env)
