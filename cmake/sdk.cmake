@@ -40,7 +40,7 @@ add_custom_target(sdk_zip
   DEPENDS Rivudazu import_libs
   COMMENT "Packing ${SDK_NAME}.zip")
 
-add_wine_test(sdk_host sdk COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-sdk.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+add_wine_test(sdk_host sdk COST 40 COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-sdk.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 
 # The field tool ships beside the DLL (cmake/tools.cmake makes the target).
 install(PROGRAMS $<TARGET_FILE:rivudazu-ctl> DESTINATION bin)
