@@ -7,8 +7,8 @@
 #include "testdevices/capture_model.h"
 #include "testdevices/plugin_model.h"
 #include "harness/host.h"
-#include "tuner/board_driver.h"
-#include "tuner/tv_plugin.h"
+#include "tuner/board_protocol.h"
+#include "tuner/plugin_protocol.h"
 
 #include <cstring>
 

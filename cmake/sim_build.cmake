@@ -62,6 +62,9 @@ target_link_libraries(rivudazu_tests PRIVATE host_harness testdevices_kit GTest:
 add_test(NAME sim_suite COMMAND rivudazu_tests --gtest_color=no)
 set_tests_properties(sim_suite PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
 
+# The library's layers, and the host side kept from its state (HACKING.md).
+add_test(NAME layers COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/check-layers.py ${CMAKE_SOURCE_DIR})
+
 # --- the demo host
 find_package(PNG REQUIRED)
 set(DEMO_HOST_DIR ${CMAKE_SOURCE_DIR}/examples/demo_host)

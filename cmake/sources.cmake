@@ -3,10 +3,11 @@
 # file removed or renamed without its line here fails the configure step.
 # SOURCE_ROOT is the top of the tree (the fuzz build lives below it).
 
-# --- the library
+# --- the library, its layers bottom to top (HACKING.md): core, tuner, video,
+# and the load entry
 set(LIBRARY_SOURCES
+  ${SOURCE_ROOT}/core/capture_messages.cpp
   ${SOURCE_ROOT}/core/config_store.cpp
-  ${SOURCE_ROOT}/core/library_load.cpp
   ${SOURCE_ROOT}/core/trace.cpp
   ${SOURCE_ROOT}/core/video_state.cpp
   ${SOURCE_ROOT}/tuner/board_driver.cpp
@@ -16,11 +17,11 @@ set(LIBRARY_SOURCES
   ${SOURCE_ROOT}/tuner/tuner_settings.cpp
   ${SOURCE_ROOT}/tuner/tv_plugin.cpp
   ${SOURCE_ROOT}/video/capture_connection.cpp
-  ${SOURCE_ROOT}/video/capture_messages.cpp
   ${SOURCE_ROOT}/video/display_modes.cpp
   ${SOURCE_ROOT}/video/parent_window.cpp
   ${SOURCE_ROOT}/video/video_bringup.cpp
-  ${SOURCE_ROOT}/video/video_geometry.cpp)
+  ${SOURCE_ROOT}/video/video_geometry.cpp
+  ${SOURCE_ROOT}/library_load.cpp)
 
 # --- the simulated platform
 set(SIM_SOURCES

@@ -9,6 +9,16 @@ if(RIVUDAZU_WERROR)
   list(APPEND WARNING_FLAGS -Werror)
 endif()
 
+# The library's own sources (LIBRARY_SOURCES, in whatever target compiles
+# them: the DLL, the sim module, the bench's and the fuzz build's copies)
+# take more: shadowed names, undefined macros in #if, a switch over an enum
+# that leaves a value out, implicit conversions that can change a value, and
+# a function with external linkage that no header declares (a helper that
+# belongs in the unnamed namespace, or a prototype that went missing; clang
+# calls that one -Wmissing-prototypes).
+set(LIBRARY_WARNING_FLAGS -Wshadow -Wundef -Wswitch-enum -Wconversion -Wmissing-declarations
+  $<$<CXX_COMPILER_ID:Clang>:-Wmissing-prototypes>)
+
 # add_warnings_to_every_target(DIR): the targets of DIR and of the
 # directories added below it from this tree.
 function(add_warnings_to_every_target directory)
@@ -17,6 +27,16 @@ function(add_warnings_to_every_target directory)
     get_target_property(type ${target} TYPE)
     if(type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
       target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:C,CXX>:${WARNING_FLAGS}>)
+      get_target_property(sources ${target} SOURCES)
+      foreach(source IN LISTS sources)
+        if(source IN_LIST LIBRARY_SOURCES)
+          # A source compiled by two targets of one directory gets them once.
+          get_property(options SOURCE ${source} TARGET_DIRECTORY ${target} PROPERTY COMPILE_OPTIONS)
+          if(NOT "-Wshadow" IN_LIST options)
+            set_property(SOURCE ${source} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS ${LIBRARY_WARNING_FLAGS})
+          endif()
+        endif()
+      endforeach()
     endif()
   endforeach()
   get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)

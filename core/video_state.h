@@ -4,11 +4,9 @@
 
 #include "core/platform.h"
 #include "rivudazu.h"
+#include "tuner/plugin_protocol.h"
 
 struct BoardControlBlock;
-
-// The TV control plug-in's SetTVParam: the caller removes the arguments.
-typedef LONG(__cdecl *SetTVParamProc)(LONG paramId, LONG value);
 
 enum { DRIVER_TEXT_SIZE = 80 };
 

@@ -4,15 +4,13 @@
 #include "tests/fixture.h"
 
 #include "common/proc_cast.h"
-#include "tuner/tv_plugin.h"
+#include "tuner/plugin_protocol.h"
 
 #include <gtest/gtest-spi.h>
 
 #include <cstring>
 
 namespace {
-
-typedef LONG(__cdecl *SetTVParamCall)(LONG id, LONG value);
 
 class HarnessTest : public HostTest {};
 
@@ -189,7 +187,7 @@ TEST_P(HarnessPluginTest, PluginRecordsCdeclCallsThroughItsExports)
     EXPECT_TRUE(plugin.Loaded(name));
     EXPECT_TRUE(plugin.AnyLoaded());
 
-    SetTVParamCall setTVParam = ProcCast<SetTVParamCall>(GetProcAddress(module, "SetTVParam"));
+    SetTVParamProc setTVParam = ProcCast<SetTVParamProc>(GetProcAddress(module, "SetTVParam"));
     EXPECT_EQ(setTVParam != nullptr, param.hasSet);
     EXPECT_EQ(GetProcAddress(module, "GetTVParam") != nullptr, param.hasOthers);
     EXPECT_EQ(GetProcAddress(module, "GetTVErrString") != nullptr, param.hasOthers);

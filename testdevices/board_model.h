@@ -8,7 +8,7 @@
 #define TESTDEVICES_BOARD_MODEL_H
 
 #include "core/platform.h"
-#include "tuner/board_driver.h"
+#include "tuner/board_protocol.h"
 
 #include <map>
 #include <set>

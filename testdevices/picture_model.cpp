@@ -2,12 +2,13 @@
 // the plug-in's calls, on the host's scale.
 #include "testdevices/picture_model.h"
 
+#include "core/result_code.h"
 #include "rivudazu.h"
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
 #include "testdevices/plugin_model.h"
-#include "tuner/board_driver.h"
-#include "tuner/tv_plugin.h"
+#include "tuner/board_protocol.h"
+#include "tuner/plugin_protocol.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #define TESTDEVICES_PLUGIN_MODEL_H
 
 #include "core/platform.h"
-#include "tuner/tv_plugin.h"
+#include "tuner/plugin_protocol.h"
 
 #include <deque>
 #include <map>

@@ -3,8 +3,8 @@
 #include "tests/fixture.h"
 #include "tests/tuner_fixture.h"
 
-#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -226,35 +226,28 @@ TEST_F(BoardChannelTest, ASecondOpenClosesTheEarlierHandle)
 }
 
 // The board model shares these names with the library, so a wrong value would
-// go unseen by every other case: pin them to what the driver answers to.
-TEST(BoardInterface, DeviceNameCodesAndCommandIdsAreTheDriversOwn)
-{
-    EXPECT_STREQ("\\\\.\\KELO_VXD", BOARD_DEVICE_NAME);
-    const struct {
-        const char *name;
-        DWORD got;
-        DWORD expected;
-    } values[] = {
-        {"IOCTL_BOARD_LAST_STATUS", IOCTL_BOARD_LAST_STATUS, 0x55B6},
-        {"IOCTL_BOARD_VIDEO_SIZES", IOCTL_BOARD_VIDEO_SIZES, 0x55B8},
-        {"IOCTL_BOARD_COMMAND", IOCTL_BOARD_COMMAND, 0x55BB},
-        {"IOCTL_BOARD_GET_BLOCK", IOCTL_BOARD_GET_BLOCK, 0x55BC},
-        {"BOARD_CMD_CHANNEL", BOARD_CMD_CHANNEL, 85},
-        {"BOARD_CMD_SOURCE", BOARD_CMD_SOURCE, 86},
-        {"BOARD_CMD_MUTE", BOARD_CMD_MUTE, 87},
-        {"BOARD_CMD_PICTURE", BOARD_CMD_PICTURE, 89},
-        {"BOARD_CMD_SIGNAL_LOCK", BOARD_CMD_SIGNAL_LOCK, 95},
-        {"PICTURE_BRIGHTNESS", PICTURE_BRIGHTNESS, 0},
-        {"PICTURE_HUE", PICTURE_HUE, 2},
-        {"PICTURE_SATURATION", PICTURE_SATURATION, 3},
-        {"PICTURE_CONTRAST", PICTURE_CONTRAST, 4},
-        {"BOARD_COMMAND_WORD", BOARD_COMMAND_WORD, 0x55BD},
-    };
-    for (const auto &v : values) EXPECT_EQ(v.expected, v.got) << v.name;
-    // The magic as the driver lays it out: the bytes 53 44 41 4B in memory order.
-    const DWORD magic = BOARD_BLOCK_MAGIC;
-    const unsigned char expectedBytes[4] = {0x53, 0x44, 0x41, 0x4B};
-    EXPECT_EQ(0, std::memcmp(expectedBytes, &magic, sizeof magic)) << std::hex << magic;
-}
+// go unseen by every other case: pin them to what the driver answers to.  A
+// difference does not compile.
+static_assert(std::string_view(BOARD_DEVICE_NAME) == "\\\\.\\KELO_VXD", "device name");
+static_assert(IOCTL_BOARD_LAST_STATUS == 0x55B6, "IOCTL_BOARD_LAST_STATUS");
+static_assert(IOCTL_BOARD_VIDEO_SIZES == 0x55B8, "IOCTL_BOARD_VIDEO_SIZES");
+static_assert(IOCTL_BOARD_COMMAND == 0x55BB, "IOCTL_BOARD_COMMAND");
+static_assert(IOCTL_BOARD_GET_BLOCK == 0x55BC, "IOCTL_BOARD_GET_BLOCK");
+static_assert(BOARD_CMD_CHANNEL == 85, "BOARD_CMD_CHANNEL");
+static_assert(BOARD_CMD_SOURCE == 86, "BOARD_CMD_SOURCE");
+static_assert(BOARD_CMD_MUTE == 87, "BOARD_CMD_MUTE");
+static_assert(BOARD_CMD_PICTURE == 89, "BOARD_CMD_PICTURE");
+static_assert(BOARD_CMD_SIGNAL_LOCK == 95, "BOARD_CMD_SIGNAL_LOCK");
+static_assert(PICTURE_BRIGHTNESS == 0, "PICTURE_BRIGHTNESS");
+static_assert(PICTURE_HUE == 2, "PICTURE_HUE");
+static_assert(PICTURE_SATURATION == 3, "PICTURE_SATURATION");
+static_assert(PICTURE_CONTRAST == 4, "PICTURE_CONTRAST");
+static_assert(BOARD_COMMAND_WORD == 0x55BD, "BOARD_COMMAND_WORD");
+// The magic as the driver lays it out: the bytes 53 44 41 4B in memory order,
+// on a little-endian machine.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the block is little-endian");
+static_assert((BOARD_BLOCK_MAGIC & 0xFFu) == 0x53 && ((BOARD_BLOCK_MAGIC >> 8) & 0xFFu) == 0x44 &&
+                  ((BOARD_BLOCK_MAGIC >> 16) & 0xFFu) == 0x41 && (BOARD_BLOCK_MAGIC >> 24) == 0x4B,
+              "BOARD_BLOCK_MAGIC");
 
 }  // namespace

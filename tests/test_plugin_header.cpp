@@ -5,8 +5,7 @@
 
 #include <type_traits>
 
-#include "core/video_state.h"
-#include "tuner/tv_plugin.h"
+#include "tuner/plugin_protocol.h"
 
 static_assert(std::is_same<PFN_SetTVParam, SetTVParamProc>::value, "PFN_SetTVParam is not the type called");
 

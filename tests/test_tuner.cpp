@@ -33,14 +33,12 @@ const SourceCase kSources[] = {
     {4, 4, "Change Source to TUNER CABLE\n"},
 };
 
-TEST(TunerInterface, TheHostsInputNamesCarryTheirCodes)
-{
-    EXPECT_EQ(0u, VS_BASEBAND_COMPOSITE);
-    EXPECT_EQ(1u, VS_TUNER_ANTENNA);
-    EXPECT_EQ(2u, VS_BASEBAND_CAMERA);
-    EXPECT_EQ(3u, VS_BASEBAND_SVIDEO);
-    EXPECT_EQ(4u, VS_TUNER_CABLE);
-}
+// The host's input names carry their codes; a difference does not compile.
+static_assert(VS_BASEBAND_COMPOSITE == 0, "VS_BASEBAND_COMPOSITE");
+static_assert(VS_TUNER_ANTENNA == 1, "VS_TUNER_ANTENNA");
+static_assert(VS_BASEBAND_CAMERA == 2, "VS_BASEBAND_CAMERA");
+static_assert(VS_BASEBAND_SVIDEO == 3, "VS_BASEBAND_SVIDEO");
+static_assert(VS_TUNER_CABLE == 4, "VS_TUNER_CABLE");
 
 TEST_F(TunerRoutes, EachSourceReachesThePluginAsItsInputCode)
 {

@@ -286,30 +286,21 @@ TEST_F(TvPluginTest, APluginNamedButNotLoadableLeavesTheDefaultsToTheName)
 }
 
 // The test plug-in shares these names with the library, so a wrong value
-// would go unseen by every other case: pin them to what a plug-in expects.
-TEST(TvPluginInterface, ParameterIdsInputCodesAndAudioValuesAreThePluginsOwn)
-{
-    const struct {
-        const char *name;
-        LONG got;
-        LONG expected;
-    } values[] = {
-        {"TVPARAM_VIDEO_INPUT", TVPARAM_VIDEO_INPUT, 1},
-        {"TVPARAM_CHANNEL", TVPARAM_CHANNEL, 2},
-        {"TVPARAM_BRIGHTNESS", TVPARAM_BRIGHTNESS, 3},
-        {"TVPARAM_CONTRAST", TVPARAM_CONTRAST, 4},
-        {"TVPARAM_HUE", TVPARAM_HUE, 5},
-        {"TVPARAM_SATURATION", TVPARAM_SATURATION, 6},
-        {"TVPARAM_AUDIO", TVPARAM_AUDIO, 16},
-        {"TVINPUT_BASEBAND_COMPOSITE", TVINPUT_BASEBAND_COMPOSITE, 0},
-        {"TVINPUT_BASEBAND_SVIDEO", TVINPUT_BASEBAND_SVIDEO, 1},
-        {"TVINPUT_BASEBAND_CAMERA", TVINPUT_BASEBAND_CAMERA, 2},
-        {"TVINPUT_TUNER_CABLE", TVINPUT_TUNER_CABLE, 4},
-        {"TVINPUT_TUNER_ANTENNA", TVINPUT_TUNER_ANTENNA, 5},
-        {"TVAUDIO_QUIET", TVAUDIO_QUIET, 0},
-        {"TVAUDIO_SOUND", TVAUDIO_SOUND, 255},
-    };
-    for (const auto &v : values) EXPECT_EQ(v.expected, v.got) << v.name;
-}
+// would go unseen by every other case: pin them to what a plug-in expects.  A
+// difference does not compile.
+static_assert(TVPARAM_VIDEO_INPUT == 1, "TVPARAM_VIDEO_INPUT");
+static_assert(TVPARAM_CHANNEL == 2, "TVPARAM_CHANNEL");
+static_assert(TVPARAM_BRIGHTNESS == 3, "TVPARAM_BRIGHTNESS");
+static_assert(TVPARAM_CONTRAST == 4, "TVPARAM_CONTRAST");
+static_assert(TVPARAM_HUE == 5, "TVPARAM_HUE");
+static_assert(TVPARAM_SATURATION == 6, "TVPARAM_SATURATION");
+static_assert(TVPARAM_AUDIO == 16, "TVPARAM_AUDIO");
+static_assert(TVINPUT_BASEBAND_COMPOSITE == 0, "TVINPUT_BASEBAND_COMPOSITE");
+static_assert(TVINPUT_BASEBAND_SVIDEO == 1, "TVINPUT_BASEBAND_SVIDEO");
+static_assert(TVINPUT_BASEBAND_CAMERA == 2, "TVINPUT_BASEBAND_CAMERA");
+static_assert(TVINPUT_TUNER_CABLE == 4, "TVINPUT_TUNER_CABLE");
+static_assert(TVINPUT_TUNER_ANTENNA == 5, "TVINPUT_TUNER_ANTENNA");
+static_assert(TVAUDIO_QUIET == 0, "TVAUDIO_QUIET");
+static_assert(TVAUDIO_SOUND == 255, "TVAUDIO_SOUND");
 
 }  // namespace

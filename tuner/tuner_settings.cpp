@@ -6,7 +6,7 @@
 #include "core/video_state.h"
 #include "tuner/board_driver.h"
 #include "tuner/tv_plugin.h"
-#include "video/capture_messages.h"
+#include "core/capture_messages.h"
 
 namespace {
 

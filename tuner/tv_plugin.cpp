@@ -8,10 +8,6 @@
 
 namespace {
 
-const char PROC_SET_TV_PARAM[] = "SetTVParam";
-const char PROC_GET_TV_PARAM[] = "GetTVParam";
-const char PROC_GET_TV_ERR_STRING[] = "GetTVErrString";
-
 const char T_KEY_NOT_FOUND[] = "TV Control DLL Key Not Found!!";
 const char T_BAD_FORMAT[] = "Bad Format for TV Control DLL Name Entry";
 const char T_MUST_BE_STRING[] = " -- must be String!";

@@ -1,36 +1,12 @@
-// tv_plugin.h - the TV control plug-in: loading, freeing and its interface.
+// tv_plugin.h - the library's use of the TV control plug-in: loading, freeing
+// and calling it (the plug-in's own definitions are in plugin_protocol.h).
 #ifndef RIVUDAZU_TV_PLUGIN_H
 #define RIVUDAZU_TV_PLUGIN_H
 
 #include "core/platform.h"
 #include "core/result_code.h"
 #include "core/video_state.h"
-
-// The first argument of SetTVParam; no other id is ever sent.
-enum TVParamId : LONG {
-    TVPARAM_VIDEO_INPUT = 1,
-    TVPARAM_CHANNEL = 2,
-    TVPARAM_BRIGHTNESS = 3,
-    TVPARAM_CONTRAST = 4,
-    TVPARAM_HUE = 5,
-    TVPARAM_SATURATION = 6,
-    TVPARAM_AUDIO = 16,
-};
-
-// The plug-in's input codes (not the host's VideoSource codes); 3 is unused.
-enum TVInput : LONG {
-    TVINPUT_BASEBAND_COMPOSITE = 0,
-    TVINPUT_BASEBAND_SVIDEO = 1,
-    TVINPUT_BASEBAND_CAMERA = 2,
-    TVINPUT_TUNER_CABLE = 4,
-    TVINPUT_TUNER_ANTENNA = 5,
-};
-
-// Values of TVPARAM_AUDIO.
-enum TVAudio : LONG {
-    TVAUDIO_QUIET = 0,
-    TVAUDIO_SOUND = 255,
-};
+#include "tuner/plugin_protocol.h"
 
 // Loads the plug-in named by "TVControlDLL" and looks up its entry points.
 // Always 0: an unusable plug-in leaves the board driver in charge.

@@ -6,7 +6,7 @@
 #include "core/trace.h"
 #include "core/video_state.h"
 #include "tuner/board_driver.h"
-#include "video/capture_messages.h"
+#include "core/capture_messages.h"
 #include "video/video_geometry.h"
 
 #include <string.h>

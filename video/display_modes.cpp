@@ -3,7 +3,7 @@
 #include "core/result_code.h"
 #include "core/trace.h"
 #include "core/video_state.h"
-#include "video/capture_messages.h"
+#include "core/capture_messages.h"
 
 #include <stddef.h>
 #include <string.h>

@@ -6,7 +6,7 @@
 #include "tuner/board_driver.h"
 #include "tuner/tv_plugin.h"
 #include "video/capture_connection.h"
-#include "video/capture_messages.h"
+#include "core/capture_messages.h"
 #include "video/parent_window.h"
 #include "video/video_geometry.h"
 

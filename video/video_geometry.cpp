@@ -4,7 +4,7 @@
 #include "core/result_code.h"
 #include "core/trace.h"
 #include "core/video_state.h"
-#include "video/capture_messages.h"
+#include "core/capture_messages.h"
 #include "video/video_geometry.h"
 
 #include <stddef.h>

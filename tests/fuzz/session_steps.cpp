@@ -4,7 +4,7 @@
 
 #include "testdevices/capture_model.h"
 #include "testdevices/plugin_model.h"
-#include "tuner/board_driver.h"
+#include "tuner/board_protocol.h"
 
 #include <climits>
 #include <cstdio>

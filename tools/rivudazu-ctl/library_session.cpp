@@ -8,7 +8,7 @@
 #include "testdevices/test_devices.h"
 #include "testdevices/windows/debug_output_catcher.h"
 #include "testdevices/windows/program_directory.h"
-#include "tuner/board_driver.h"
+#include "tuner/board_protocol.h"
 
 #include <cstdlib>
 

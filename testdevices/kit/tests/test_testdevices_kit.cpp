@@ -5,7 +5,7 @@
 #include "tests/fixture.h"
 #include "testdevices/one_shot_faults.h"
 #include "testdevices/test_devices.h"
-#include "tuner/tv_plugin.h"
+#include "tuner/plugin_protocol.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // capture_messages.cpp - the guarded send of every WM_CAP_ message.
-#include "video/capture_messages.h"
+#include "core/capture_messages.h"
 
 #include "core/video_state.h"
 

@@ -1,4 +1,6 @@
-// library_load.cpp - the load entry: module instance, plug-in decision, window class.
+// library_load.cpp - the load entry: module instance, plug-in decision, window
+// class.  The top of the library: it registers the video window class, so it
+// may use every layer, and no layer uses it.
 #include "core/config_store.h"
 #include "core/trace.h"
 #include "core/video_state.h"
@@ -22,6 +24,10 @@ void DecideNativeBoard()
 }
 
 }  // namespace
+
+// The platform finds the entry point by its name alone, and no header of
+// the platform's that the library includes declares it.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
 // The platform's entry point of the library.  On process attach, 0 fails the
 // load (the window class could not be registered); every other reason is
