@@ -53,14 +53,71 @@ if [ -f "$prefix/system.reg" ]; then
         exit 2
     fi
 fi
+
+# Wine copies its DLLs into every prefix it makes (0.6 GB for win32, 1.3 GB
+# for win64), and the tests make many prefixes side by side.  So a new prefix
+# is made from a template of its architecture beside it: the DLLs and programs
+# under drive_c are hard links to the template's, every other file (registry,
+# .ini files, profiles) is the prefix's own.  Such a prefix is never updated
+# in place by Wine (that would write through the links), so one made by
+# another Wine version is refused.
+wine_version=$(wine --version)
+template=$(dirname "$prefix")/.template-$arch
+if [ -f "$prefix/.rivudazu-linked" ] && [ "$(cat "$prefix/.rivudazu-linked")" != "$wine_version" ]; then
+    echo "wine-run: $prefix was made by $(cat "$prefix/.rivudazu-linked"), this is $wine_version:" \
+        "remove it to have it made again" >&2
+    exit 2
+fi
+
+# boot DIR: makes a prefix of $arch in DIR, as Wine makes it.
+boot() {
+    mkdir -p "$1"
+    WINEPREFIX=$1 wineboot -i >/dev/null 2>&1 9>&- || true
+    WINEPREFIX=$1 wineserver -w 9>&-
+    # The registry reaches the disk when the server has ended.
+    grep -q "^#arch=$arch" "$1/system.reg" 2>/dev/null ||
+        { echo "wine-run: wineboot did not make a $arch prefix in $1" >&2; exit 2; }
+}
+
+# link_from_template: makes $prefix from the template (made first if needed);
+# fails when the two are not on one file system.
+link_from_template() {
+    mkdir -p "$(dirname "$template")"
+    exec 9>"$template.lock"
+    flock 9
+    if [ "$(cat "$template/.rivudazu-template" 2>/dev/null)" != "$wine_version" ]; then
+        rm -rf "$template"
+        boot "$template"
+        echo disable >"$template/.update-timestamp" # no update in place, ever
+        echo "$wine_version" >"$template/.rivudazu-template"
+    fi
+    rm -rf "$prefix.new"
+    linked=0
+    if cp -al "$template" "$prefix.new" 2>/dev/null; then
+        linked=1
+        (cd "$prefix.new" && rm -f .rivudazu-template &&
+            find . -type f ! \( -path './drive_c/*' \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' \
+                -o -iname '*.ocx' -o -iname '*.sys' \) \) \
+                -exec sh -c 'for f do cp -p "$f" "$f.own" && mv -f "$f.own" "$f"; done' sh {} +) || linked=0
+    fi
+    exec 9>&-
+    if [ "$linked" = 0 ]; then
+        rm -rf "$prefix.new"
+        return 1
+    fi
+    echo "$wine_version" >"$prefix.new/.rivudazu-linked"
+    rmdir "$prefix" 2>/dev/null || true
+    mv "$prefix.new" "$prefix"
+}
+
 if [ ! -f "$prefix/.rivudazu-ready" ]; then
-    mkdir -p "$prefix"
-    wineboot -i >/dev/null 2>&1 || true
+    # An empty or missing folder gets a linked prefix; anything else is
+    # completed by Wine itself.
+    if [ -n "$(ls -A "$prefix" 2>/dev/null)" ] || ! link_from_template; then
+        boot "$prefix"
+    fi
     [ "$x11" = 1 ] || wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
     wineserver -w
-    # The registry reaches the disk when the server has ended.
-    grep -q "^#arch=$arch" "$prefix/system.reg" 2>/dev/null ||
-        { echo "wine-run: wineboot did not make a $arch prefix in $prefix" >&2; exit 2; }
     touch "$prefix/.rivudazu-ready"
 fi
 exec "$loader" "$@"
