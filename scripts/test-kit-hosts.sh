@@ -24,7 +24,8 @@ trap 'rm -rf "$work"' EXIT
 kit=$work/sdk
 toolchain=$root/cmake/mingw-i686.cmake
 
-cmake --install "$build" --prefix "$kit" >/dev/null
+# One install at a time: each writes the build tree's install_manifest.txt.
+flock "$build/install.lock" cmake --install "$build" --prefix "$kit" >/dev/null
 
 case $part in
 install_misuse)

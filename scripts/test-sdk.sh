@@ -34,9 +34,11 @@ python=/usr/bin/python3
 status=0
 fail() { echo "FAILED: $*"; status=1; }
 
-# Packed as the sdk_zip target packs it, but into the work folder: runs for
-# both architectures go side by side.
-cmake -DBUILD_DIR="$build" -DSDK_NAME="$name" -DOUT_DIR="$work/pack" -P "$root/cmake/pack_sdk.cmake"
+# Packed as the sdk_zip target packs it, but into the work folder, so that
+# runs for both architectures go side by side (one install at a time, though:
+# each writes the build tree's install_manifest.txt).
+flock "$build/install.lock" \
+    cmake -DBUILD_DIR="$build" -DSDK_NAME="$name" -DOUT_DIR="$work/pack" -P "$root/cmake/pack_sdk.cmake"
 zip=$work/pack/$name.zip
 [ -f "$zip" ] || { echo "FAILED: no $name.zip packed from $build"; exit 1; }
 (cd "$work" && cmake -E tar xf "$zip")

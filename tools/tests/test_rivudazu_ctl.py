@@ -500,8 +500,10 @@ def install_kit(build_bin, kit):
     """Installs the build into kit and returns the kit's bin/.  The test
     plug-ins are fixtures, not part of the kit: they are put beside the tool
     so that the library finds them by name, as a host's plug-in would be."""
-    subprocess.run(["cmake", "--install", os.path.dirname(build_bin), "--prefix", kit], check=True,
-                   stdout=subprocess.DEVNULL)
+    # One install at a time: each writes the build tree's install_manifest.txt.
+    build = os.path.dirname(build_bin)
+    subprocess.run(["flock", os.path.join(build, "install.lock"), "cmake", "--install", build, "--prefix", kit],
+                   check=True, stdout=subprocess.DEVNULL)
     kit_bin = os.path.join(kit, "bin")
     for name in os.listdir(build_bin):
         if name.startswith("testplugin_") and name.endswith(".dll"):
