@@ -409,7 +409,13 @@ HPALETTE KeyPalette()
 // and the floor addresses the library's windows as the export does.
 void ResyncVideo()
 {
-    if (g.captureWindow != g.lib.GetKeloCaptureWindow() && IsWindow(g.captureWindow)) DestroyWindow(g.captureWindow);
+    // The floor's capture window goes as the library's does: disconnected
+    // first.  Destroyed still connected, the capture model would keep it as
+    // showing the picture, and every picture change after would look at it.
+    if (g.captureWindow != g.lib.GetKeloCaptureWindow() && IsWindow(g.captureWindow)) {
+        Capture(WM_CAP_DRIVER_DISCONNECT);
+        DestroyWindow(g.captureWindow);
+    }
     if (g.parentWindow != g.lib.GetKeloVideoParentWindow() && IsWindow(g.parentWindow)) DestroyWindow(g.parentWindow);
     if (!g.lib.GetKeloVideoParentWindow()) {
         g.lib.DeInitKeloVideo();

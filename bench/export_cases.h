@@ -1,7 +1,7 @@
 // export_cases.h - each export of Rivudazu.dll beside its floor: a function
 // that makes exactly the platform calls the export must make, with the same
 // arguments, and nothing else.  Shared by the instruction counts and the
-// timed benchmarks on the sim and under Wine, all through the test devices.
+// timed benchmark under Wine, both through the test devices.
 #ifndef BENCH_EXPORT_CASES_H
 #define BENCH_EXPORT_CASES_H
 

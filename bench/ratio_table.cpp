@@ -11,31 +11,36 @@ namespace {
 // figure to read, not an export held to the budget.
 bool IsReferenceRow(const TimedRow &row) { return row.row.rfind("capture message guard", 0) == 0; }
 
+double RatioOf(const TimedRow &row) { return row.ratio > 0 ? row.ratio : row.exportNanoseconds / row.floorNanoseconds; }
+
+bool Exceeds(const TimedRow &row, double budget)
+{
+    return row.floorNanoseconds > 0 && !IsReferenceRow(row) && RatioOf(row) > budget;
+}
+
 }  // namespace
 
 int PrintRatioTable(const std::string &title, const std::vector<TimedRow> &rows, double budget)
 {
     std::printf("\n%s (budget %.2f)\n", title.c_str(), budget);
-    std::printf("%-58s %12s %12s %7s\n", "export [set-up]", "export ns", "floor ns", "ratio");
+    std::printf("%-58s %12s %12s %7s  %s\n", "export [set-up]", "export ns", "floor ns", "ratio", "middle half");
     int over = 0;
     for (const TimedRow &row : rows) {
         if (row.floorNanoseconds <= 0) {
             std::printf("%-58s %12.1f %12s %7s\n", row.row.c_str(), row.exportNanoseconds, "-", "-");
             continue;
         }
-        const double ratio = row.exportNanoseconds / row.floorNanoseconds;
-        const bool reference = IsReferenceRow(row);
-        const bool exceeds = !reference && ratio > budget;
-        std::printf("%-58s %12.1f %12.1f %7.3f%s\n", row.row.c_str(), row.exportNanoseconds, row.floorNanoseconds,
-                    ratio,
-                    reference ? "  (reference)"
-                    : exceeds ? "  OVER"
-                              : "");
-        if (exceeds) ++over;
+        char spread[32] = "";
+        if (row.ratio > 0) std::snprintf(spread, sizeof spread, "%.3f-%.3f", row.ratioLow, row.ratioHigh);
+        std::printf("%-58s %12.1f %12.1f %7.3f  %-11s%s\n", row.row.c_str(), row.exportNanoseconds,
+                    row.floorNanoseconds, RatioOf(row), spread,
+                    IsReferenceRow(row)    ? "  (reference)"
+                    : Exceeds(row, budget) ? "  OVER"
+                                           : "");
+        if (Exceeds(row, budget)) ++over;
     }
     for (const TimedRow &row : rows)
-        if (row.floorNanoseconds > 0 && !IsReferenceRow(row) && row.exportNanoseconds / row.floorNanoseconds > budget)
-            std::printf("over budget: %s: %.3f\n", row.row.c_str(), row.exportNanoseconds / row.floorNanoseconds);
+        if (Exceeds(row, budget)) std::printf("over budget: %s: %.3f\n", row.row.c_str(), RatioOf(row));
     return over;
 }
 

@@ -1,4 +1,4 @@
-// ratio_table.h - the table the timed benchmarks print: each export's time
+// ratio_table.h - the table the timed benchmark prints: each export's time
 // beside its floor's, measured in the same run, as a ratio.
 #ifndef BENCH_RATIO_TABLE_H
 #define BENCH_RATIO_TABLE_H
@@ -12,6 +12,11 @@ struct TimedRow {
     std::string row;
     double exportNanoseconds = 0;
     double floorNanoseconds = 0;  // 0: no floor
+    // The median of the ratios of rounds measured side by side, and the range
+    // of their middle half; 0: the ratio is the two times'.
+    double ratio = 0;
+    double ratioLow = 0;
+    double ratioHigh = 0;
 };
 
 // Prints the rows and names each whose ratio exceeds budget ("over budget:

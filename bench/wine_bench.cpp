@@ -24,9 +24,10 @@ namespace {
 
 const double kExportBudget = 1.05;
 const double kLoadBudget = 1.10;
-// Each timed batch runs about this long; the best of the rounds counts.
-const double kBatchSeconds = 0.004;
-int g_rounds = 9;
+// Each round times calls of an export for about this long; the median of
+// the rounds counts.
+const double kRoundSeconds = 0.004;
+int g_rounds = 15;
 
 double Now()
 {
@@ -38,15 +39,6 @@ double Now()
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
     return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-// Seconds for `count` calls of call.
-double Batch(void (*call)(), long count)
-{
-    bench::ForgetRecords();
-    const double start = Now();
-    for (long i = 0; i < count; ++i) call();
-    return Now() - start;
 }
 
 // The processor's time-stamp counter, in seconds: the performance counter
@@ -85,50 +77,97 @@ double MiddleMean(std::vector<double> &samples)
     return sum / static_cast<double>(end - begin);
 }
 
-// Nanoseconds per call.  Without a prepare step: the best round of batches
-// that alternate between the export and its floor.  With one, each call is
-// timed on its own, as what a floor leaves behind can cost the step far more
-// than what its export leaves (a floor that ends the library's windows has
-// the step bring the video up again): the export, its floor and an empty
-// call in turn, the middle mean of each, the empty call's (the clock's own cost)
-// taken off.
-void TimeCase(const bench::ExportCase &c, double &exportNs, double &floorNs)
+// The median of the samples (sorted in place).
+double Median(std::vector<double> &samples)
 {
-    if (!c.prepare) {
-        long count = 16;
-        while (count < (1L << 24) && Batch(c.exportCall, count) < kBatchSeconds / 4) count *= 2;
-        count *= 4;
-        double bestExport = 1e30, bestFloor = 1e30;
-        for (int round = 0; round < g_rounds; ++round) {
-            bestExport = std::min(bestExport, Batch(c.exportCall, count));
-            if (c.floorCall) bestFloor = std::min(bestFloor, Batch(c.floorCall, count));
-        }
-        exportNs = bestExport * 1e9 / count;
-        floorNs = c.floorCall ? bestFloor * 1e9 / count : 0;
-        return;
-    }
+    std::sort(samples.begin(), samples.end());
+    const size_t n = samples.size();
+    return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
+}
+
+// Nanoseconds per call of an export and of its floor in one round, measured
+// side by side.
+struct Pair {
+    double exportNs;
+    double floorNs;
+};
+
+// Calls of each side per round of a case: enough for a round's time, at least 16.
+long CallsPerRound(const bench::ExportCase &c)
+{
+    void (*const prepare)() = c.prepare ? c.prepare : Nothing;
     SecondsPerCycle();  // calibrated before the first call is timed
     bench::ForgetRecords();
-    // Calls of each per round: enough for a batch's time, at least 16.
     long count = 16;
     for (;;) {
         double spent = 0;
-        for (long i = 0; i < count; ++i) spent += OneCall(c.exportCall, c.prepare);
-        if (spent >= kBatchSeconds || count >= (1L << 20)) break;
+        for (long i = 0; i < count; ++i) spent += OneCall(c.exportCall, prepare);
+        if (spent >= kRoundSeconds || count >= (1L << 20)) break;
         count *= 2;
     }
+    return count;
+}
+
+// One round of a case: each call timed on its own, the export, its floor and
+// an empty call in turn, so that all three see the same moments of a busy
+// machine; the middle mean of each, the empty call's (the clock's own cost)
+// taken off.  The prepare step runs before each call, untimed: what a floor
+// leaves behind can cost it far more than what its export leaves (a floor
+// that ends the library's windows has the step bring the video up again).
+// The round ends with a prepare step, so the next case starts from running
+// video.  Batches of calls timed whole agreed far less from round to round.
+Pair Round(const bench::ExportCase &c, long count)
+{
+    void (*const prepare)() = c.prepare ? c.prepare : Nothing;
     std::vector<double> exports, floors, clocks;
-    for (int round = 0; round < g_rounds; ++round) {
-        bench::ForgetRecords();
-        for (long i = 0; i < count; ++i) {
-            exports.push_back(OneCall(c.exportCall, c.prepare));
-            if (c.floorCall) floors.push_back(OneCall(c.floorCall, c.prepare));
-            clocks.push_back(OneCall(Nothing, c.prepare));
-        }
+    bench::ForgetRecords();
+    for (long i = 0; i < count; ++i) {
+        exports.push_back(OneCall(c.exportCall, prepare));
+        if (c.floorCall) floors.push_back(OneCall(c.floorCall, prepare));
+        clocks.push_back(OneCall(Nothing, prepare));
     }
     const double clock = MiddleMean(clocks);
-    exportNs = (MiddleMean(exports) - clock) * 1e9;
-    floorNs = c.floorCall ? (MiddleMean(floors) - clock) * 1e9 : 0;
+    return Pair{(MiddleMean(exports) - clock) * 1e9, c.floorCall ? (MiddleMean(floors) - clock) * 1e9 : 0};
+}
+
+// The row of a case: the median time of each side, and the median of the
+// rounds' ratios with the range of their middle half, so that a disturbed
+// round moves neither and the table shows how far the rounds agreed.
+bench::TimedRow RowOf(const std::string &name, const bench::ExportCase &c, const std::vector<Pair> &pairs)
+{
+    std::vector<double> exports, floors, ratios;
+    for (const Pair &pair : pairs) {
+        exports.push_back(pair.exportNs);
+        floors.push_back(pair.floorNs);
+        if (pair.floorNs > 0) ratios.push_back(pair.exportNs / pair.floorNs);
+    }
+    bench::TimedRow row;
+    row.row = name;
+    row.exportNanoseconds = Median(exports);
+    if (!c.floorCall || ratios.empty()) return row;
+    row.floorNanoseconds = Median(floors);
+    row.ratio = Median(ratios);  // sorts them
+    row.ratioLow = ratios[ratios.size() / 4];
+    row.ratioHigh = ratios[ratios.size() - 1 - ratios.size() / 4];
+    return row;
+}
+
+// The rows of a set-up's cases, their rounds taken in turn (each case's first,
+// then each one's second, ...): a busy spell of the machine then falls on a
+// round or two of many rows, which their medians leave out, rather than on
+// every round of one row.
+std::vector<bench::TimedRow> TimeGroup(const bench::CaseGroup &group,
+                                       const std::vector<const bench::ExportCase *> &cases)
+{
+    std::vector<long> counts;
+    for (const bench::ExportCase *c : cases) counts.push_back(CallsPerRound(*c));
+    std::vector<std::vector<Pair>> pairs(cases.size());
+    for (int round = 0; round < g_rounds; ++round)
+        for (size_t k = 0; k < cases.size(); ++k) pairs[k].push_back(Round(*cases[k], counts[k]));
+    std::vector<bench::TimedRow> rows;
+    for (size_t k = 0; k < cases.size(); ++k)
+        rows.push_back(RowOf(bench::RowName(group, *cases[k]), *cases[k], pairs[k]));
+    return rows;
 }
 
 // For a relay log (WINEDEBUG=+relay): each case once, the export then its
@@ -280,17 +319,17 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "wine_bench: set-up of \"%s\" failed\n", group.name.c_str());
             return 1;
         }
+        std::vector<const bench::ExportCase *> cases;
         for (const bench::ExportCase &c : group.cases) {
-            bench::TimedRow row;
-            row.row = bench::RowName(group, c);
-            if (row.row.find(filter) == std::string::npos) continue;
-            if (once) {
-                RunOnce(row.row, c);
-                continue;
-            }
-            TimeCase(c, row.exportNanoseconds, row.floorNanoseconds);
-            rows.push_back(row);
+            const std::string name = bench::RowName(group, c);
+            if (name.find(filter) == std::string::npos) continue;
+            if (once)
+                RunOnce(name, c);
+            else
+                cases.push_back(&c);
         }
+        const std::vector<bench::TimedRow> timed = TimeGroup(group, cases);
+        rows.insert(rows.end(), timed.begin(), timed.end());
         group.tearDown();
     }
     if (once) return 0;

@@ -10,42 +10,12 @@ add_compile_options(-g)
 # rivudazu.h takes its Windows types from the simulated platform here.
 add_compile_definitions(RIVUDAZU_SIMULATED_WINDOWS)
 
-# --- the simulated platform
-add_library(sim SHARED ${SIM_SOURCES})
-target_include_directories(sim PUBLIC ${CMAKE_SOURCE_DIR}/sim/include)
-target_compile_options(sim PRIVATE -fvisibility=hidden)
-target_link_libraries(sim PRIVATE ${CMAKE_DL_LIBS})
-
-# --- the library, exporting what the export definition lists
-set(EXPORT_TABLE ${CMAKE_BINARY_DIR}/generated/sim_export_table.cpp)
-add_custom_command(OUTPUT ${EXPORT_TABLE}
-  COMMAND ${CMAKE_COMMAND} -DDEF=${DEF_FILE} -DOUT=${EXPORT_TABLE} -P ${CMAKE_SOURCE_DIR}/cmake/gen_export_table.cmake
-  DEPENDS ${DEF_FILE} ${CMAKE_SOURCE_DIR}/cmake/gen_export_table.cmake)
-add_library(Rivudazu MODULE ${LIBRARY_SOURCES} ${EXPORT_TABLE})
-set_target_properties(Rivudazu PROPERTIES PREFIX "" SUFFIX ".so")
-target_include_directories(Rivudazu PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
-target_compile_options(Rivudazu PRIVATE ${LIBRARY_FLAGS})
-target_link_libraries(Rivudazu PRIVATE sim)
-target_link_options(Rivudazu PRIVATE -Wl,--version-script=${CMAKE_SOURCE_DIR}/cmake/sim_module.map -Wl,--no-undefined)
-
-# --- test devices and the test suite
+# --- the simulated platform, the library as its module, the test devices and
+# the host harness (harness/): what the suite, the demo host and the session
+# fuzzer do as a host
+include(${CMAKE_SOURCE_DIR}/cmake/simulated_stack.cmake)
+add_simulated_stack()
 find_package(GTest REQUIRED)
-add_library(testdevices STATIC ${TESTDEVICE_SOURCES} ${TESTDEVICE_SIM_SOURCES})
-target_include_directories(testdevices PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
-target_link_libraries(testdevices PUBLIC sim)
-
-# The host harness (harness/): what the suite, the demo host and the
-# session fuzzer do as a host; its list of exports comes from the export definition.
-set(HARNESS_EXPORTS ${CMAKE_BINARY_DIR}/generated/harness_exports.h)
-add_custom_command(OUTPUT ${HARNESS_EXPORTS}
-  COMMAND ${CMAKE_COMMAND} -DDEF=${DEF_FILE} -DOUT=${HARNESS_EXPORTS} -P ${CMAKE_SOURCE_DIR}/cmake/gen_harness_exports.cmake
-  DEPENDS ${DEF_FILE} ${CMAKE_SOURCE_DIR}/cmake/gen_harness_exports.cmake)
-add_custom_target(harness_exports DEPENDS ${HARNESS_EXPORTS})
-add_library(host_harness STATIC ${HOST_HARNESS_SIM_SOURCES} ${HARNESS_EXPORTS})
-target_include_directories(host_harness PUBLIC ${CMAKE_BINARY_DIR}/generated)
-target_link_libraries(host_harness PUBLIC testdevices sim)
-add_dependencies(host_harness Rivudazu)
-target_compile_definitions(host_harness PRIVATE RIVUDAZU_LIBRARY_PATH="$<TARGET_FILE:Rivudazu>")
 
 # --- the test kit's C interface (RivudazuTestDevices.dll on Windows), here a
 # static library over the same models
@@ -60,10 +30,11 @@ set(KIT_TEST_SOURCES ${CMAKE_SOURCE_DIR}/testdevices/kit/tests/test_kit_install.
 add_executable(rivudazu_tests ${TEST_SOURCES} ${SIM_TEST_SOURCES} ${KIT_TEST_SOURCES})
 target_link_libraries(rivudazu_tests PRIVATE host_harness testdevices_kit GTest::gtest GTest::gtest_main)
 add_test(NAME sim_suite COMMAND rivudazu_tests --gtest_color=no)
-set_tests_properties(sim_suite PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
+set_tests_properties(sim_suite PROPERTIES LABELS suite ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0")
 
 # The library's layers, and the host side kept from its state (HACKING.md).
 add_test(NAME layers COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/check-layers.py ${CMAKE_SOURCE_DIR})
+set_tests_properties(layers PROPERTIES LABELS check)
 
 # --- the demo host
 find_package(PNG REQUIRED)
@@ -92,7 +63,7 @@ target_compile_definitions(rivudazu_tests PRIVATE SIM_TEST_MODULE_PATH="$<TARGET
 # with the bring-up result it must print (and under the sanitizers)
 function(add_demo_session name expected)
   add_test(NAME demo_host_${name} COMMAND demo_host --png-dir ${CMAKE_BINARY_DIR} ${ARGN})
-  set_tests_properties(demo_host_${name} PROPERTIES
+  set_tests_properties(demo_host_${name} PROPERTIES LABELS demo
     PASS_REGULAR_EXPRESSION "InitKeloVideo\\(hostWindow[^\n]*${expected}"
     FAIL_REGULAR_EXPRESSION "Sanitizer|runtime error|session done: [0-9]+ step\\(s\\), with failures")
 endfunction()
@@ -108,12 +79,20 @@ add_demo_session(plugin_refuses "TVERR_SOURCE" --route plugin --plugin-refuses)
 set_tests_properties(demo_host_board PROPERTIES
   FAIL_REGULAR_EXPRESSION "Sanitizer|runtime error|session done: [0-9]+ step\\(s\\), with failures|capture\\| message 0x")
 add_test(NAME demo_host_trace_off COMMAND demo_host --png-dir ${CMAKE_BINARY_DIR} --trace off)
-set_tests_properties(demo_host_trace_off PROPERTIES FAIL_REGULAR_EXPRESSION "trace\\||Sanitizer|runtime error")
+set_tests_properties(demo_host_trace_off PROPERTIES LABELS demo FAIL_REGULAR_EXPRESSION "trace\\||Sanitizer|runtime error")
 # The kit's dump at the end: the board handle closed by the teardown, the frame copied.
 add_test(NAME demo_host_dump COMMAND demo_host --png-dir ${CMAKE_BINARY_DIR} --trace off --dump)
-set_tests_properties(demo_host_dump PROPERTIES
+set_tests_properties(demo_host_dump PROPERTIES LABELS demo
   PASS_REGULAR_EXPRESSION "\\[dump\\] RtdDumpRecords\n.*\nstate board-handles=0 board-closes=1 [^\n]* frames-copied=1 "
   FAIL_REGULAR_EXPRESSION "Sanitizer|runtime error|session done: [0-9]+ step\\(s\\), with failures")
+
+# --- the knob and fault tables of TESTING.md and the host guide, made from
+# the kit's tables: the test fails when a table in them differs
+add_executable(knob_doc_tables ${CMAKE_SOURCE_DIR}/testdevices/kit/knob_doc_tables.cpp)
+target_include_directories(knob_doc_tables PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/sim/include)
+add_test(NAME knob_doc_tables COMMAND knob_doc_tables ${CMAKE_SOURCE_DIR}/TESTING.md
+  ${CMAKE_SOURCE_DIR}/docs/testing-without-hardware.md)
+set_tests_properties(knob_doc_tables PROPERTIES LABELS check)
 
 # --- the session fuzzer: a hostile host playing seeded sessions (tests/fuzz);
 # the bounded run below is part of the suite
@@ -126,5 +105,5 @@ set(SESSION_FUZZER_SOURCES
 add_executable(session_fuzzer ${SESSION_FUZZER_SOURCES})
 target_link_libraries(session_fuzzer PRIVATE host_harness)
 add_test(NAME session_fuzzer_bounded COMMAND session_fuzzer --seed 1 --seeds 40 --steps 2500)
-set_tests_properties(session_fuzzer_bounded PROPERTIES
+set_tests_properties(session_fuzzer_bounded PROPERTIES LABELS fuzz
   ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" TIMEOUT 300)

@@ -22,6 +22,9 @@ set(LIBRARY_SOURCES
   ${SOURCE_ROOT}/video/video_bringup.cpp
   ${SOURCE_ROOT}/video/video_geometry.cpp
   ${SOURCE_ROOT}/library_load.cpp)
+# What the library is compiled with in every build: it throws nothing and asks
+# no type at run time.
+set(LIBRARY_FLAGS -fno-exceptions -fno-rtti)
 
 # --- the simulated platform
 set(SIM_SOURCES
@@ -51,6 +54,7 @@ set(SIM_SOURCES
 set(TESTDEVICE_SOURCES
   ${SOURCE_ROOT}/testdevices/board_model.cpp
   ${SOURCE_ROOT}/testdevices/capture_model.cpp
+  ${SOURCE_ROOT}/testdevices/device_knobs.cpp
   ${SOURCE_ROOT}/testdevices/one_shot_faults.cpp
   ${SOURCE_ROOT}/testdevices/picture_model.cpp
   ${SOURCE_ROOT}/testdevices/plugin_model.cpp
@@ -70,6 +74,7 @@ set(TESTDEVICE_WIN_SOURCES
 # its C interface over the models, the same on both platforms, and what
 # puts it in front of the loaded library on each
 set(TESTDEVICE_KIT_SOURCES
+  ${SOURCE_ROOT}/testdevices/kit/kit_abi.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_config.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_dump.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_faults.cpp

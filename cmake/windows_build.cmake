@@ -76,16 +76,13 @@ endforeach()
 add_library(testdevices STATIC ${TESTDEVICE_SOURCES} ${TESTDEVICE_WIN_SOURCES})
 target_include_directories(testdevices PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
 
-# The host harness (harness/): what the suite does as a host; its list
-# of exports comes from the export definition.
-set(HARNESS_EXPORTS ${CMAKE_BINARY_DIR}/generated/harness_exports.h)
-add_custom_command(OUTPUT ${HARNESS_EXPORTS}
-  COMMAND ${CMAKE_COMMAND} -DDEF=${DEF_FILE} -DOUT=${HARNESS_EXPORTS} -P ${CMAKE_SOURCE_DIR}/cmake/gen_harness_exports.cmake
-  DEPENDS ${DEF_FILE} ${CMAKE_SOURCE_DIR}/cmake/gen_harness_exports.cmake)
-add_custom_target(harness_exports DEPENDS ${HARNESS_EXPORTS})
-add_library(host_harness STATIC ${HOST_HARNESS_WIN_SOURCES} ${HARNESS_EXPORTS})
-target_include_directories(host_harness PUBLIC ${CMAKE_BINARY_DIR}/generated)
+# The host harness (harness/): what the suite and the bench do as a host;
+# its list of exports comes from the export definition.
+include(${CMAKE_SOURCE_DIR}/cmake/generated_exports.cmake)
+add_library(host_harness STATIC ${HOST_HARNESS_WIN_SOURCES})
+target_include_directories(host_harness PUBLIC ${GENERATED_DIR})
 target_link_libraries(host_harness PUBLIC testdevices)
+add_dependencies(host_harness generated_exports)
 
 add_executable(rivudazu_tests ${TEST_SOURCES} ${TESTDEVICE_KIT_SOURCES})
 # The kit's functions are part of the suite itself here, not imported from its DLL.

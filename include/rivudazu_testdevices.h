@@ -95,6 +95,38 @@ RTD_API RTD_RESULT RTD_CALL RtdConfigure(int pluginVariant);
  * nothing to put back. */
 RTD_API RTD_RESULT RTD_CALL RtdRestoreConfiguration(void);
 
+/* ------------------------------------------------------ the knob tables */
+
+/* Each knob of a device's script is one line of that device's table (below),
+ * in the order of the fields of its struct:
+ *     X(type, name, default, what it does)
+ * A new knob goes last, so that the older fields keep their offsets.  A
+ * program may expand a table itself, for instance to set knobs by name or
+ * print a script.  The type says what the field holds:
+ *   FLAG          int: 0 off, any other value on
+ *   SYNC          int, a flag: the reply of the signal-lock command
+ *                 (RtdBoardCommandReply(RTD_BOARD_CMD_SIGNAL_LOCK, ...))
+ *   LAST_STATUS   int: RTD_LAST_STATUS_...; another value is refused
+ *   STATUS        DWORD: a status the board reports
+ *   MASK          DWORD: a bit mask
+ *   BYTES         DWORD: a size in bytes
+ *   TEXT          char[RTD_NAME_SIZE]: read up to the first zero or
+ *                 RTD_NAME_SIZE - 1 characters; written cut and terminated
+ *   FORMAT_WIDTH, FORMAT_HEIGHT  LONG; FORMAT_BITS  WORD: the capture format */
+#define RTD_KNOB_TYPE_FLAG(name)                int name;
+#define RTD_KNOB_TYPE_SYNC(name)                int name;
+#define RTD_KNOB_TYPE_LAST_STATUS(name)         int name;
+#define RTD_KNOB_TYPE_STATUS(name)              DWORD name;
+#define RTD_KNOB_TYPE_MASK(name)                DWORD name;
+#define RTD_KNOB_TYPE_BYTES(name)               DWORD name;
+#define RTD_KNOB_TYPE_TEXT(name)                char name[RTD_NAME_SIZE];
+#define RTD_KNOB_TYPE_FORMAT_WIDTH(name)        LONG name;
+#define RTD_KNOB_TYPE_FORMAT_HEIGHT(name)       LONG name;
+#define RTD_KNOB_TYPE_FORMAT_BITS(name)         WORD name;
+#define RTD_KNOB_FIELD(type, name, value, what) RTD_KNOB_TYPE_##type(name)
+
+#define RTD_NAME_SIZE 80
+
 /* ---------------------------------------------------- board driver script */
 
 /* Board command ids (the commandId of RTD_BOARD_COMMAND). */
@@ -116,21 +148,26 @@ RTD_API RTD_RESULT RTD_CALL RtdRestoreConfiguration(void);
 #define RTD_LAST_STATUS_FAIL     2 /* the request fails */
 #define RTD_LAST_STATUS_NO_WRITE 3 /* the request completes without writing */
 
-/* The board's whole-device script; read it, change it, write it back. */
+/* The board's whole-device script; read it, change it, write it back.  Its
+ * fields, in order, are the lines of this table (see "the knob tables"):
+ *   X(type, name, default, what it does) */
+#define RTD_BOARD_SCRIPT_KNOBS(X)                                                                               \
+    X(FLAG, refuseOpen, 0, "opening the device fails as for a missing device")                                  \
+    X(FLAG, failGetBlock, 0, "the control-block request fails")                                                 \
+    X(FLAG, nullBlock, 0, "the control-block request succeeds with a null address")                             \
+    X(FLAG, badHeadMagic, 0, "the block carries a wrong magic at its start")                                    \
+    X(FLAG, badTailMagic, 0, "the block carries a wrong magic at its end")                                      \
+    X(LAST_STATUS, lastStatusMode, RTD_LAST_STATUS_BLOCK, "how the last-status request answers")                \
+    X(STATUS, lastStatusAnswer, 0, "the status the last-status request reports in RTD_LAST_STATUS_ANSWER mode") \
+    X(FLAG, failVideoSizes, 0, "the video-sizes request fails")                                                 \
+    X(FLAG, videoSizesNoWrite, 0, "the video-sizes request completes without writing")                          \
+    X(MASK, videoSizes, 0x1F, "the size mask the video-sizes request reports")                                  \
+    X(SYNC, inSync, 1, "the signal-lock query answers in sync")                                                 \
+    X(FLAG, writeStatusOnCaptureConnect, 0, "the board writes statusOnCaptureConnect while a driver connects")  \
+    X(STATUS, statusOnCaptureConnect, 0, "the status it writes then")
+
 typedef struct RTD_BOARD_SCRIPT {
-    int refuseOpen;                  /* opening the device fails (0) */
-    int failGetBlock;                /* the control-block request fails (0) */
-    int nullBlock;                   /* the control-block request hands out a null address (0) */
-    int badHeadMagic;                /* the block carries a wrong magic at its start (0) */
-    int badTailMagic;                /* ... at its end (0) */
-    int lastStatusMode;              /* RTD_LAST_STATUS_... (RTD_LAST_STATUS_BLOCK) */
-    DWORD lastStatusAnswer;          /* (0) */
-    int failVideoSizes;              /* the video-sizes request fails (0) */
-    int videoSizesNoWrite;           /* it completes without writing (0) */
-    DWORD videoSizes;                /* the mask it reports (0x1F) */
-    int inSync;                      /* the signal-lock query answers in sync (1) */
-    int writeStatusOnCaptureConnect; /* the board writes a status while a capture driver connects (0) */
-    DWORD statusOnCaptureConnect;    /* which (0) */
+    RTD_BOARD_SCRIPT_KNOBS(RTD_KNOB_FIELD)
 } RTD_BOARD_SCRIPT;
 
 RTD_API RTD_RESULT RTD_CALL RtdGetBoardScript(RTD_BOARD_SCRIPT *script);
@@ -148,31 +185,35 @@ RTD_API RTD_RESULT RTD_CALL RtdBoardCommandReply(int commandId, int replies, DWO
 /* ------------------------------------------------- capture driver script */
 
 #define RTD_CAPTURE_SLOTS 10
-#define RTD_NAME_SIZE     80
 
 /* The name of the test capture driver in slot 0 after a reset. */
 #define RTD_STANDARD_DRIVER_NAME "Test Capture Driver"
 
 /* One capture driver slot (0 to 9).  After a reset slot 0 holds the
- * standard driver, 320 x 240 at 16 bits, and the others are empty. */
+ * standard driver, version "1.0", 320 x 240 at 16 bits, and the others are
+ * empty (their defaults are the table's). */
+#define RTD_CAPTURE_SLOT_KNOBS(X)                                                                             \
+    X(FLAG, present, 0, "listed by the driver-description query")                                             \
+    X(TEXT, name, "", "its description")                                                                      \
+    X(TEXT, version, "", "its version")                                                                       \
+    X(FLAG, connects, 1, "the connect succeeds")                                                              \
+    X(FLAG, getCapsFails, 0, "the capabilities request fails")                                                \
+    X(FLAG, hasOverlay, 1, "the device can overlay; without it, overlay requests fail")                       \
+    X(FLAG, formatSizeZero, 0, "the format-size query answers 0")                                             \
+    X(BYTES, formatSizeOverride, 0, "not 0: the format-size query answers this instead of the format's size") \
+    X(FLAG, getFormatFails, 0, "reading the format fails")                                                    \
+    X(FLAG, setFormatRefused, 0, "a new format is refused")                                                   \
+    X(FLAG, overlayRefused, 0, "the overlay switch is refused")                                               \
+    X(FLAG, previewRefused, 0, "the preview switch is refused")                                               \
+    X(FLAG, previewRateRefused, 0, "the preview rate is refused")                                             \
+    X(FLAG, grabFails, 0, "the frame grab fails")                                                             \
+    X(FLAG, copyFails, 0, "the copy to the clipboard fails")                                                  \
+    X(FORMAT_WIDTH, width, 0, "the width of the format the driver hands out")                                 \
+    X(FORMAT_HEIGHT, height, 0, "its height")                                                                 \
+    X(FORMAT_BITS, bitCount, 0, "its bits per pixel; a format the library sets and the driver accepts replaces it")
+
 typedef struct RTD_CAPTURE_SLOT {
-    int present;                 /* listed by capGetDriverDescriptionA */
-    char name[RTD_NAME_SIZE];    /* its description */
-    char version[RTD_NAME_SIZE]; /* its version ("1.0") */
-    int connects;                /* the connect succeeds (1) */
-    int getCapsFails;            /* the capabilities request fails (0) */
-    int hasOverlay;              /* the device can overlay (1); without it overlay requests fail */
-    int formatSizeZero;          /* the format-size query answers 0 (0) */
-    DWORD formatSizeOverride;    /* non-zero: the size query answers this (0) */
-    int getFormatFails;          /* reading the format fails (0) */
-    int setFormatRefused;        /* a new format is refused (0) */
-    int overlayRefused;          /* the overlay switch is refused (0) */
-    int previewRefused;          /* the preview switch is refused (0) */
-    int previewRateRefused;      /* the preview rate is refused (0) */
-    int grabFails;               /* the frame grab fails (0) */
-    int copyFails;               /* the copy to the clipboard fails (0) */
-    LONG width, height;          /* the format the driver hands out (320 x 240) */
-    WORD bitCount;               /* (16) */
+    RTD_CAPTURE_SLOT_KNOBS(RTD_KNOB_FIELD)
 } RTD_CAPTURE_SLOT;
 
 /* RTD_ERR_OUT_OF_RANGE for a slot outside 0 to 9. */
@@ -205,21 +246,29 @@ RTD_API LONG RTD_CALL RtdPluginOtherCall(void);
 
 /* ---------------------------------------------------- one-shot faults */
 
-/* Kinds of request that can be made to fail for a while. */
-#define RTD_FAULT_BOARD_OPEN        0  /* opening the device */
-#define RTD_FAULT_BOARD_GET_BLOCK   1  /* the control-block request */
-#define RTD_FAULT_BOARD_COMMAND     2  /* any command request */
-#define RTD_FAULT_BOARD_LAST_STATUS 3  /* the last-status request */
-#define RTD_FAULT_BOARD_VIDEO_SIZES 4  /* the video-sizes request */
-#define RTD_FAULT_CAPTURE_WINDOW    5  /* creating a capture window */
-#define RTD_FAULT_CAPTURE_CONNECT   6  /* connecting a capture driver */
-#define RTD_FAULT_CAPTURE_GET_CAPS  7  /* the capabilities request */
-#define RTD_FAULT_CAPTURE_FORMAT    8  /* reading or setting the format */
-#define RTD_FAULT_CAPTURE_OVERLAY   9  /* the overlay switch */
-#define RTD_FAULT_CAPTURE_PREVIEW   10 /* the preview switch or rate */
-#define RTD_FAULT_CAPTURE_GRAB      11 /* grabbing a frame or copying it */
-#define RTD_FAULT_PLUGIN_SET        12 /* SetTVParam: answers 1 (refused) */
-#define RTD_FAULT_KINDS             13
+/* Kinds of request that can be made to fail for a while, one line each:
+ *   X(name, what fails)
+ * RTD_FAULT_<name> is the kind (numbered from 0 in this order, and
+ * RTD_FAULT_KINDS how many there are); the name itself, e.g. "BOARD_OPEN"
+ * (#name), is the kind's stable name, as the dump writes it.  A fault fails
+ * the request as the matching script does. */
+#define RTD_FAULT_KIND_LIST(X)                                                                          \
+    X(BOARD_OPEN, "opening the device")                                                                 \
+    X(BOARD_GET_BLOCK, "the control-block request")                                                     \
+    X(BOARD_COMMAND, "any command request (a tune, an input, mute, a picture control, the sync query)") \
+    X(BOARD_LAST_STATUS, "the last-status request")                                                     \
+    X(BOARD_VIDEO_SIZES, "the video-sizes request")                                                     \
+    X(CAPTURE_WINDOW, "creating a capture window")                                                      \
+    X(CAPTURE_CONNECT, "connecting a capture driver")                                                   \
+    X(CAPTURE_GET_CAPS, "the capabilities request")                                                     \
+    X(CAPTURE_FORMAT, "reading or setting the format (not the size query)")                             \
+    X(CAPTURE_OVERLAY, "the overlay switch")                                                            \
+    X(CAPTURE_PREVIEW, "the preview switch or rate")                                                    \
+    X(CAPTURE_GRAB, "grabbing a frame or copying it")                                                   \
+    X(PLUGIN_SET, "SetTVParam: it answers 1 (refused)")
+
+#define RTD_FAULT_KIND_ENUMERATOR(name, what) RTD_FAULT_##name,
+enum RTD_FAULT_KIND { RTD_FAULT_KIND_LIST(RTD_FAULT_KIND_ENUMERATOR) RTD_FAULT_KINDS };
 
 /* The next `count` requests of that kind fail; after them the device works
  * again as scripted.  count 0 cancels.  RTD_ERR_OUT_OF_RANGE for an unknown
@@ -300,8 +349,9 @@ typedef struct RTD_DEVICE_STATE {
 
 RTD_API RTD_RESULT RTD_CALL RtdGetDeviceState(RTD_DEVICE_STATE *state);
 
-/* Every record and the device state as text, one line each, for a failing
- * test's log.  *needed receives the size including the terminating zero;
+/* Every record, each script knob that differs from its value after a reset
+ * (not the capture format, which the library sets), the device state and
+ * the pending faults as text, one line each, for a failing test's log.  *needed receives the size including the terminating zero;
  * with text == NULL and size == 0 that is all.  RTD_ERR_BUFFER_TOO_SMALL
  * (nothing written) when size is smaller. */
 RTD_API RTD_RESULT RTD_CALL RtdDumpRecords(char *text, int size, int *needed);

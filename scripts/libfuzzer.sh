@@ -4,21 +4,23 @@
 # RUNS executions on a copy of its checked-in corpus (tests/fuzz/corpus/<target>,
 # which a run never grows).  Exits non-zero on any finding; the input that
 # found it is kept under build/fuzz/run/<target>/findings/.  Warnings fail
-# the build (RIVUDAZU_WERROR).
+# the build (RIVUDAZU_WERROR).  The targets are those the fuzz build lists
+# (tests/fuzz/CMakeLists.txt writes them to build/fuzz/fuzz_targets.txt).
 #   scripts/libfuzzer.sh [RUNS]     RUNS per target, default 4000
+#   JOBS=N                          build jobs, default every core
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-4000}
-jobs=${JOBS:-2}
+jobs=${JOBS:-$(nproc)}
 build="$root/build/fuzz"
 
 CC=clang CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -DRIVUDAZU_WERROR=ON >/dev/null
 cmake --build "$build" -j "$jobs" >/dev/null
 
 status=0
-for source in "$root"/tests/fuzz/fuzz_*.cpp; do
-    name=$(basename "$source" .cpp)
-    [ "$name" = fuzz_session ] && continue
+names=$(cat "$build/fuzz_targets.txt")
+[ -n "$names" ] || { echo "libfuzzer: no target listed in $build/fuzz_targets.txt" >&2; exit 1; }
+for name in $names; do
     target=${name#fuzz_}
     work="$build/run/$target"
     rm -rf "$work"

@@ -3,20 +3,20 @@
 # tables, each export beside its floor (the platform calls it must make):
 #   1. exact instruction counts on the simulated platform (callgrind; the
 #      same table is the instruction_budget test of the suite);
-#   2. times on the simulated platform (Google Benchmark) and under Wine
-#      against the real Rivudazu.dll, both through the test devices;
+#   2. times under Wine against the real Rivudazu.dll, through the test
+#      devices: the median of rounds that time each export and its floor
+#      side by side, with the spread of the rounds' ratios;
 #   3. the stripped DLL's size per section, its imports, and the cost of
 #      loading and freeing it.
 # Ends by naming every row over its budget.  Not part of the test command:
 # timings on a shared machine are noisy (the instruction counts are not).
-#   scripts/run-bench.sh [--quick]     (--quick: shorter timed runs)
+#   scripts/run-bench.sh [--quick]     (--quick: fewer timed rounds)
 # Wine runs in a 32-bit Windows, or with RIVUDAZU_WINEARCH=win64 in a 64-bit
 # one (under WoW64), each in a prefix of its own in build/win/wine/.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-min_time=0.1
-rounds=9
-[ "${1:-}" = "--quick" ] && { min_time=0.02; rounds=3; }
+rounds=15
+[ "${1:-}" = "--quick" ] && rounds=5
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
 log=$(mktemp)
@@ -27,14 +27,9 @@ echo "=== 1. instructions per call, simulated platform (exact)"
     "$root/bench/instruction_budgets.txt" | tee -a "$log" || true
 
 echo
-echo "=== 2a. time per call, simulated platform (Google Benchmark)"
-"$root/build/sim/bench/sim_bench" --benchmark_min_time="$min_time" 2>/dev/null \
-    | sed -n '/^Simulated platform/,$p' | tee -a "$log" || true
-
-echo
 export RIVUDAZU_WINEARCH="${RIVUDAZU_WINEARCH:-win32}"
 [ "$RIVUDAZU_WINEARCH" = win64 ] && suffix=_wow64 || suffix=
-echo "=== 2b. time per call under Wine ($RIVUDAZU_WINEARCH), the real DLL; 3b. loading it"
+echo "=== 2. time per call under Wine ($RIVUDAZU_WINEARCH), the real DLL; 3b. loading it"
 RIVUDAZU_WINEPREFIX="${RIVUDAZU_WINEPREFIX:-$root/build/win/wine/wine_bench$suffix}" \
     "$root/scripts/wine-run.sh" "$root/build/win/bin/wine_bench.exe" --rounds "$rounds" | tee -a "$log" || true
 

@@ -100,7 +100,7 @@ void BoardModel::OnCaptureConnect()
 
 bool BoardModel::OnOpen(DWORD access, DWORD share, DWORD disposition, DWORD flags)
 {
-    const bool refused = TheFaults().Take(FaultKind::BoardOpen) || refuseOpen;
+    const bool refused = TheFaults().Take(FaultKind::BOARD_OPEN) || refuseOpen;
     opens.push_back(BoardOpenRecord{access, share, disposition, flags, refused});
     if (refused) return false;
     ++openHandles_;
@@ -131,7 +131,7 @@ BOOL BoardModel::Control(DWORD code, LPVOID out, DWORD outSize, LPDWORD returned
     switch (code) {
     case IOCTL_BOARD_GET_BLOCK: {
         // The address is pointer-sized: 4 bytes on Win32, 8 in a 64-bit sim.
-        if (TheFaults().Take(FaultKind::BoardGetBlock) || failGetBlock || !out || outSize < sizeof(void *))
+        if (TheFaults().Take(FaultKind::BOARD_GET_BLOCK) || failGetBlock || !out || outSize < sizeof(void *))
             return FALSE;
         // A fresh block for each hand-out, with the magics as scripted now.
         FillBlock();
@@ -145,7 +145,7 @@ BOOL BoardModel::Control(DWORD code, LPVOID out, DWORD outSize, LPDWORD returned
         BYTE id = block->commandId;
         const DWORD parameter = block->parameter;
         commands.push_back(BoardCommandRecord{id, parameter, block->commandWord, block->status});
-        if (TheFaults().Take(FaultKind::BoardCommand) || failCommand.count(id)) return FALSE;
+        if (TheFaults().Take(FaultKind::BOARD_COMMAND) || failCommand.count(id)) return FALSE;
         if (!keepStatus.count(id)) {
             auto status = commandStatus.find(id);
             block->status = status == commandStatus.end() ? 0 : status->second;
@@ -157,7 +157,7 @@ BOOL BoardModel::Control(DWORD code, LPVOID out, DWORD outSize, LPDWORD returned
         return TRUE;
     }
     case IOCTL_BOARD_LAST_STATUS: {
-        if (TheFaults().Take(FaultKind::BoardLastStatus) || lastStatusMode == LastStatus::Fail || !out ||
+        if (TheFaults().Take(FaultKind::BOARD_LAST_STATUS) || lastStatusMode == LastStatus::Fail || !out ||
             outSize < sizeof(DWORD))
             return FALSE;
         if (lastStatusMode == LastStatus::NoWrite) return TRUE;
@@ -167,7 +167,7 @@ BOOL BoardModel::Control(DWORD code, LPVOID out, DWORD outSize, LPDWORD returned
         return TRUE;
     }
     case IOCTL_BOARD_VIDEO_SIZES: {
-        if (TheFaults().Take(FaultKind::BoardVideoSizes) || failVideoSizes || !out || outSize < sizeof(DWORD))
+        if (TheFaults().Take(FaultKind::BOARD_VIDEO_SIZES) || failVideoSizes || !out || outSize < sizeof(DWORD))
             return FALSE;
         if (videoSizesNoWrite) return TRUE;
         std::memcpy(out, &videoSizes, sizeof(videoSizes));

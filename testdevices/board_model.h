@@ -8,6 +8,7 @@
 #define TESTDEVICES_BOARD_MODEL_H
 
 #include "core/platform.h"
+#include "testdevices/device_knobs.h"
 #include "tuner/board_protocol.h"
 
 #include <map>
@@ -47,33 +48,23 @@ public:
     // by the library to a byte it does not own shows (DriverBytesUntouched).
     enum : BYTE { DRIVER_FILL = 0xA5 };
 
-    // --- script (Reset() restores these defaults)
-    bool refuseOpen = false;             // CreateFileA fails (file not found)
-    bool failGetBlock = false;           // IOCTL_BOARD_GET_BLOCK fails
-    bool nullBlock = false;              // IOCTL_BOARD_GET_BLOCK succeeds with a null address
-    bool badHeadMagic = false;           // block carries a wrong headMagic
-    bool badTailMagic = false;           // block carries a wrong tailMagic
-    std::set<int> failCommand;           // command ids whose IOCTL_BOARD_COMMAND fails
-    std::map<int, DWORD> commandStatus;  // command id -> status written (default 0)
-    std::set<int> keepStatus;            // command ids after which `status` is left as it was
-    // command id -> value written into `parameter` after the command; by
-    // default BOARD_CMD_SIGNAL_LOCK answers 1 (in sync).
-    std::map<int, DWORD> commandReply = {{BOARD_CMD_SIGNAL_LOCK, 1}};
     enum class LastStatus {
         ReportBlockStatus,  // writes what `status` holds (the default)
         Answer,             // writes lastStatusAnswer
         Fail,               // the request fails
         NoWrite,            // completes without writing its output
     };
-    LastStatus lastStatusMode = LastStatus::ReportBlockStatus;
-    DWORD lastStatusAnswer = 0;
-    bool failVideoSizes = false;
-    bool videoSizesNoWrite = false;  // IOCTL_BOARD_VIDEO_SIZES completes without writing its output
-    DWORD videoSizes = 0x1F;
-    // While a capture driver is asked to connect, the board may write
-    // `status` (writeStatusOnCaptureConnect) or leave it untouched (default).
-    bool writeStatusOnCaptureConnect = false;
-    DWORD statusOnCaptureConnect = 0;
+
+    // --- script (Reset() restores these defaults)
+    // The knobs of the kit's board table (refuseOpen, ..., videoSizes,
+    // statusOnCaptureConnect), with their defaults.
+    RTD_BOARD_SCRIPT_KNOBS(TESTDEVICE_KNOB_FIELD)
+    std::set<int> failCommand;           // command ids whose IOCTL_BOARD_COMMAND fails
+    std::map<int, DWORD> commandStatus;  // command id -> status written (default 0)
+    std::set<int> keepStatus;            // command ids after which `status` is left as it was
+    // command id -> value written into `parameter` after the command; by
+    // default BOARD_CMD_SIGNAL_LOCK answers as the table's inSync.
+    std::map<int, DWORD> commandReply = {{BOARD_CMD_SIGNAL_LOCK, RTD_BOARD_SCRIPT_KNOBS(TESTDEVICE_SYNC_DEFAULT)}};
 
     // --- record
     std::vector<BoardOpenRecord> opens;  // every open of the device, refused ones too

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-const char *const CaptureModel::kStandardDriverName = "Test Capture Driver";
+const char *const CaptureModel::kStandardDriverName = RTD_STANDARD_DRIVER_NAME;
 const char *const CaptureModel::kStandardDriverVersion = "1.0";
 const char *const CaptureModel::kWindowClass = "RivudazuTestCaptureWindow";
 
@@ -205,7 +205,7 @@ HWND CaptureModel::CreateCaptureWindow(LPCSTR title, DWORD style, int x, int y, 
                                        int id)
 {
     CaptureWindowCreation creation{title ? title : "", style, x, y, width, height, parent, id, nullptr};
-    if (TheFaults().Take(FaultKind::CaptureWindow) || failCreateWindow) {
+    if (TheFaults().Take(FaultKind::CAPTURE_WINDOW) || failCreateWindow) {
         creations.push_back(creation);
         return nullptr;
     }
@@ -295,7 +295,7 @@ LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPA
         // Connecting drops the driver connected before, as the capture window does.
         state = CaptureWindowState{state.window, -1, false, false, state.previewInterval, false};
         TheBoard().OnCaptureConnect();
-        if (TheFaults().Take(FaultKind::CaptureConnect)) return FALSE;
+        if (TheFaults().Take(FaultKind::CAPTURE_CONNECT)) return FALSE;
         if (wParam >= static_cast<WPARAM>(SLOTS)) return FALSE;
         const CaptureDriverSlot &slot = slots[wParam];
         if (!slot.present || !slot.connects) return FALSE;
@@ -310,7 +310,7 @@ LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPA
     if (message == WM_CAP_SET_PREVIEWRATE) {
         previewIntervals.push_back(static_cast<DWORD>(wParam));
         const bool refused = state.connectedIndex >= 0 && slots[state.connectedIndex].previewRateRefused;
-        if (TheFaults().Take(FaultKind::CapturePreview) || refused) return FALSE;
+        if (TheFaults().Take(FaultKind::CAPTURE_PREVIEW) || refused) return FALSE;
         state.previewInterval = static_cast<DWORD>(wParam);
         return TRUE;
     }
@@ -321,7 +321,7 @@ LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPA
 
     switch (message) {
     case WM_CAP_DRIVER_GET_CAPS: {
-        if (TheFaults().Take(FaultKind::CaptureGetCaps) || slot.getCapsFails || !lParam) return FALSE;
+        if (TheFaults().Take(FaultKind::CAPTURE_GET_CAPS) || slot.getCapsFails || !lParam) return FALSE;
         CAPDRIVERCAPS caps;
         std::memset(&caps, 0, sizeof(caps));
         caps.wDeviceIndex = static_cast<UINT>(state.connectedIndex);
@@ -335,7 +335,7 @@ LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPA
             if (slot.formatSizeZero) return 0;
             return slot.formatSizeOverride ? slot.formatSizeOverride : static_cast<LRESULT>(slot.format.size());
         }
-        if (TheFaults().Take(FaultKind::CaptureFormat) || slot.getFormatFails) return 0;
+        if (TheFaults().Take(FaultKind::CAPTURE_FORMAT) || slot.getFormatFails) return 0;
         size_t count = std::min(static_cast<size_t>(wParam), slot.format.size());
         // An empty format has no data to copy from (memcpy wants an address even for 0 bytes).
         if (count) std::memcpy(reinterpret_cast<void *>(lParam), slot.format.data(), count);
@@ -350,30 +350,30 @@ LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPA
         const BITMAPINFOHEADER header = HeaderOf(block);
         formatsReceived.push_back(header);
         formatBlocksReceived.push_back(block);
-        if (TheFaults().Take(FaultKind::CaptureFormat) || slot.setFormatRefused ||
+        if (TheFaults().Take(FaultKind::CAPTURE_FORMAT) || slot.setFormatRefused ||
             block.size() < sizeof(BITMAPINFOHEADER))
             return FALSE;
         slot.format = block;
         return TRUE;
     }
     case WM_CAP_SET_OVERLAY:
-        if (TheFaults().Take(FaultKind::CaptureOverlay) || slot.overlayRefused || !slot.hasOverlay) return FALSE;
+        if (TheFaults().Take(FaultKind::CAPTURE_OVERLAY) || slot.overlayRefused || !slot.hasOverlay) return FALSE;
         state.overlayOn = wParam != 0;
         if (state.overlayOn) state.previewOn = false;  // one display mode at a time
         return TRUE;
     case WM_CAP_SET_PREVIEW:
-        if (TheFaults().Take(FaultKind::CapturePreview) || slot.previewRefused) return FALSE;
+        if (TheFaults().Take(FaultKind::CAPTURE_PREVIEW) || slot.previewRefused) return FALSE;
         state.previewOn = wParam != 0;
         if (state.previewOn) state.overlayOn = false;
         return TRUE;
     case WM_CAP_GRAB_FRAME:
-        if (TheFaults().Take(FaultKind::CaptureGrab) || slot.grabFails) return FALSE;
+        if (TheFaults().Take(FaultKind::CAPTURE_GRAB) || slot.grabFails) return FALSE;
         // A grab stops both display modes.
         state.overlayOn = state.previewOn = false;
         state.frameGrabbed = true;
         return TRUE;
     case WM_CAP_EDIT_COPY:
-        if (TheFaults().Take(FaultKind::CaptureGrab) || slot.copyFails) return FALSE;
+        if (TheFaults().Take(FaultKind::CAPTURE_GRAB) || slot.copyFails) return FALSE;
         return CopyFrameToClipboard(state.window, slot);
     default:
         return FALSE;

@@ -7,6 +7,7 @@
 #define TESTDEVICES_CAPTURE_MODEL_H
 
 #include "core/platform.h"
+#include "testdevices/device_knobs.h"
 
 #include <functional>
 #include <string>
@@ -15,21 +16,9 @@
 // One capture driver, as capGetDriverDescriptionA lists it and as the
 // capture window talks to it once connected.
 struct CaptureDriverSlot {
-    bool present = false;
-    std::string name;
-    std::string version;
-    bool connects = true;  // WM_CAP_DRIVER_CONNECT succeeds
-    bool getCapsFails = false;
-    bool hasOverlay = true;         // fHasOverlay; without it overlay requests fail
-    bool formatSizeZero = false;    // WM_CAP_GET_VIDEOFORMAT size query answers 0
-    DWORD formatSizeOverride = 0;   // non-zero: the size query answers this instead
-    bool getFormatFails = false;    // the read (wParam = size) answers 0
-    bool setFormatRefused = false;  // WM_CAP_SET_VIDEOFORMAT answers 0
-    bool overlayRefused = false;
-    bool previewRefused = false;
-    bool previewRateRefused = false;
-    bool grabFails = false;
-    bool copyFails = false;
+    // The knobs of the kit's capture slot table (present, name, ...,
+    // copyFails), with their defaults; the format's size is in `format`.
+    RTD_CAPTURE_SLOT_KNOBS(TESTDEVICE_KNOB_FIELD)
     // BITMAPINFOHEADER followed by driver bytes; handed out on every read.
     // An accepted WM_CAP_SET_VIDEOFORMAT replaces it with the block received.
     std::vector<BYTE> format;
@@ -70,7 +59,7 @@ struct CaptureWindowState {
 
 class CaptureModel {
 public:
-    enum { SLOTS = 10 };
+    enum { SLOTS = RTD_CAPTURE_SLOTS };
     // Slot 0 after Reset(): a 320 x 240, 16-bit driver of this name.
     static const char *const kStandardDriverName;
     static const char *const kStandardDriverVersion;

@@ -5,26 +5,18 @@
 #ifndef TESTDEVICES_ONE_SHOT_FAULTS_H
 #define TESTDEVICES_ONE_SHOT_FAULTS_H
 
-// The kinds, numbered as the kit's RTD_FAULT_... values.
-enum class FaultKind {
-    BoardOpen,        // opening the device (refuseOpen)
-    BoardGetBlock,    // the control-block request (failGetBlock)
-    BoardCommand,     // any command request (failCommand)
-    BoardLastStatus,  // the last-status request (LastStatus::Fail)
-    BoardVideoSizes,  // the video-sizes request (failVideoSizes)
-    CaptureWindow,    // creating a capture window (failCreateWindow)
-    CaptureConnect,   // connecting a capture driver (connects = false)
-    CaptureGetCaps,   // the capabilities request (getCapsFails)
-    CaptureFormat,    // reading or setting the format (getFormatFails, setFormatRefused)
-    CaptureOverlay,   // the overlay switch (overlayRefused)
-    CapturePreview,   // the preview switch or rate (previewRefused, previewRateRefused)
-    CaptureGrab,      // grabbing a frame or copying it (grabFails, copyFails)
-    PluginSet,        // SetTVParam answers 1 (refused)
-};
+#include "core/platform.h"
+#include "rivudazu_testdevices.h"
+
+// The kinds are the kit's table of them (RTD_FAULT_KIND_LIST): FaultKind::X
+// is RTD_FAULT_X.
+#define ONE_SHOT_FAULT_KIND(name, what) name = RTD_FAULT_##name,
+enum class FaultKind { RTD_FAULT_KIND_LIST(ONE_SHOT_FAULT_KIND) };
+#undef ONE_SHOT_FAULT_KIND
 
 class OneShotFaults {
 public:
-    enum { KINDS = static_cast<int>(FaultKind::PluginSet) + 1 };
+    enum { KINDS = RTD_FAULT_KINDS };
 
     // The next `count` requests of that kind fail (0 cancels).
     void FailNext(FaultKind kind, int count) { pending_[Index(kind)] = count > 0 ? count : 0; }

@@ -56,7 +56,7 @@ LONG PluginModel::SetTVParam(LONG id, LONG value)
 {
     LONG answer = 0;
     // A one-shot refusal goes before the scripted answers and leaves them queued.
-    if (TheFaults().Take(FaultKind::PluginSet)) {
+    if (TheFaults().Take(FaultKind::PLUGIN_SET)) {
         answer = 1;
     } else if (!queuedAnswers.empty()) {
         answer = queuedAnswers.front();

@@ -3,6 +3,7 @@
 #include "rivudazu_testdevices.h"
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
+#include "testdevices/device_knobs.h"
 #include "testdevices/one_shot_faults.h"
 #include "testdevices/plugin_model.h"
 
@@ -48,11 +49,9 @@ const char *RequestName(DWORD code)
     }
 }
 
-const char *const kFaultNames[OneShotFaults::KINDS] = {
-    "BOARD_OPEN",      "BOARD_GET_BLOCK", "BOARD_COMMAND",    "BOARD_LAST_STATUS", "BOARD_VIDEO_SIZES",
-    "CAPTURE_WINDOW",  "CAPTURE_CONNECT", "CAPTURE_GET_CAPS", "CAPTURE_FORMAT",    "CAPTURE_OVERLAY",
-    "CAPTURE_PREVIEW", "CAPTURE_GRAB",    "PLUGIN_SET",
-};
+#define FAULT_NAME(name, what) #name,
+const char *const kFaultNames[] = {RTD_FAULT_KIND_LIST(FAULT_NAME)};
+#undef FAULT_NAME
 
 // Appends one formatted line (a line never comes near the buffer's size).
 #if defined(__GNUC__)
@@ -76,6 +75,43 @@ unsigned long Address(HWND window) { return static_cast<unsigned long>(reinterpr
 
 // A buffer of a request: "none" when it was not passed, else its size.
 std::string Buffer(bool passed, DWORD size) { return passed ? std::to_string(size) : "none"; }
+
+// The board's knobs that differ from the defaults, one line each.
+void BoardKnobLines(std::string &text, const BoardModel &board)
+{
+    static const BoardModel defaults;
+    for (int i = 0; i < static_cast<int>(BoardKnob::Count); ++i) {
+        const BoardKnob knob = static_cast<BoardKnob>(i);
+        const DWORD value = KnobValue(board, knob);
+        if (value != KnobValue(defaults, knob))
+            Line(text, "script board %s=%s", InfoOf(knob).name, KnobValueText(InfoOf(knob).type, value).c_str());
+    }
+}
+
+// The knobs of each slot that differ from the slot after a reset; not the
+// format, which the library sets.
+void CaptureKnobLines(std::string &text, const CaptureModel &capture)
+{
+    static const CaptureModel defaults;
+    for (int slot = 0; slot < CaptureModel::SLOTS; ++slot) {
+        for (int i = 0; i < static_cast<int>(CaptureKnob::Count); ++i) {
+            const CaptureKnob knob = static_cast<CaptureKnob>(i);
+            const KnobInfo &info = InfoOf(knob);
+            if (info.type == KnobType::FORMAT_WIDTH || info.type == KnobType::FORMAT_HEIGHT ||
+                info.type == KnobType::FORMAT_BITS)
+                continue;
+            const CaptureDriverSlot &now = capture.slots[slot];
+            const CaptureDriverSlot &before = defaults.slots[slot];
+            if (info.type == KnobType::TEXT) {
+                if (KnobText(now, knob) != KnobText(before, knob))
+                    Line(text, "script capture slot %d %s=\"%s\"", slot, info.name, KnobText(now, knob).c_str());
+            } else if (KnobValue(now, knob) != KnobValue(before, knob)) {
+                Line(text, "script capture slot %d %s=%s", slot, info.name,
+                     KnobValueText(info.type, KnobValue(now, knob)).c_str());
+            }
+        }
+    }
+}
 
 std::string Dump()
 {
@@ -108,6 +144,9 @@ std::string Dump()
     for (const PluginCall &call : ThePlugin().calls)
         Line(text, "plugin SetTVParam(%ld, %ld) -> %ld", static_cast<long>(call.id), static_cast<long>(call.value),
              static_cast<long>(call.answer));
+
+    BoardKnobLines(text, board);
+    CaptureKnobLines(text, capture);
 
     const CaptureWindowState &current = capture.Current();
     Line(text,

@@ -2,14 +2,6 @@
 #include "rivudazu_testdevices.h"
 #include "testdevices/one_shot_faults.h"
 
-// The kit's numbers are the models' kinds.
-static_assert(static_cast<int>(FaultKind::BoardOpen) == RTD_FAULT_BOARD_OPEN, "fault kinds");
-static_assert(static_cast<int>(FaultKind::BoardCommand) == RTD_FAULT_BOARD_COMMAND, "fault kinds");
-static_assert(static_cast<int>(FaultKind::CaptureWindow) == RTD_FAULT_CAPTURE_WINDOW, "fault kinds");
-static_assert(static_cast<int>(FaultKind::CaptureGrab) == RTD_FAULT_CAPTURE_GRAB, "fault kinds");
-static_assert(static_cast<int>(FaultKind::PluginSet) == RTD_FAULT_PLUGIN_SET, "fault kinds");
-static_assert(OneShotFaults::KINDS == RTD_FAULT_KINDS, "fault kinds");
-
 namespace {
 
 bool KnownKind(int kind) { return kind >= 0 && kind < RTD_FAULT_KINDS; }

@@ -3,6 +3,7 @@
 #include "rivudazu_testdevices.h"
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
+#include "testdevices/device_knobs.h"
 #include "testdevices/one_shot_faults.h"
 #include "testdevices/plugin_model.h"
 
@@ -34,7 +35,38 @@ void NameTo(char (&out)[RTD_NAME_SIZE], const std::string &name)
     std::memcpy(out, name.data(), count);
 }
 
-int Flag(bool value) { return value ? 1 : 0; }
+// A field of the kit's struct from the model's knob, and back: a name as
+// text, any other field as the number it holds.
+template <size_t N, typename Knob>
+void KitOut(char (&field)[N], const CaptureDriverSlot &slot, Knob knob)
+{
+    NameTo(field, KnobText(slot, knob));
+}
+template <typename Field, typename Model, typename Knob>
+void KitOut(Field &field, const Model &model, Knob knob)
+{
+    field = static_cast<Field>(KnobValue(model, knob));
+}
+template <size_t N, typename Knob>
+void KitIn(CaptureDriverSlot &slot, Knob knob, const char (&field)[N])
+{
+    SetKnobText(slot, knob, NameFrom(field));
+}
+template <typename Model, typename Knob, typename Field>
+void KitIn(Model &model, Knob knob, const Field &field)
+{
+    SetKnob(model, knob, static_cast<DWORD>(field));
+}
+template <size_t N>
+bool KitAccepts(KnobType, const char (&)[N])
+{
+    return true;
+}
+template <typename Field>
+bool KitAccepts(KnobType type, const Field &field)
+{
+    return KnobAccepts(type, static_cast<DWORD>(field));
+}
 
 // Puts a command id into a knob's set of ids, or takes it out.
 void Include(std::set<int> &ids, int commandId, bool included)
@@ -57,26 +89,17 @@ void RTD_CALL RtdReset(void)
     TheFaults().Reset();
 }
 
+#define BOARD_OUT(type, name, value, what)     KitOut(out.name, board, BoardKnob::name);
+#define BOARD_ACCEPTS(type, name, value, what) &&KitAccepts(KnobType::type, script->name)
+#define BOARD_IN(type, name, value, what)      KitIn(board, BoardKnob::name, script->name);
+
 RTD_RESULT RTD_CALL RtdGetBoardScript(RTD_BOARD_SCRIPT *script)
 {
     if (!script) return RTD_ERR_NULL_POINTER;
     const BoardModel &board = TheBoard();
     RTD_BOARD_SCRIPT out;
     std::memset(&out, 0, sizeof(out));
-    out.refuseOpen = Flag(board.refuseOpen);
-    out.failGetBlock = Flag(board.failGetBlock);
-    out.nullBlock = Flag(board.nullBlock);
-    out.badHeadMagic = Flag(board.badHeadMagic);
-    out.badTailMagic = Flag(board.badTailMagic);
-    out.lastStatusMode = static_cast<int>(board.lastStatusMode);
-    out.lastStatusAnswer = board.lastStatusAnswer;
-    out.failVideoSizes = Flag(board.failVideoSizes);
-    out.videoSizesNoWrite = Flag(board.videoSizesNoWrite);
-    out.videoSizes = board.videoSizes;
-    auto lock = board.commandReply.find(BOARD_CMD_SIGNAL_LOCK);
-    out.inSync = Flag(lock != board.commandReply.end() && lock->second != 0);
-    out.writeStatusOnCaptureConnect = Flag(board.writeStatusOnCaptureConnect);
-    out.statusOnCaptureConnect = board.statusOnCaptureConnect;
+    RTD_BOARD_SCRIPT_KNOBS(BOARD_OUT)
     *script = out;
     return RTD_OK;
 }
@@ -84,30 +107,11 @@ RTD_RESULT RTD_CALL RtdGetBoardScript(RTD_BOARD_SCRIPT *script)
 RTD_RESULT RTD_CALL RtdSetBoardScript(const RTD_BOARD_SCRIPT *script)
 {
     if (!script) return RTD_ERR_NULL_POINTER;
-    if (script->lastStatusMode < RTD_LAST_STATUS_BLOCK || script->lastStatusMode > RTD_LAST_STATUS_NO_WRITE)
-        return RTD_ERR_OUT_OF_RANGE;
+    if (!(true RTD_BOARD_SCRIPT_KNOBS(BOARD_ACCEPTS))) return RTD_ERR_OUT_OF_RANGE;
     BoardModel &board = TheBoard();
-    board.refuseOpen = script->refuseOpen != 0;
-    board.failGetBlock = script->failGetBlock != 0;
-    board.nullBlock = script->nullBlock != 0;
-    board.badHeadMagic = script->badHeadMagic != 0;
-    board.badTailMagic = script->badTailMagic != 0;
-    board.lastStatusMode = static_cast<BoardModel::LastStatus>(script->lastStatusMode);
-    board.lastStatusAnswer = script->lastStatusAnswer;
-    board.failVideoSizes = script->failVideoSizes != 0;
-    board.videoSizesNoWrite = script->videoSizesNoWrite != 0;
-    board.videoSizes = script->videoSizes;
-    board.commandReply[BOARD_CMD_SIGNAL_LOCK] = script->inSync ? 1 : 0;
-    board.writeStatusOnCaptureConnect = script->writeStatusOnCaptureConnect != 0;
-    board.statusOnCaptureConnect = script->statusOnCaptureConnect;
+    RTD_BOARD_SCRIPT_KNOBS(BOARD_IN)
     return RTD_OK;
 }
-
-static_assert(RTD_LAST_STATUS_BLOCK == static_cast<int>(BoardModel::LastStatus::ReportBlockStatus) &&
-                  RTD_LAST_STATUS_ANSWER == static_cast<int>(BoardModel::LastStatus::Answer) &&
-                  RTD_LAST_STATUS_FAIL == static_cast<int>(BoardModel::LastStatus::Fail) &&
-                  RTD_LAST_STATUS_NO_WRITE == static_cast<int>(BoardModel::LastStatus::NoWrite),
-              "last-status modes");
 
 RTD_RESULT RTD_CALL RtdBoardCommandFails(int commandId, int fails)
 {
@@ -140,6 +144,10 @@ RTD_RESULT RTD_CALL RtdBoardCommandReply(int commandId, int replies, DWORD value
     return RTD_OK;
 }
 
+#define SLOT_OUT(type, name, value, what)     KitOut(copy.name, from, CaptureKnob::name);
+#define SLOT_ACCEPTS(type, name, value, what) &&KitAccepts(KnobType::type, in->name)
+#define SLOT_IN(type, name, value, what)      KitIn(to, CaptureKnob::name, in->name);
+
 RTD_RESULT RTD_CALL RtdGetCaptureSlot(int slot, RTD_CAPTURE_SLOT *out)
 {
     if (!out) return RTD_ERR_NULL_POINTER;
@@ -147,25 +155,7 @@ RTD_RESULT RTD_CALL RtdGetCaptureSlot(int slot, RTD_CAPTURE_SLOT *out)
     const CaptureDriverSlot &from = TheCapture().slots[slot];
     RTD_CAPTURE_SLOT copy;
     std::memset(&copy, 0, sizeof(copy));
-    copy.present = Flag(from.present);
-    NameTo(copy.name, from.name);
-    NameTo(copy.version, from.version);
-    copy.connects = Flag(from.connects);
-    copy.getCapsFails = Flag(from.getCapsFails);
-    copy.hasOverlay = Flag(from.hasOverlay);
-    copy.formatSizeZero = Flag(from.formatSizeZero);
-    copy.formatSizeOverride = from.formatSizeOverride;
-    copy.getFormatFails = Flag(from.getFormatFails);
-    copy.setFormatRefused = Flag(from.setFormatRefused);
-    copy.overlayRefused = Flag(from.overlayRefused);
-    copy.previewRefused = Flag(from.previewRefused);
-    copy.previewRateRefused = Flag(from.previewRateRefused);
-    copy.grabFails = Flag(from.grabFails);
-    copy.copyFails = Flag(from.copyFails);
-    const BITMAPINFOHEADER header = CaptureModel::HeaderOf(from.format);
-    copy.width = header.biWidth;
-    copy.height = header.biHeight;
-    copy.bitCount = header.biBitCount;
+    RTD_CAPTURE_SLOT_KNOBS(SLOT_OUT)
     *out = copy;
     return RTD_OK;
 }
@@ -174,26 +164,9 @@ RTD_RESULT RTD_CALL RtdSetCaptureSlot(int slot, const RTD_CAPTURE_SLOT *in)
 {
     if (!in) return RTD_ERR_NULL_POINTER;
     if (!KnownSlot(slot)) return RTD_ERR_OUT_OF_RANGE;
+    if (!(true RTD_CAPTURE_SLOT_KNOBS(SLOT_ACCEPTS))) return RTD_ERR_OUT_OF_RANGE;
     CaptureDriverSlot &to = TheCapture().slots[slot];
-    to.present = in->present != 0;
-    to.name = NameFrom(in->name);
-    to.version = NameFrom(in->version);
-    to.connects = in->connects != 0;
-    to.getCapsFails = in->getCapsFails != 0;
-    to.hasOverlay = in->hasOverlay != 0;
-    to.formatSizeZero = in->formatSizeZero != 0;
-    to.formatSizeOverride = in->formatSizeOverride;
-    to.getFormatFails = in->getFormatFails != 0;
-    to.setFormatRefused = in->setFormatRefused != 0;
-    to.overlayRefused = in->overlayRefused != 0;
-    to.previewRefused = in->previewRefused != 0;
-    to.previewRateRefused = in->previewRateRefused != 0;
-    to.grabFails = in->grabFails != 0;
-    to.copyFails = in->copyFails != 0;
-    // A format the library set stays until the script asks for another size.
-    const BITMAPINFOHEADER header = CaptureModel::HeaderOf(to.format);
-    if (header.biWidth != in->width || header.biHeight != in->height || header.biBitCount != in->bitCount)
-        to.format = CaptureModel::MakeFormat(in->width, in->height, in->bitCount);
+    RTD_CAPTURE_SLOT_KNOBS(SLOT_IN)
     return RTD_OK;
 }
 

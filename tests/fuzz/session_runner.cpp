@@ -234,22 +234,13 @@ void SessionRun::ScriptBoard(const Step &step)
     BoardModel &board = TheBoard();
     const int command = static_cast<int>(step.values[0]);
     const bool on = step.values[1] != 0;
+    if (step.which < static_cast<int>(BoardKnob::Count)) {
+        const BoardKnob knob = static_cast<BoardKnob>(step.which);
+        SetKnob(board, knob, step.values[1]);
+        if (InfoOf(knob).type == KnobType::STATUS) boardStatuses_.insert(step.values[1]);
+        return;
+    }
     switch (static_cast<BoardField>(step.which)) {
-    case BoardField::RefuseOpen:
-        board.refuseOpen = on;
-        break;
-    case BoardField::FailGetBlock:
-        board.failGetBlock = on;
-        break;
-    case BoardField::NullBlock:
-        board.nullBlock = on;
-        break;
-    case BoardField::BadHeadMagic:
-        board.badHeadMagic = on;
-        break;
-    case BoardField::BadTailMagic:
-        board.badTailMagic = on;
-        break;
     case BoardField::FailCommand:
         if (on)
             board.failCommand.insert(command);
@@ -269,26 +260,7 @@ void SessionRun::ScriptBoard(const Step &step)
     case BoardField::CommandReply:
         board.commandReply[command] = step.values[1];
         break;
-    case BoardField::LastStatus:
-        board.lastStatusMode = static_cast<BoardModel::LastStatus>(step.values[0] % 4);
-        board.lastStatusAnswer = step.values[1];
-        boardStatuses_.insert(step.values[1]);
-        break;
-    case BoardField::FailVideoSizes:
-        board.failVideoSizes = on;
-        break;
-    case BoardField::VideoSizesNoWrite:
-        board.videoSizesNoWrite = on;
-        break;
-    case BoardField::VideoSizes:
-        board.videoSizes = step.values[1];
-        break;
-    case BoardField::StatusOnCaptureConnect:
-        board.writeStatusOnCaptureConnect = true;
-        board.statusOnCaptureConnect = step.values[1];
-        boardStatuses_.insert(step.values[1]);
-        break;
-    case BoardField::Count:
+    default:
         break;
     }
 }
@@ -297,7 +269,10 @@ void SessionRun::ScriptCapture(const Step &step)
 {
     CaptureModel &capture = TheCapture();
     CaptureDriverSlot &slot = capture.slots[step.detail % CaptureModel::SLOTS];
-    const bool on = step.values[0] != 0;
+    if (step.which < static_cast<int>(CaptureKnob::Count)) {
+        SetKnob(slot, static_cast<CaptureKnob>(step.which), step.values[0]);
+        return;
+    }
     switch (static_cast<CaptureField>(step.which)) {
     case CaptureField::AddDriver:
         capture.AddDriver(step.detail, step.text, static_cast<LONG>(step.values[0]), static_cast<LONG>(step.values[1]),
@@ -306,49 +281,13 @@ void SessionRun::ScriptCapture(const Step &step)
     case CaptureField::RemoveDriver:
         slot = CaptureDriverSlot();
         break;
-    case CaptureField::Connects:
-        slot.connects = on;
-        break;
-    case CaptureField::GetCapsFails:
-        slot.getCapsFails = on;
-        break;
-    case CaptureField::HasOverlay:
-        slot.hasOverlay = on;
-        break;
-    case CaptureField::FormatSizeZero:
-        slot.formatSizeZero = on;
-        break;
-    case CaptureField::FormatSizeOverride:
-        slot.formatSizeOverride = step.values[0];
-        break;
-    case CaptureField::GetFormatFails:
-        slot.getFormatFails = on;
-        break;
-    case CaptureField::SetFormatRefused:
-        slot.setFormatRefused = on;
-        break;
-    case CaptureField::OverlayRefused:
-        slot.overlayRefused = on;
-        break;
-    case CaptureField::PreviewRefused:
-        slot.previewRefused = on;
-        break;
-    case CaptureField::PreviewRateRefused:
-        slot.previewRateRefused = on;
-        break;
-    case CaptureField::GrabFails:
-        slot.grabFails = on;
-        break;
-    case CaptureField::CopyFails:
-        slot.copyFails = on;
-        break;
     case CaptureField::FormatBytes:
         slot.format = step.data;
         break;
     case CaptureField::FailCreateWindow:
-        capture.failCreateWindow = on;
+        capture.failCreateWindow = step.values[0] != 0;
         break;
-    case CaptureField::Count:
+    default:
         break;
     }
 }

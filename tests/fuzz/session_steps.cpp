@@ -46,21 +46,14 @@ const char *const kHostMessageNames[] = {
 static_assert(sizeof(kHostMessageNames) / sizeof(kHostMessageNames[0]) == static_cast<size_t>(HostMessage::Count),
               "message names");
 
-const char *const kBoardFieldNames[] = {
-    "refuseOpen",     "failGetBlock",      "nullBlock",  "badHeadMagic",           "badTailMagic",
-    "failCommand",    "commandStatus",     "keepStatus", "commandReply",           "lastStatus",
-    "failVideoSizes", "videoSizesNoWrite", "videoSizes", "statusOnCaptureConnect",
-};
-static_assert(sizeof(kBoardFieldNames) / sizeof(kBoardFieldNames[0]) == static_cast<size_t>(BoardField::Count),
+const char *const kBoardExtraNames[] = {"failCommand", "commandStatus", "keepStatus", "commandReply"};
+static_assert(sizeof(kBoardExtraNames) / sizeof(kBoardExtraNames[0]) ==
+                  static_cast<size_t>(BoardField::Count) - static_cast<size_t>(BoardKnob::Count),
               "board field names");
 
-const char *const kCaptureFieldNames[] = {
-    "add driver",       "remove driver",  "connects",           "getCapsFails",
-    "hasOverlay",       "formatSizeZero", "formatSizeOverride", "getFormatFails",
-    "setFormatRefused", "overlayRefused", "previewRefused",     "previewRateRefused",
-    "grabFails",        "copyFails",      "format bytes",       "failCreateWindow",
-};
-static_assert(sizeof(kCaptureFieldNames) / sizeof(kCaptureFieldNames[0]) == static_cast<size_t>(CaptureField::Count),
+const char *const kCaptureExtraNames[] = {"add driver", "remove driver", "format bytes", "failCreateWindow"};
+static_assert(sizeof(kCaptureExtraNames) / sizeof(kCaptureExtraNames[0]) ==
+                  static_cast<size_t>(CaptureField::Count) - static_cast<size_t>(CaptureKnob::Count),
               "capture field names");
 
 const char *const kVariantNames[] = {"full", "SetTVParam only", "no SetTVParam"};
@@ -96,6 +89,13 @@ std::string Hex(DWORD value)
 }
 
 std::string Signed(DWORD value) { return std::to_string(static_cast<long>(static_cast<LONG>(value))); }
+
+// How a knob's value reads in a step: a flag as on or off.
+std::string KnobSetting(KnobType type, DWORD value)
+{
+    if (type == KnobType::FLAG || type == KnobType::SYNC) return value ? " on" : " off";
+    return " = " + KnobValueText(type, value);
+}
 
 // ------------------------------------------------------------- configuration
 
@@ -198,26 +198,50 @@ void AddConfiguration(Random &random, Session &session, bool pluginConfigured)
 
 // ------------------------------------------------------------------ devices
 
+// A value for a knob of that type: its edges, or anything.
+DWORD KnobStepValue(Random &random, KnobType type)
+{
+    switch (type) {
+    case KnobType::LAST_STATUS:
+        return random.Between(RTD_LAST_STATUS_BLOCK, RTD_LAST_STATUS_NO_WRITE);
+    case KnobType::STATUS:
+        return BoardStatus(random);
+    case KnobType::MASK:
+        return random.EdgeOrAny({0x1Fu, 0u, 7u, 0xFFFFFFFFu});
+    case KnobType::BYTES:
+        return random.EdgeOrAny({1u, 39u, 40u, 41u, 48u, 4096u});
+    default:
+        return random.Percent(70);
+    }
+}
+
+// The fields a step may set: the fuzzed knobs of a table, then the rest.
+template <typename Knob, typename Field>
+std::vector<int> StepFields()
+{
+    std::vector<int> fields;
+    for (int i = 0; i < static_cast<int>(Field::Count); ++i)
+        if (i >= static_cast<int>(Knob::Count) || FuzzedKnob(InfoOf(static_cast<Knob>(i)).type)) fields.push_back(i);
+    return fields;
+}
+
 Step BoardStep(Random &random)
 {
+    static const std::vector<int> fields = StepFields<BoardKnob, BoardField>();
     Step step;
     step.kind = StepKind::BoardScript;
-    step.which = random.Between(0, static_cast<int>(BoardField::Count) - 1);
+    step.which = random.Pick(fields);
     step.values[0] = static_cast<DWORD>(kBoardCommands[random.Below(5)]);
+    if (step.which < static_cast<int>(BoardKnob::Count)) {
+        step.values[1] = KnobStepValue(random, InfoOf(static_cast<BoardKnob>(step.which)).type);
+        return step;
+    }
     switch (static_cast<BoardField>(step.which)) {
     case BoardField::CommandStatus:
-    case BoardField::StatusOnCaptureConnect:
         step.values[1] = BoardStatus(random);
         break;
     case BoardField::CommandReply:
         step.values[1] = random.EdgeOrAny({0u, 1u, 2u});
-        break;
-    case BoardField::LastStatus:
-        step.values[0] = random.Between(0, 3);
-        step.values[1] = BoardStatus(random);
-        break;
-    case BoardField::VideoSizes:
-        step.values[1] = random.EdgeOrAny({0x1Fu, 0u, 7u, 0xFFFFFFFFu});
         break;
     default:
         step.values[1] = random.Percent(70);
@@ -228,10 +252,15 @@ Step BoardStep(Random &random)
 
 Step CaptureStep(Random &random)
 {
+    static const std::vector<int> fields = StepFields<CaptureKnob, CaptureField>();
     Step step;
     step.kind = StepKind::CaptureScript;
-    step.which = random.Between(0, static_cast<int>(CaptureField::Count) - 1);
+    step.which = random.Pick(fields);
     step.detail = random.Percent(70) ? 0 : random.Between(1, CaptureModel::SLOTS - 1);
+    if (step.which < static_cast<int>(CaptureKnob::Count)) {
+        step.values[0] = KnobStepValue(random, InfoOf(static_cast<CaptureKnob>(step.which)).type);
+        return step;
+    }
     step.values[0] = random.Percent(70);
     switch (static_cast<CaptureField>(step.which)) {
     case CaptureField::AddDriver:
@@ -240,9 +269,6 @@ Step CaptureStep(Random &random)
         step.values[0] = random.EdgeOrAny({320u, 640u, 1u, 0u, 0xFFFFFFFFu});
         step.values[1] = random.EdgeOrAny({240u, 480u, 1u, 0u});
         step.values[2] = random.Pick<DWORD>({16, 24, 8, 32, 0});
-        break;
-    case CaptureField::FormatSizeOverride:
-        step.values[0] = random.EdgeOrAny({1u, 39u, 40u, 41u, 48u, 4096u});
         break;
     case CaptureField::FormatBytes: {
         size_t size = random.Pick<size_t>({0, 8, 39, 40, 41, 48, 60});
@@ -528,6 +554,12 @@ std::string DescribeCall(const Step &step)
 
 }  // namespace
 
+bool FuzzedKnob(KnobType type)
+{
+    return type != KnobType::TEXT && type != KnobType::FORMAT_WIDTH && type != KnobType::FORMAT_HEIGHT &&
+           type != KnobType::FORMAT_BITS;
+}
+
 const char *ExportName(Export which) { return kExportNames[static_cast<int>(which)]; }
 
 const char *WindowRoleName(WindowRole role) { return kWindowRoleNames[static_cast<int>(role)]; }
@@ -597,28 +629,25 @@ std::string Describe(const Step &step)
         return "SYSTEM.INI " + entry + (step.detail ? " removed" : " = \"" + step.text + "\"");
     }
     case StepKind::BoardScript: {
-        std::string field = kBoardFieldNames[step.which];
+        if (step.which < static_cast<int>(BoardKnob::Count)) {
+            const KnobInfo &knob = InfoOf(static_cast<BoardKnob>(step.which));
+            return "board: " + std::string(knob.name) + KnobSetting(knob.type, step.values[1]);
+        }
+        std::string field = kBoardExtraNames[step.which - static_cast<int>(BoardKnob::Count)];
         switch (static_cast<BoardField>(step.which)) {
-        case BoardField::FailCommand:
-        case BoardField::KeepStatus:
-            return "board: " + field + " command " + std::to_string(step.values[0]) + (step.values[1] ? " on" : " off");
         case BoardField::CommandStatus:
         case BoardField::CommandReply:
             return "board: " + field + "[" + std::to_string(step.values[0]) + "] = " + Hex(step.values[1]);
-        case BoardField::LastStatus: {
-            static const char *const kModes[] = {"reports the block's status", "answers", "fails", "writes nothing"};
-            return "board: last-status request " + std::string(kModes[step.values[0] % 4]) +
-                   (step.values[0] % 4 == 1 ? " " + Hex(step.values[1]) : "");
-        }
-        case BoardField::VideoSizes:
-        case BoardField::StatusOnCaptureConnect:
-            return "board: " + field + " = " + Hex(step.values[1]);
         default:
-            return "board: " + field + (step.values[1] ? " on" : " off");
+            return "board: " + field + " command " + std::to_string(step.values[0]) + (step.values[1] ? " on" : " off");
         }
     }
     case StepKind::CaptureScript: {
         std::string slot = "capture slot " + std::to_string(step.detail) + ": ";
+        if (step.which < static_cast<int>(CaptureKnob::Count)) {
+            const KnobInfo &knob = InfoOf(static_cast<CaptureKnob>(step.which));
+            return slot + knob.name + KnobSetting(knob.type, step.values[0]);
+        }
         switch (static_cast<CaptureField>(step.which)) {
         case CaptureField::AddDriver:
             return slot + "driver \"" + (step.text.size() > 30 ? step.text.substr(0, 30) + "..." : step.text) + "\" " +
@@ -626,14 +655,10 @@ std::string Describe(const Step &step)
                    " bits";
         case CaptureField::RemoveDriver:
             return slot + "no driver";
-        case CaptureField::FormatSizeOverride:
-            return slot + "format size answers " + Signed(step.values[0]);
         case CaptureField::FormatBytes:
             return slot + "format of " + std::to_string(step.data.size()) + " random byte(s)";
-        case CaptureField::FailCreateWindow:
-            return std::string("capture: window creation fails ") + (step.values[0] ? "on" : "off");
         default:
-            return slot + kCaptureFieldNames[step.which] + (step.values[0] ? " on" : " off");
+            return std::string("capture: window creation fails ") + (step.values[0] ? "on" : "off");
         }
     }
     case StepKind::PluginInstall:

@@ -9,6 +9,7 @@
 #define TESTS_FUZZ_SESSION_STEPS_H
 
 #include "core/platform.h"
+#include "testdevices/device_knobs.h"
 
 #include <cstdint>
 #include <string>
@@ -72,43 +73,29 @@ const char *WindowRoleName(WindowRole role);
 
 enum class HostMessage { Close, SetFocus, QueryNewPalette, PaletteChanged, Size, Repaint, Count };
 
+// A board step sets a knob of the kit's board table (FuzzedKnob) or one of
+// the per-command scripts; a capture step a knob of the slot table or one of
+// the scripts outside it.
+#define SESSION_KNOB_FIELD(type, name, value, what) name,
 enum class BoardField {
-    RefuseOpen,
-    FailGetBlock,
-    NullBlock,
-    BadHeadMagic,
-    BadTailMagic,
-    FailCommand,
+    RTD_BOARD_SCRIPT_KNOBS(SESSION_KNOB_FIELD) FailCommand,
     CommandStatus,
     KeepStatus,
     CommandReply,
-    LastStatus,
-    FailVideoSizes,
-    VideoSizesNoWrite,
-    VideoSizes,
-    StatusOnCaptureConnect,
     Count
 };
-
 enum class CaptureField {
-    AddDriver,
+    RTD_CAPTURE_SLOT_KNOBS(SESSION_KNOB_FIELD) AddDriver,
     RemoveDriver,
-    Connects,
-    GetCapsFails,
-    HasOverlay,
-    FormatSizeZero,
-    FormatSizeOverride,
-    GetFormatFails,
-    SetFormatRefused,
-    OverlayRefused,
-    PreviewRefused,
-    PreviewRateRefused,
-    GrabFails,
-    CopyFails,
     FormatBytes,
     FailCreateWindow,
     Count
 };
+#undef SESSION_KNOB_FIELD
+
+// The knobs a step sets by their number; names, texts and the format's size
+// come by their own steps (AddDriver, FormatBytes).
+bool FuzzedKnob(KnobType type);
 
 // A place the library reads its registry values from.
 struct RegistryPlace {

@@ -764,4 +764,35 @@ TEST_F(KitTest, TheDumpShowsPluginCalls)
     EXPECT_NE(std::string::npos, text.find("plugin-loaded=yes")) << text;
 }
 
+TEST_F(KitTest, TheDumpNamesEveryKnobOffItsResetValueAndNoOther)
+{
+    EXPECT_EQ(std::string::npos, Dump().find("script ")) << Dump();
+
+    RTD_BOARD_SCRIPT board;
+    ASSERT_EQ(RTD_OK, RtdGetBoardScript(&board));
+    board.lastStatusMode = RTD_LAST_STATUS_FAIL;
+    board.videoSizes = 7;
+    board.inSync = 0;
+    ASSERT_EQ(RTD_OK, RtdSetBoardScript(&board));
+    RTD_CAPTURE_SLOT slot;
+    ASSERT_EQ(RTD_OK, RtdGetCaptureSlot(2, &slot));
+    slot.present = 1;
+    std::strcpy(slot.name, "Second");
+    slot.width = 640;  // the format: the library's to change, not dumped
+    ASSERT_EQ(RTD_OK, RtdSetCaptureSlot(2, &slot));
+
+    const std::string text = Dump();
+    const std::vector<std::string> expected = {
+        "script board lastStatusMode=2\n",   "script board videoSizes=0x7\n",           "script board inSync=0\n",
+        "script capture slot 2 present=1\n", "script capture slot 2 name=\"Second\"\n",
+    };
+    for (const std::string &line : expected) EXPECT_NE(std::string::npos, text.find(line)) << line << "in:\n" << text;
+    size_t lines = 0;
+    for (size_t at = text.find("script "); at != std::string::npos; at = text.find("script ", at + 1)) ++lines;
+    EXPECT_EQ(expected.size(), lines) << text;
+
+    RtdReset();
+    EXPECT_EQ(std::string::npos, Dump().find("script ")) << Dump();
+}
+
 }  // namespace
