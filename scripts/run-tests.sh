@@ -23,14 +23,25 @@ phase() {
     phase_started=$now
     [ -z "$phase_name" ] || echo "=== $phase_name"
 }
+# skip_summary BUILD_DIR: what each suite of the last ctest run could not run
+# on its platform, with the reasons (ctest shows no output of a test that
+# passed, and a gap must show).
+skip_summary() {
+    awk '/ Testing: / { test = $3 }
+         /^skipped (under|on) / { print "  " test ": " $0; inblock = 1; next }
+         inblock && /^  [0-9]+ / { print "    " substr($0, 3); next }
+         { inblock = 0 }' "$1/Testing/Temporary/LastTest.log" 2>/dev/null || true
+}
 phase "set-up and both builds"
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh"
 status=0
 phase "simulated Windows"
 ctest --test-dir "$root/build/sim" --output-on-failure || status=1
+skip_summary "$root/build/sim"
 phase "Windows build under Wine: 32-bit Windows (label win32) and 64-bit, WoW64 (label wow64)"
 ctest --test-dir "$root/build/win" -j "$jobs" --output-on-failure || status=1
+skip_summary "$root/build/win"
 phase "libFuzzer targets"
 "$root/scripts/libfuzzer.sh" || status=1
 phase "format"
