@@ -7,6 +7,7 @@
 # and the load entry
 set(LIBRARY_SOURCES
   ${SOURCE_ROOT}/core/capture_messages.cpp
+  ${SOURCE_ROOT}/core/config_rules.cpp
   ${SOURCE_ROOT}/core/config_store.cpp
   ${SOURCE_ROOT}/core/trace.cpp
   ${SOURCE_ROOT}/core/video_state.cpp

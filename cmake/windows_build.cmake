@@ -95,14 +95,11 @@ add_dependencies(rivudazu_tests testplugin_full testplugin_setonly testplugin_no
 # Exports of the test exe that the plug-in DLLs call back into.
 set_target_properties(rivudazu_tests PROPERTIES ENABLE_EXPORTS ON)
 
-add_test(NAME wine_suite
-  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:rivudazu_tests> --gtest_color=no
-  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+include(${CMAKE_SOURCE_DIR}/cmake/wine_tests.cmake)
+add_wine_test(wine_suite suite
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:rivudazu_tests> --gtest_color=no)
 
 add_test(NAME export_table
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/check-dll.py $<TARGET_FILE:Rivudazu> ${DEF_FILE})
-
-# Each build tree runs Wine in a prefix of its own, so that two builds' suites
-# never share a registry or a "SYSTEM.INI".
-set_tests_properties(wine_suite PROPERTIES ENVIRONMENT "RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+set_tests_properties(export_table PROPERTIES LABELS check)
 include(${CMAKE_SOURCE_DIR}/cmake/windows_session_fuzzer.cmake)

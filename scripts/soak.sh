@@ -14,7 +14,8 @@
 # Environment: RIVUDAZU_SOAK_JOBS (sim workers, default nproc),
 #   RIVUDAZU_SOAK_WINE_JOBS (Wine workers, default 2), RIVUDAZU_SOAK_SEED
 #   (first seed, default 1000), RIVUDAZU_SOAK_SEED_STEPS (steps per seed,
-#   default 2000), RIVUDAZU_LIBFUZZER_RUNS (0: no libFuzzer run).
+#   default 2000), RIVUDAZU_LIBFUZZER_RUNS (0: no libFuzzer run),
+#   RIVUDAZU_WINEARCH (win32, the default, or win64: the DLL under WoW64).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -ge 1 ] && [ $# -le 2 ] || { echo "usage: $0 STEPS [WINE_STEPS]" >&2; exit 2; }
@@ -97,7 +98,8 @@ sim_worker()
 
 wine_worker()
 {
-    RIVUDAZU_WINEPREFIX=$root/build/win/soak/prefix$WORKER "$root/scripts/wine-run.sh" "$wine_fuzzer" "$@"
+    RIVUDAZU_WINEPREFIX=$root/build/win/wine/soak-${RIVUDAZU_WINEARCH:-win32}-$WORKER \
+        "$root/scripts/wine-run.sh" "$wine_fuzzer" "$@"
 }
 
 started=$(date +%s)
