@@ -14,6 +14,6 @@ add_dependencies(session_fuzzer Rivudazu testplugin_full testplugin_setonly test
 # The plug-in DLLs call back into the program's exports.
 set_target_properties(session_fuzzer PROPERTIES ENABLE_EXPORTS ON)
 
-# About 6000 steps: some 10 to 25 seconds of Wine.
+# About 6000 steps: some 15 to 30 seconds of Wine.
 add_wine_test(wine_session_fuzzer_bounded fuzz TIMEOUT 300 COST 25
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:session_fuzzer> --seed 1 --seeds 4 --steps 1500)

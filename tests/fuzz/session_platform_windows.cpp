@@ -279,7 +279,17 @@ bool CanTake(const Step &step)
 
 void NoteConfiguration() { g_configuration = RegistryImage(); }
 
-std::string HeldBeyondCall() { return ""; }
+// A registry key or any other handle the library opened for a call is
+// closed before the call returns; only the board device stays open (the
+// test devices make each of its handles a real one).
+std::string HeldBeyondCall()
+{
+    const long handles = Handles();
+    const long board = host::CountLiveObjects().deviceHandles;
+    if (g_before.handles < 0 || handles <= g_before.handles + board) return "";
+    return "handles held after the step: " + std::to_string(handles) + ", of which " + std::to_string(board) +
+           " the board's; " + std::to_string(g_before.handles) + " at the session's start";
+}
 
 int LiveWindows() { return WindowsOfThisThread(); }
 
