@@ -1,7 +1,8 @@
 // session_platform_windows.cpp - the session runner's checks on the real DLL
-// under Windows (run under Wine), from outside: per session, the process's
-// handle, GDI and USER object counts, the windows of the library's and the
-// capture driver's classes, and the library's registry keys.
+// under Windows (run under Wine), from outside: after every step the
+// process's handles, per session its handle, GDI and USER object counts, the
+// windows of the library's and the capture driver's classes, and the
+// library's registry keys.
 #include "tests/fuzz/session_platform.h"
 
 #include "harness/host.h"
@@ -256,8 +257,8 @@ void StartRun()
                                                      : Counted(false),
         Counted(g_gdiCounted), Counted(g_userCounted), kLibraryWindowClass, CaptureModel::kWindowClass);
     std::printf(
-        "session_fuzzer: only the sim sees objects held beyond a call (keys, DCs, blocks, locks), misuses "
-        "and exact GDI counts after DeInitKeloVideo\n");
+        "session_fuzzer: after every step, no handle held beyond a call besides the board's; only the sim "
+        "sees DCs, memory blocks and locks held beyond a call, misuses and exact GDI counts\n");
     std::fflush(stdout);
 }
 
