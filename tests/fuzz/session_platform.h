@@ -1,8 +1,8 @@
 // session_platform.h - what the session runner sees differently on the two
 // platforms: on the sim every object of the process is counted exactly after
-// every step; under Windows (Wine) the real DLL is watched from outside, per
-// session: the process's handles, GDI and USER objects, the windows of its
-// classes and the library's registry keys.
+// every step; under Windows (Wine) the real DLL is watched from outside: its
+// handles after every step, and per session the process's handles, GDI and
+// USER objects, the windows of its classes and the library's registry keys.
 #ifndef TESTS_FUZZ_SESSION_PLATFORM_H
 #define TESTS_FUZZ_SESSION_PLATFORM_H
 
@@ -33,7 +33,8 @@ bool CanTake(const Step &step);
 void NoteConfiguration();
 
 // Each check returns an empty text or what is wrong.
-// After every step: objects the library holds beyond a call.
+// After every step: objects the library holds beyond a call (sim: keys, DCs,
+// memory blocks and locks; Windows: handles besides the board device's).
 std::string HeldBeyondCall();
 // After a DeInitKeloVideo: windows and GDI objects beside the host window and
 // the class brush (-1 where the platform cannot count them).
