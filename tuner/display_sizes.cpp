@@ -1,5 +1,6 @@
 // display_sizes.cpp - the mask of video sizes the host may offer: from the
 // board driver, narrowed by "ValidSize", or from the registry for plug-in boards.
+#include "core/caller_thread.h"
 #include "tuner/display_sizes.h"
 
 #include "core/config_store.h"
@@ -66,6 +67,7 @@ RIVUDAZU_RESULT WINAPI GetKeloVideoSizesBitmap(DWORD *sizes)
         mask = ReadDisplayBitMask();
     } else {
         if (!g_video.boardDevice) return VERR_BOARD_NOT_OPEN;
+        if (const ResultCode refused = RefuseOtherThread()) return refused;
         // A driver that completes the request without filling it reports no size.
         DWORD boardMask = 0;
         if (!SendBoardRequest(IOCTL_BOARD_VIDEO_SIZES, &boardMask, sizeof boardMask)) {

@@ -1,5 +1,6 @@
 // tuner_settings.cpp - input, channel, audio mute and signal lock, through the
 // plug-in while one is loaded and through the board driver otherwise.
+#include "core/caller_thread.h"
 #include "core/platform.h"
 #include "core/result_code.h"
 #include "core/trace.h"
@@ -40,6 +41,7 @@ bool IsTunerSource(DWORD source) { return source == VS_TUNER_ANTENNA || source =
 RIVUDAZU_RESULT WINAPI SetKeloVideoSource(DWORD source)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
     if (source > VS_TUNER_CABLE) return VERR_BAD_SOURCE;
 
     ResultCode result;
@@ -63,6 +65,7 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoSource(DWORD source)
 RIVUDAZU_RESULT WINAPI SetKeloVideoChannel(LONG channel)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
     if (!IsTunerSource(g_video.videoSource)) return VERR_NOT_TUNER_SOURCE;
 
     ResultCode result;
@@ -96,6 +99,7 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoChannel(LONG channel)
 // VERR_BOARD_NOT_OPEN or a board driver result.
 RIVUDAZU_RESULT WINAPI SetKeloAudioMuteOn(DWORD on)
 {
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
     if (PluginServes()) {
         DebugTrace(on ? T_MUTE_QUIET : T_MUTE_SOUND);
         if (CallSetTVParam(TVPARAM_AUDIO, on ? TVAUDIO_QUIET : TVAUDIO_SOUND) != 0) {
@@ -128,6 +132,7 @@ RIVUDAZU_RESULT WINAPI IsSourceSyncd(LONG *inSync)
 
     *flag = 0;
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
     if (g_video.plugin) {
         *flag = 1;
         return 0;

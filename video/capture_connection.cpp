@@ -1,4 +1,5 @@
 // capture_connection.cpp - the capture window, the driver search and connect, and SetKeloVideoDriver.
+#include "core/caller_thread.h"
 #include "video/capture_connection.h"
 
 #include "core/config_store.h"
@@ -39,6 +40,7 @@ const LONG FALLBACK_PREVIEW_RATE = 10;
 const DWORD CHANNEL_REFUSED_LOW = ResultLowHalf(TVERR_CHANNEL);
 
 const char T_NO_CAPTURE_WINDOW[] = "Could not create the video capture window\n";
+const char T_CAPTURE_WINDOW_SILENT[] = "Could not make the video capture window report its end\n";
 const char T_NO_DESCRIPTION[] = "RIVUDAZU: No valid Driver Description found in Registry -- ";
 const char T_NO_DESCRIPTION_END[] = "will not load capture driver!\n";
 constexpr char T_DEVICE[] = "Rivudazu: device'%s'\n";
@@ -73,6 +75,18 @@ void AskDriverDescription(LONG index)
     g_video.driverVersion[DRIVER_TEXT_SIZE - 1] = '\0';
 }
 
+// The parent window learns that the capture window ended only from its
+// WM_PARENTNOTIFY, which a window with WS_EX_NOPARENTNOTIFY never sends; the
+// capture library chooses the style, so the bit is cleared here.  False when
+// it stays set.
+bool MakeCaptureWindowReportItsEnd(HWND window)
+{
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE));
+    if (!(exStyle & WS_EX_NOPARENTNOTIFY)) return true;
+    // The answer is the style replaced, which has the bit: 0 is a failure.
+    return SetWindowLongA(window, GWL_EXSTYLE, static_cast<LONG>(exStyle & ~WS_EX_NOPARENTNOTIFY)) != 0;
+}
+
 }  // namespace
 
 ResultCode ConnectCaptureDriver(LONG startIndex)
@@ -82,6 +96,14 @@ ResultCode ConnectCaptureDriver(LONG startIndex)
                                 g_video.videoHeight, g_video.parentWindow, CAPTURE_WINDOW_ID);
     if (!g_video.captureWindow) {
         DebugTrace(T_NO_CAPTURE_WINDOW);
+        return VERR_CAPTURE_WINDOW;
+    }
+    if (!MakeCaptureWindowReportItsEnd(g_video.captureWindow)) {
+        // A window whose end we would never hear of is not kept.
+        HWND silent = g_video.captureWindow;
+        g_video.captureWindow = 0;
+        DestroyWindow(silent);
+        DebugTrace(T_CAPTURE_WINDOW_SILENT);
         return VERR_CAPTURE_WINDOW;
     }
 
@@ -152,6 +174,7 @@ ResultCode ConnectCaptureDriver(LONG startIndex)
 // channel refusal counts as 0).
 RIVUDAZU_RESULT WINAPI SetKeloVideoDriver(LONG startIndex)
 {
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
     if (g_video.captureWindow) {
         SendCaptureMessage(WM_CAP_DRIVER_DISCONNECT, 0, 0);
         // Nothing addresses the old window again: destroy it now rather than

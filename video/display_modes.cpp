@@ -1,4 +1,5 @@
 // display_modes.cpp - overlay, preview, preview rate, video off and the frame grab.
+#include "core/caller_thread.h"
 #include "core/platform.h"
 #include "core/result_code.h"
 #include "core/trace.h"
@@ -55,6 +56,7 @@ ResultCode SendPreview(DWORD on)
 RIVUDAZU_RESULT WINAPI SetKeloOverlayModeOn(DWORD on)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
 
     CAPDRIVERCAPS caps;
     memset(&caps, 0, sizeof caps);
@@ -79,6 +81,7 @@ RIVUDAZU_RESULT WINAPI SetKeloOverlayModeOn(DWORD on)
 RIVUDAZU_RESULT WINAPI SetKeloPreviewModeOn(DWORD on, LONG framesPerSecond)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
 
     if (on == PREVIEW_ON_WITH_RATE && framesPerSecond > 0) {
         const ResultCode result = SendPreviewRate(framesPerSecond);
@@ -95,6 +98,7 @@ RIVUDAZU_RESULT WINAPI SetKeloPreviewModeOn(DWORD on, LONG framesPerSecond)
 RIVUDAZU_RESULT WINAPI SetKeloPreviewRate(LONG framesPerSecond)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
 
     // A rate of 0 or below has no interval (and would divide by zero): report
     // it as a rate that cannot be set, and send nothing.
@@ -114,6 +118,7 @@ RIVUDAZU_RESULT WINAPI SetKeloPreviewRate(LONG framesPerSecond)
 RIVUDAZU_RESULT WINAPI SetKeloVideoDisable(void)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
     if (g_video.videoShown != 1) return 0;
 
     const ResultCode result = SetKeloPreviewModeOn(0, 0);
@@ -126,6 +131,7 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoDisable(void)
 RIVUDAZU_RESULT WINAPI StartKeloFrameGrab(void)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
 
     if (!SendCaptureMessage(WM_CAP_GRAB_FRAME, 0, 0)) {
         DebugTrace(T_GRAB);

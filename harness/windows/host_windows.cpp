@@ -116,6 +116,27 @@ bool Load(Library &library)
     return true;
 }
 
+namespace {
+
+DWORD WINAPI RunWork(LPVOID work)
+{
+    (*static_cast<const std::function<void()> *>(work))();
+    return 0;
+}
+
+}  // namespace
+
+void RunOnAnotherThread(const std::function<void()> &work)
+{
+    HANDLE thread = CreateThread(nullptr, 0, RunWork, const_cast<std::function<void()> *>(&work), 0, nullptr);
+    if (!thread) {
+        internal::ReportProblem("CreateThread failed: the work did not run");
+        return;
+    }
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+}
+
 void ClearTrace()
 {
     debug_output::StartCatching();

@@ -13,7 +13,9 @@ namespace {
 
 enum Call {
     kRegisterClassA,
+    kUnregisterClassA,
     kCreateWindowExA,
+    kSetWindowLongA,
     kSetWindowPos,
     kGetWindowDC,
     kSetClassLongA,
@@ -88,6 +90,18 @@ ATOM WINAPI CountedRegisterClassA(const WNDCLASSA *windowClass)
 {
     if (Due(kRegisterClassA)) return 0;
     return Next<decltype(&RegisterClassA)>(kRegisterClassA)(windowClass);
+}
+
+BOOL WINAPI CountedUnregisterClassA(LPCSTR className, HINSTANCE instance)
+{
+    if (Due(kUnregisterClassA, ERROR_ACCESS_DENIED)) return FALSE;
+    return Next<decltype(&UnregisterClassA)>(kUnregisterClassA)(className, instance);
+}
+
+LONG WINAPI CountedSetWindowLongA(HWND window, int index, LONG value)
+{
+    if (Due(kSetWindowLongA, ERROR_ACCESS_DENIED)) return 0;
+    return Next<decltype(&SetWindowLongA)>(kSetWindowLongA)(window, index, value);
 }
 
 HWND WINAPI CountedCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
@@ -295,7 +309,9 @@ FARPROC AsProc(Function function)
 
 const Wrapper kWrappers[] = {
     {kRegisterClassA, "RegisterClassA", "user32.dll", AsProc(&CountedRegisterClassA)},
+    {kUnregisterClassA, "UnregisterClassA", "user32.dll", AsProc(&CountedUnregisterClassA)},
     {kCreateWindowExA, "CreateWindowExA", "user32.dll", AsProc(&CountedCreateWindowExA)},
+    {kSetWindowLongA, "SetWindowLongA", "user32.dll", AsProc(&CountedSetWindowLongA)},
     {kSetWindowPos, "SetWindowPos", "user32.dll", AsProc(&CountedSetWindowPos)},
     {kGetWindowDC, "GetWindowDC", "user32.dll", AsProc(&CountedGetWindowDC)},
     {kSetClassLongA, "SetClassLongA", "user32.dll", AsProc(&CountedSetClassLongA)},
