@@ -105,3 +105,15 @@ add_test(NAME export_table
 # Each build tree runs Wine in a prefix of its own, so that two builds' suites
 # never share a registry or a "SYSTEM.INI".
 set_tests_properties(wine_suite PROPERTIES ENVIRONMENT "RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+
+# A host that frees the DLL and loads it again, many times in one process,
+# its handles, GUI objects and private bytes flat (scripts/soak.sh runs more).
+add_executable(reload_cycles ${CMAKE_SOURCE_DIR}/tests/reload/reload_cycles.c)
+target_include_directories(reload_cycles PRIVATE ${CMAKE_SOURCE_DIR}/include)
+target_link_libraries(reload_cycles PRIVATE RivudazuTestDevices user32 gdi32 psapi)
+target_link_options(reload_cycles PRIVATE -static)
+add_dependencies(reload_cycles Rivudazu)
+add_test(NAME reload_cycles COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:reload_cycles> 1000
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set_tests_properties(reload_cycles PROPERTIES ENVIRONMENT "RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix"
+  TIMEOUT 300)
