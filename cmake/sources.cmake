@@ -109,6 +109,7 @@ set(HOST_HARNESS_WIN_SOURCES
 # (the harness's, the test devices' and the kit's)
 set(TEST_SOURCES
   ${SOURCE_ROOT}/tests/fixture.cpp
+  ${SOURCE_ROOT}/tests/platform_gaps.cpp
   ${SOURCE_ROOT}/tests/test_board_channel.cpp
   ${SOURCE_ROOT}/tests/test_bringup.cpp
   ${SOURCE_ROOT}/tests/test_capture_connection.cpp

@@ -15,6 +15,8 @@ set(CTL_SOURCES
   ${CTL_DIR}/json_writer.cpp
   ${CTL_DIR}/library_session.cpp
   ${CTL_DIR}/main.cpp
+  ${CTL_DIR}/plugin_path.cpp
+  ${CTL_DIR}/registry_views.cpp
   ${CTL_DIR}/report_text.cpp
   ${CTL_DIR}/set_command.cpp
   ${CTL_DIR}/trace_lines.cpp

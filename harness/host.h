@@ -90,9 +90,11 @@ void ClearFaults();
 int CallCount(const char *call);
 
 // Live objects of the process, as far as the platform can count them.  On the
-// sim every field is exact; on Windows only what can be seen from outside
-// (windows of this thread, loaded test plug-ins, open board handles) is
-// counted and the rest is 0.
+// sim every field is exact; on Windows the windows of this thread, the loaded
+// test plug-ins and library, the open board handles, and what the test
+// program and the library made through their counted imports and did not give
+// back (classes, palettes and brushes, window DCs, keys, memory blocks and
+// locks).
 struct LiveObjects {
     int windows = 0;
     int classes = 0;

@@ -273,6 +273,24 @@ TEST_F(HarnessTest, AFaultInACallThePlatformDoesNotHaveFailsTheTest)
     if (device != INVALID_HANDLE_VALUE) CloseHandle(device);
 }
 
+// The run's summary of what one platform could not run: a part once per case
+// and reason however often the case meets it, grouped by reason, the most
+// frequent first.
+TEST(PlatformGaps, TheSummaryCountsCasesAndPartsByReason)
+{
+    SkipTally tally;
+    for (int i = 0; i < 3; ++i) tally.AddCase("no wrapper");
+    tally.AddPart("A.x", "no accounts");
+    tally.AddPart("A.x", "no accounts");  // a loop in the case meets it again
+    tally.AddPart("A.y", "no accounts");
+    tally.AddPart("A.y", "no pixel");
+    tally.AddCase("no pixel");
+    EXPECT_EQ(tally.Summary("under Windows"),
+              (std::vector<std::string>{"skipped under Windows: 4 cases, 3 parts", "  3 cases: no wrapper",
+                                        "  2 parts: no accounts", "  1 case, 1 part: no pixel"}));
+    EXPECT_EQ(SkipTally().Summary("on the sim"), std::vector<std::string>{"skipped on the sim: 0 cases, 0 parts"});
+}
+
 // Both platforms count skip and times alike: `skip` calls succeed, then
 // `times` fail (every later one when negative), and a failure says why.
 TEST_F(HarnessTest, FaultsSkipThenFailTimes)

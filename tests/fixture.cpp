@@ -48,12 +48,15 @@ void ExpectPainted(HWND window, COLORREF expected, const char *what)
             << what << ": the capture window paints the test picture over the window, so Windows cannot read its own"
             << " pixel (switch TheCapture().paintsPicture off before bring-up)";
     COLORREF painted = host::WindowPixel(window, 3, 3);
-    if (host::IsSim()) {
-        ASSERT_NE(painted, CLR_INVALID) << what << ": nothing painted";
+    if (painted == CLR_INVALID) {
+        // The sim always has the pixel: none there means nothing was painted.
+        if (host::IsSim())
+            ADD_FAILURE() << what << ": nothing painted";
+        else
+            SkipPart(kUnreadablePixel);
+        return;
     }
-    if (painted != CLR_INVALID) {
-        EXPECT_EQ(painted, expected) << what << ": got 0x" << std::hex << painted;
-    }
+    EXPECT_EQ(painted, expected) << what << ": got 0x" << std::hex << painted;
 }
 
 void HostTest::SetUp()
@@ -85,16 +88,12 @@ void HostTest::TearDown()
     if (!checkAccounts) return;
 
     host::LiveObjects live = host::CountLiveObjects();
-    if (host::IsSim()) {
-        EXPECT_TRUE(NothingLive(live)) << "left behind: " << Describe(live);
+    EXPECT_TRUE(NothingLive(live)) << "left behind: " << Describe(live);
+    if (SimOnlyPart(kNoMisusesAtTheEnd)) {
         std::vector<std::string> misuses = host::Misuses();
         std::ostringstream seen;
         for (const std::string &misuse : misuses) seen << "\n  " << misuse;
         EXPECT_TRUE(misuses.empty()) << "misuses:" << seen.str();
-    } else {
-        EXPECT_EQ(live.deviceHandles, 0) << "board handles left open";
-        EXPECT_FALSE(ThePlugin().AnyLoaded()) << "a test plug-in is still loaded";
-        EXPECT_EQ(GetModuleHandleA("Rivudazu.dll"), nullptr) << "the library is still loaded";
     }
 }
 

@@ -1,10 +1,11 @@
 // fixture.h - the common test fixture: a fresh machine, the library's keys
 // cleared, tracing on, a host window; after the test, video taken down, the
-// library unloaded and (on the sim) nothing of it left behind.
+// library unloaded and nothing of it left behind.
 #ifndef TESTS_SUPPORT_FIXTURE_H
 #define TESTS_SUPPORT_FIXTURE_H
 
 #include "harness/host.h"
+#include "tests/platform_gaps.h"
 #include "tests/result_expect.h"
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
@@ -21,18 +22,12 @@
 #include <string>
 #include <vector>
 
-// Marks a case that needs what only the simulated platform offers (a fault in
-// a call that has no wrapper under Windows, ...).
-#define SIM_ONLY()                                                          \
-    do {                                                                    \
-        if (!host::IsSim()) GTEST_SKIP() << "needs the simulated platform"; \
-    } while (0)
-
 // The colour a window shows once its paints ran (a pixel near its top left
 // corner).  The sim can always read it; where Windows does not let us, the
-// check is skipped.  A capture window painting the test picture over the
-// window fails the check on both platforms, as Windows would read the picture
-// there: the test switches TheCapture().paintsPicture off before bring-up.
+// check is a skipped part (kUnreadablePixel).  A capture window painting the
+// test picture over the window fails the check on both platforms, as Windows
+// would read the picture there: the test switches TheCapture().paintsPicture
+// off before bring-up.
 void ExpectPainted(HWND window, COLORREF expected, const char *what);
 
 // The description the standard capture driver answers to (slot 0 of the
@@ -44,9 +39,8 @@ protected:
     void SetUp() override;
     // Takes video down, checks that the host window holds no window of the
     // library any more, destroys it, unloads the library and, unless
-    // checkAccounts is off, checks that nothing is left: on the sim every
-    // account is zero and no misuse was seen; on Windows no board handle is
-    // open and neither a test plug-in nor the library is loaded.
+    // checkAccounts is off, checks that nothing is left: every account is
+    // zero and (on the sim; on Windows a skipped part) no misuse was seen.
     void TearDown() override;
 
     // Loads the library (after the test has set its configuration).

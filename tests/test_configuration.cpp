@@ -263,7 +263,9 @@ TEST_F(Configuration, DriversKeyAbsent)
                 kLookBitCount, Pieces_t{"No biBitCount Registry Key", kNoKeySuffix}, kBitCountDefault}));
     EXPECT_EQ(DescriptionPieces(), Concat({kLookDescription, Pieces_t{"No Capture Driver Description Registry Key",
                                                                       kNoKeySuffix, kNoCaptureDriver}}));
-    EXPECT_EQ(host::Misuses(), std::vector<std::string>{}) << "a key that was never opened was closed";
+    if (SimOnlyPart(kNoMisuses)) {
+        EXPECT_EQ(host::Misuses(), std::vector<std::string>{}) << "a key that was never opened was closed";
+    }
 }
 
 TEST_F(Configuration, BothOverridesTogether)
@@ -350,9 +352,7 @@ TEST_F(Configuration, FailedReadsCountAsAbsentAndCloseTheKey)
         EXPECT_RESULT(BringUp(), 0u) << row.call << " skip " << row.skip;
         host::ClearFaults();
         EXPECT_EQ(OverridePieces(), row.expected) << row.call << " skip " << row.skip;
-        if (host::IsSim()) {
-            EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << row.call << " skip " << row.skip;
-        }
+        EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << row.call << " skip " << row.skip;
         lib.DeInitKeloVideo();
     }
 }
@@ -384,9 +384,7 @@ TEST_F(Configuration, IsReadNeverWritten)
 
     for (size_t i = 0; i < before.size(); ++i)
         EXPECT_EQ(host::CallCount(writes[i]), before[i]) << writes[i] << " called by the library";
-    if (host::IsSim()) {
-        EXPECT_EQ(host::CountLiveObjects().registryKeys, 0);
-    }
+    EXPECT_EQ(host::CountLiveObjects().registryKeys, 0);
 }
 
 // ------------------------------------------------------- CaptureDescription

@@ -198,9 +198,9 @@ TEST_P(FormatFailureTest, ReportsStoresSizeAndFreesBlock)
     ASSERT_EQ(pieces.size(), c.pieces.size()) << ShowPieces(pieces);
     for (size_t i = 0; i < pieces.size(); ++i)
         EXPECT_TRUE(PieceMatches(pieces[i], c.pieces[i])) << "piece " << i << ":\n" << ShowPieces(pieces);
-    if (host::IsSim()) {
-        EXPECT_EQ(host::CountLiveObjects().globalBlocks, live.globalBlocks) << "format block not freed";
-        EXPECT_EQ(host::CountLiveObjects().globalLocks, live.globalLocks) << "format block left locked";
+    EXPECT_EQ(host::CountLiveObjects().globalBlocks, live.globalBlocks) << "format block not freed";
+    EXPECT_EQ(host::CountLiveObjects().globalLocks, live.globalLocks) << "format block left locked";
+    if (SimOnlyPart(kNoMisuses)) {
         EXPECT_TRUE(host::Misuses().empty()) << host::Misuses()[0];
     }
     if (got != VERR_SET_FORMAT) {

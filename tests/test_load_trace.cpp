@@ -249,9 +249,7 @@ TEST_F(LoadTrace, RegistryFailuresAtLoadMeanNoPlugin)
         LoadLibrary();
         host::ClearFaults();
         EXPECT_EQ(Pieces(), row.pieces) << row.call << " failing";
-        if (host::IsSim()) {
-            EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << row.call << " failing";
-        }
+        EXPECT_EQ(host::CountLiveObjects().registryKeys, 0) << row.call << " failing";
         EXPECT_EQ(lib.GetKeloMaxChannel(), kMaxChannelNativeBoard) << row.call << " failing";
         host::Unload(lib);
     }
@@ -269,13 +267,11 @@ TEST_F(LoadTrace, LoadRegistersTheClassAndNothingElse)
     host::LiveObjects after = host::CountLiveObjects();
     int made[4];
     for (int i = 0; i < 4; ++i) made[i] = host::CallCount(calls[i]) - callsBefore[i];
-    if (host::IsSim()) {
-        EXPECT_EQ(after.classes, before.classes + 1) << "the video window class";
-        EXPECT_EQ(after.gdiObjects, before.gdiObjects + 1) << "its background brush";
-        EXPECT_EQ(after.deviceContexts, before.deviceContexts);
-        EXPECT_EQ(after.localBlocks, before.localBlocks);
-        EXPECT_EQ(after.registryKeys, before.registryKeys);
-    }
+    EXPECT_EQ(after.classes, before.classes + 1) << "the video window class";
+    EXPECT_EQ(after.gdiObjects, before.gdiObjects + 1) << "its background brush";
+    EXPECT_EQ(after.deviceContexts, before.deviceContexts);
+    EXPECT_EQ(after.localBlocks, before.localBlocks);
+    EXPECT_EQ(after.registryKeys, before.registryKeys);
     EXPECT_EQ(after.windows, before.windows);
     EXPECT_EQ(after.deviceHandles, before.deviceHandles);
     EXPECT_EQ(after.modules, before.modules + 1) << "the library itself";
@@ -292,11 +288,9 @@ TEST_F(LoadTrace, RefusedClassRegistrationFailsTheLoad)
     LoadLibraryExpectingFailure();
     EXPECT_EQ(Pieces(), (Pieces_t{kLookTvKey, kNoClass}));
     const host::LiveObjects after = host::CountLiveObjects();
-    if (host::IsSim()) {
-        EXPECT_EQ(after.classes, before.classes);
-        EXPECT_EQ(after.gdiObjects, before.gdiObjects) << "the brush of a class that was never registered";
-        EXPECT_EQ(after.registryKeys, before.registryKeys);
-    }
+    EXPECT_EQ(after.classes, before.classes);
+    EXPECT_EQ(after.gdiObjects, before.gdiObjects) << "the brush of a class that was never registered";
+    EXPECT_EQ(after.registryKeys, before.registryKeys);
     EXPECT_EQ(after.modules, before.modules) << "the library stayed loaded after its entry said no";
 
     // Nothing of the failed load stays in the way of the next one.

@@ -73,9 +73,7 @@ TEST_F(SizesTest, WithAPluginNamedTheMaskComesFromDisplayBitMask)
     EXPECT_EQ(7u, sizes) << "no key";
     EXPECT_EQ((Pieces_{kLooking, kNoKey}), Pieces());
     EXPECT_TRUE(TheBoard().requests.empty()) << "the board is not asked";
-    if (host::IsSim()) {
-        EXPECT_EQ(0, host::CountLiveObjects().registryKeys);
-    }
+    EXPECT_EQ(0, host::CountLiveObjects().registryKeys);
 }
 
 // Stored without its terminator: three characters still fit, four do not.

@@ -440,9 +440,7 @@ TEST_F(TunerRoutes, TheChannelRangeComesFromTheRegistryOnEveryCall)
         host::DeleteRegistryKey(HKEY_LOCAL_MACHINE, host::kDriversKey);
         EXPECT_EQ(defaultMax, lib.GetKeloMaxChannel()) << "no Drivers key";
         EXPECT_EQ(1u, lib.GetKeloMinChannel()) << "no Drivers key";
-        if (host::IsSim()) {
-            EXPECT_EQ(0, host::CountLiveObjects().registryKeys);
-        }
+        EXPECT_EQ(0, host::CountLiveObjects().registryKeys);
     }
 }
 

@@ -218,9 +218,7 @@ TEST_F(TvPluginTest, ASecondLoadFreesTheEarlierPluginFirst)
 
     EXPECT_RESULT(0u, lib.DeInitKeloVideo());
     EXPECT_FALSE(ThePlugin().Loaded(name)) << "one teardown frees it";
-    if (host::IsSim()) {
-        EXPECT_EQ(modulesBefore, host::CountLiveObjects().modules);
-    }
+    EXPECT_EQ(modulesBefore, host::CountLiveObjects().modules);
 }
 
 TEST_F(TvPluginTest, BringUpSendsMuteMuteInputChannelAndHue)

@@ -242,9 +242,7 @@ TEST_F(VideoWindow, WindowNotCreatedThenCreatedOnRetry)
     EXPECT_RESULT(BringUp(), VERR_PARENT_WINDOW);
     EXPECT_EQ(Pieces(), (Pieces_t{kNoParentWindow}));
     EXPECT_EQ(Parent(), nullptr);
-    if (host::IsSim()) {
-        EXPECT_EQ(host::CountLiveObjects().localBlocks, 0);
-    }
+    EXPECT_EQ(host::CountLiveObjects().localBlocks, 0);
 
     // Same host again: there is no window to reuse, so one is made.
     EXPECT_RESULT(BringUp(), 0u);
@@ -256,6 +254,7 @@ TEST_F(VideoWindow, NoMemoryForThePaletteLeavesTheHiddenWindow)
 {
     LoadLibrary();
     const int gdiBefore = host::CountLiveObjects().gdiObjects;
+    const int palettesBefore = host::CallCount("CreatePalette");
     host::ClearTrace();
     host::FailCall("LocalAlloc");
     EXPECT_RESULT(BringUp(), VERR_PARENT_WINDOW);
@@ -265,9 +264,8 @@ TEST_F(VideoWindow, NoMemoryForThePaletteLeavesTheHiddenWindow)
     EXPECT_TRUE(IsWindow(parent));
     EXPECT_FALSE(IsWindowVisible(parent));
     EXPECT_EQ(GetParent(parent), hostWindow);
-    if (host::IsSim()) {
-        EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "no palette was made";
-    }
+    EXPECT_EQ(host::CallCount("CreatePalette"), palettesBefore) << "a palette was made";
+    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "no palette was made";
     EXPECT_EQ(lib.GetKeloCaptureWindow(), nullptr);
 
     // The same host brings up into the window that was left.
@@ -291,9 +289,7 @@ TEST_F(VideoWindow, RefusedPaletteIsNoError)
     const int gdiBefore = host::CountLiveObjects().gdiObjects;
     host::FailCall("CreatePalette");
     ASSERT_RESULT(BringUp(), 0u);
-    if (host::IsSim()) {
-        EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore - 1) << "the earlier palette was kept";
-    }
+    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore - 1) << "the earlier palette was kept";
     EXPECT_EQ(ProbeErase(Parent()).selected, nullptr) << "a palette after the refused one";
 }
 
@@ -320,8 +316,8 @@ TEST_F(VideoWindow, BrushNotInstalledLeavesTheClassBrushAlive)
     EXPECT_EQ(lib.SetKeloVideoColorKey(0x000000FFu), TRUE);
     EXPECT_EQ(ClassBrush(parent), brushBefore);
     EXPECT_EQ(BrushColor(ClassBrush(parent)), kGreen) << "the class brush was deleted";
-    if (host::IsSim()) {
-        EXPECT_EQ(host::CountLiveObjects().gdiObjects, objects) << "the brush that was not installed leaked";
+    EXPECT_EQ(host::CountLiveObjects().gdiObjects, objects) << "the brush that was not installed leaked";
+    if (SimOnlyPart(kNoMisuses)) {
         EXPECT_TRUE(host::Misuses().empty());
     }
 }
@@ -390,11 +386,9 @@ TEST_P(VideoWindowColorKey, BecomesClassBrushEraseColourAndPaletteEntry)
         EXPECT_EQ(probe.selected, nullptr) << "an RGB key selects no palette";
     }
     EXPECT_EQ(host::CallCount("GetWindowDC") - windowDcsBefore, c.paletteForm ? 1 : 0);
-    if (host::IsSim()) {
-        const host::LiveObjects after = host::CountLiveObjects();
-        EXPECT_EQ(after.gdiObjects, before.gdiObjects) << "the replaced class brush is deleted";
-        EXPECT_EQ(after.deviceContexts, before.deviceContexts);
-    }
+    const host::LiveObjects after = host::CountLiveObjects();
+    EXPECT_EQ(after.gdiObjects, before.gdiObjects) << "the replaced class brush is deleted";
+    EXPECT_EQ(after.deviceContexts, before.deviceContexts);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, VideoWindowColorKey,
@@ -424,12 +418,12 @@ TEST_F(VideoWindow, KeyWithoutParentWindowWaitsForTheBringUp)
     LoadLibrary();
     const int windowDcsBefore = host::CallCount("GetWindowDC");
     const int gdiBefore = host::CountLiveObjects().gdiObjects;
+    const int brushesBefore = host::CallCount("CreateSolidBrush");
     EXPECT_EQ(lib.SetKeloVideoColorKey(0x01000010u), TRUE) << "palette key before bring-up";
     EXPECT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE) << "RGB key before bring-up";
     EXPECT_EQ(host::CallCount("GetWindowDC"), windowDcsBefore) << "no window to take a DC of";
-    if (host::IsSim()) {
-        EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "a brush made for no window";
-    }
+    EXPECT_EQ(host::CallCount("CreateSolidBrush"), brushesBefore) << "a brush made for no window";
+    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "a brush made for no window";
     ASSERT_RESULT(BringUp(), 0u);
     ExpectPainted(Parent(), kGreen, "key set before bring-up");
 
@@ -452,8 +446,10 @@ TEST_F(VideoWindow, SameHostReusesTheWindowWithANewPalette)
     EraseProbe first = ProbeErase(parent);
     ExpectExplicitEntry(first, 0xAB, "before the second bring-up");
     const int gdiBefore = host::CountLiveObjects().gdiObjects;
+    const int palettesBefore = host::CallCount("CreatePalette");
 
     EXPECT_RESULT(lib.InitKeloVideo(hostWindow, 50, 60, 100, 80, VS_TUNER_CABLE, 0, 0, 0), 0u);
+    EXPECT_EQ(host::CallCount("CreatePalette") - palettesBefore, 1) << "the palette was not made anew";
     EXPECT_EQ(Parent(), parent);
     EXPECT_EQ(lib.GetKeloCaptureWindow(), capture);
     const RECT now = WindowRect(parent);
@@ -464,10 +460,8 @@ TEST_F(VideoWindow, SameHostReusesTheWindowWithANewPalette)
     // The new palette starts at its first index whatever the key says.
     EraseProbe second = ProbeErase(parent);
     ExpectExplicitEntry(second, kInitialPaletteIndex, "after the second bring-up");
-    if (host::IsSim()) {
-        EXPECT_NE(second.selected, first.selected) << "the palette was not made anew";
-        EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "the old palette is deleted";
-    }
+    EXPECT_NE(second.selected, first.selected) << "the palette was not made anew";
+    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "the old palette is deleted";
 }
 
 // -------------------------------------------------- another host window

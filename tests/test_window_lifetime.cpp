@@ -178,29 +178,21 @@ TEST_F(WindowLifetimeTest, ColorKeyBrushIsNeverLeaked)
     host::FailCall("SetClassLongA");
     EXPECT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
     EXPECT_EQ(GetClassLongA(parent, GCL_HBRBACKGROUND), 0u);
-    if (host::IsSim()) {
-        EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "the brush that was not installed leaked";
-    }
+    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore) << "the brush that was not installed leaked";
 
     // Installed now: one brush more, the class's own.
     EXPECT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
     EXPECT_NE(GetClassLongA(parent, GCL_HBRBACKGROUND), 0u);
-    if (host::IsSim()) {
-        EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore + 1);
-    }
+    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore + 1);
     // Replaced: the old one is deleted, the count stays.
     EXPECT_EQ(lib.SetKeloVideoColorKey(RGB(1, 2, 3)), TRUE);
-    if (host::IsSim()) {
-        EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore + 1);
-    }
+    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore + 1);
     // Refused with a brush in the class: the class keeps it, the new one goes.
     const DWORD kept = GetClassLongA(parent, GCL_HBRBACKGROUND);
     host::FailCall("SetClassLongA");
     EXPECT_EQ(lib.SetKeloVideoColorKey(kGreen), TRUE);
     EXPECT_EQ(GetClassLongA(parent, GCL_HBRBACKGROUND), kept);
-    if (host::IsSim()) {
-        EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore + 1);
-    }
+    EXPECT_EQ(host::CountLiveObjects().gdiObjects, gdiBefore + 1);
     // The class brush goes with the class at unload: the fixture's end
     // checks that nothing is left.
 }

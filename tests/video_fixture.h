@@ -108,8 +108,9 @@ inline std::string ShowPieces(const std::vector<std::string> &pieces)
     return shown;
 }
 
-// The live objects now against an earlier count: every field the same.
-inline void ExpectSameAccounts(const host::LiveObjects &before, const char *when)
+// The live objects now against an earlier count: every field the same; and
+// no misuse seen (on the sim only, elsewhere a skipped part with that reason).
+inline void ExpectSameAccounts(const host::LiveObjects &before, const char *when, const char *gapReason = kNoMisuses)
 {
     host::LiveObjects now = host::CountLiveObjects();
 #define RIVUDAZU_SAME(field) \
@@ -125,6 +126,7 @@ inline void ExpectSameAccounts(const host::LiveObjects &before, const char *when
     RIVUDAZU_SAME(deviceHandles)
     RIVUDAZU_SAME(modules)
 #undef RIVUDAZU_SAME
+    if (!SimOnlyPart(gapReason)) return;
     std::vector<std::string> misuses = host::Misuses();
     EXPECT_TRUE(misuses.empty()) << when << ": misuses seen, first: " << (misuses.empty() ? "" : misuses[0]);
 }
@@ -188,7 +190,7 @@ protected:
 
     // Takes video down and checks that nothing of the library is left: no
     // window, no board device, no plug-in, and every account as before.
-    void TakeDownAndCheck(const char *when)
+    void TakeDownAndCheck(const char *when, const char *gapReason = kNoMisuses)
     {
         HWND parent = lib.GetKeloVideoParentWindow();
         HWND capture = lib.GetKeloCaptureWindow();
@@ -210,12 +212,12 @@ protected:
             EmptyClipboard();
             CloseClipboard();
         }
-        ExpectSameAccounts(baseline, when);
+        ExpectSameAccounts(baseline, when, gapReason);
     }
 
     void TearDown() override
     {
-        if (prepared && checkAccounts) TakeDownAndCheck("at the end of the test");
+        if (prepared && checkAccounts) TakeDownAndCheck("at the end of the test", kNoMisusesAtTheEnd);
         if (sibling) DestroyWindow(sibling);
         sibling = nullptr;
         HostTest::TearDown();

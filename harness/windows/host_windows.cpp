@@ -174,6 +174,14 @@ LiveObjects CountLiveObjects()
     EnumThreadWindows(GetCurrentThreadId(), CountTopLevel, reinterpret_cast<LPARAM>(&count));
     live.windows = count.windows;
     live.deviceHandles = TheBoard().OpenHandles();
+    const SeenAccounts seen = AccountsSeen();
+    live.classes = seen.classes;
+    live.gdiObjects = seen.gdiObjects;
+    live.deviceContexts = seen.deviceContexts;
+    live.registryKeys = seen.registryKeys;
+    live.localBlocks = seen.localBlocks;
+    live.globalBlocks = seen.globalBlocks;
+    live.globalLocks = seen.globalLocks;
     for (PluginModel::Variant variant :
          {PluginModel::Variant::Full, PluginModel::Variant::SetTVParamOnly, PluginModel::Variant::NoSetTVParam})
         if (GetModuleHandleA(PluginModel::FileName(variant))) ++live.modules;

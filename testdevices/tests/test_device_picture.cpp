@@ -325,7 +325,7 @@ TEST_F(DevicePictureTest, ARefusedRequestLeavesThePicture)
 }
 
 // Whether the capture window shows the rendered picture at a few points;
-// what cannot be read (on Windows) is not compared.
+// a point Windows does not let us read is a skipped part.
 std::string WindowShows(HWND capture, const RgbImage &picture)
 {
     const POINT points[] = {{5, 5},
@@ -336,7 +336,10 @@ std::string WindowShows(HWND capture, const RgbImage &picture)
                             {kWidth - 9, 5}};
     for (const POINT &p : points) {
         const COLORREF shown = host::WindowPixel(capture, p.x, p.y);
-        if (shown == CLR_INVALID && !host::IsSim()) continue;
+        if (shown == CLR_INVALID && !host::IsSim()) {
+            SkipPart(kUnreadablePixel);
+            continue;
+        }
         if (shown != AsColorref(picture.At(p.x, p.y)))
             return "at " + std::to_string(p.x) + "," + std::to_string(p.y) + " the window shows " + Hex(shown) +
                    " (COLORREF), the picture " + Hex(picture.At(p.x, p.y));

@@ -1,5 +1,6 @@
 // fault_injection.cpp - the counting and failing wrappers, one per platform
-// call whose failure the library must handle or whose use a test counts.
+// call whose failure the library must handle, whose use a test counts, or
+// that makes or gives back what the accounts follow.
 #include "testdevices/windows/fault_injection.h"
 #include "common/proc_cast.h"
 #include "testdevices/windows/device_binding.h"
@@ -7,7 +8,12 @@
 
 #include <vfw.h>
 
+#include <cctype>
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -18,13 +24,18 @@ enum Call {
     kSetWindowLongA,
     kSetWindowPos,
     kGetWindowDC,
+    kReleaseDC,
     kSetClassLongA,
+    kSetClipboardData,
     kCreatePalette,
     kCreateSolidBrush,
     kDeleteObject,
     kLocalAlloc,
+    kLocalFree,
     kGlobalAlloc,
     kGlobalLock,
+    kGlobalUnlock,
+    kGlobalFree,
     kCreateFileA,
     kDeviceIoControl,
     kCloseHandle,
@@ -35,6 +46,7 @@ enum Call {
     kGetPrivateProfileIntA,
     kWritePrivateProfileStringA,
     kRegOpenKeyExA,
+    kRegCloseKey,
     kRegQueryValueExA,
     kRegCreateKeyExA,
     kRegSetValueExA,
@@ -59,6 +71,21 @@ struct CallRecord {
 };
 
 CallRecord g_records[kCallCount];
+
+// What was made through the wrappers and not given back yet: what Windows
+// lets the suite count of classes, GDI objects, device contexts, keys and
+// memory blocks, as the sim counts its own.  Only a moveable block keeps a
+// lock count.
+std::set<std::pair<std::string, HINSTANCE>> g_classes;  // name in lower case
+std::set<HGDIOBJ> g_gdiObjects;
+std::set<HDC> g_deviceContexts;
+std::set<HKEY> g_openKeys;
+std::set<HLOCAL> g_localBlocks;
+struct GlobalBlock {
+    bool moveable = false;
+    int locks = 0;
+};
+std::map<HGLOBAL, GlobalBlock> g_globalBlocks;
 
 // Counts the call; true when a fault is due now, with the failing call's last
 // error set (0: the failing call sets none).
@@ -86,10 +113,39 @@ Proc Next(Call call)
 
 // ------------------------------------------------------------------ user32
 
+std::pair<std::string, HINSTANCE> ClassKey(LPCSTR name, HINSTANCE instance)
+{
+    std::string lower = name ? name : "";
+    for (char &c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return std::make_pair(lower, instance);
+}
+
+template <class Handle>
+void Made(std::set<Handle> &live, Handle handle)
+{
+    if (handle) live.insert(handle);
+}
+
 ATOM WINAPI CountedRegisterClassA(const WNDCLASSA *windowClass)
 {
     if (Due(kRegisterClassA)) return 0;
-    return Next<decltype(&RegisterClassA)>(kRegisterClassA)(windowClass);
+    const ATOM atom = Next<decltype(&RegisterClassA)>(kRegisterClassA)(windowClass);
+    if (atom) g_classes.insert(ClassKey(windowClass->lpszClassName, windowClass->hInstance));
+    return atom;
+}
+
+// The class's background brush goes with the class.
+BOOL WINAPI CountedUnregisterClassA(LPCSTR name, HINSTANCE instance)
+{
+    if (Due(kUnregisterClassA)) return FALSE;
+    WNDCLASSA windowClass;
+    const bool known = GetClassInfoA(instance, name, &windowClass) != FALSE;
+    const BOOL done = Next<decltype(&UnregisterClassA)>(kUnregisterClassA)(name, instance);
+    if (done) {
+        g_classes.erase(ClassKey(name, instance));
+        if (known) g_gdiObjects.erase(windowClass.hbrBackground);
+    }
+    return done;
 }
 
 BOOL WINAPI CountedUnregisterClassA(LPCSTR className, HINSTANCE instance)
@@ -121,7 +177,17 @@ BOOL WINAPI CountedSetWindowPos(HWND window, HWND insertAfter, int x, int y, int
 HDC WINAPI CountedGetWindowDC(HWND window)
 {
     if (Due(kGetWindowDC)) return nullptr;
-    return Next<decltype(&GetWindowDC)>(kGetWindowDC)(window);
+    HDC dc = Next<decltype(&GetWindowDC)>(kGetWindowDC)(window);
+    Made(g_deviceContexts, dc);
+    return dc;
+}
+
+int WINAPI CountedReleaseDC(HWND window, HDC dc)
+{
+    if (Due(kReleaseDC)) return 0;
+    const int released = Next<decltype(&ReleaseDC)>(kReleaseDC)(window, dc);
+    if (released) g_deviceContexts.erase(dc);
+    return released;
 }
 
 DWORD WINAPI CountedSetClassLongA(HWND window, int index, LONG value)
@@ -130,24 +196,39 @@ DWORD WINAPI CountedSetClassLongA(HWND window, int index, LONG value)
     return Next<decltype(&SetClassLongA)>(kSetClassLongA)(window, index, value);
 }
 
+// A block handed to the clipboard is the clipboard's to free.
+HANDLE WINAPI CountedSetClipboardData(UINT format, HANDLE data)
+{
+    if (Due(kSetClipboardData)) return nullptr;
+    HANDLE placed = Next<decltype(&SetClipboardData)>(kSetClipboardData)(format, data);
+    if (placed) g_globalBlocks.erase(data);
+    return placed;
+}
+
 // ------------------------------------------------------------------- gdi32
 
 HPALETTE WINAPI CountedCreatePalette(const LOGPALETTE *palette)
 {
     if (Due(kCreatePalette)) return nullptr;
-    return Next<decltype(&CreatePalette)>(kCreatePalette)(palette);
+    HPALETTE made = Next<decltype(&CreatePalette)>(kCreatePalette)(palette);
+    Made<HGDIOBJ>(g_gdiObjects, made);
+    return made;
 }
 
 HBRUSH WINAPI CountedCreateSolidBrush(COLORREF colour)
 {
     if (Due(kCreateSolidBrush)) return nullptr;
-    return Next<decltype(&CreateSolidBrush)>(kCreateSolidBrush)(colour);
+    HBRUSH made = Next<decltype(&CreateSolidBrush)>(kCreateSolidBrush)(colour);
+    Made<HGDIOBJ>(g_gdiObjects, made);
+    return made;
 }
 
 BOOL WINAPI CountedDeleteObject(HGDIOBJ object)
 {
     if (Due(kDeleteObject)) return FALSE;
-    return Next<decltype(&DeleteObject)>(kDeleteObject)(object);
+    const BOOL deleted = Next<decltype(&DeleteObject)>(kDeleteObject)(object);
+    if (deleted) g_gdiObjects.erase(object);
+    return deleted;
 }
 
 // ---------------------------------------------------------------- kernel32
@@ -155,19 +236,50 @@ BOOL WINAPI CountedDeleteObject(HGDIOBJ object)
 HLOCAL WINAPI CountedLocalAlloc(UINT flags, SIZE_T bytes)
 {
     if (Due(kLocalAlloc, ERROR_NOT_ENOUGH_MEMORY)) return nullptr;
-    return Next<decltype(&LocalAlloc)>(kLocalAlloc)(flags, bytes);
+    HLOCAL block = Next<decltype(&LocalAlloc)>(kLocalAlloc)(flags, bytes);
+    if (block) g_localBlocks.insert(block);
+    return block;
+}
+
+HLOCAL WINAPI CountedLocalFree(HLOCAL block)
+{
+    if (Due(kLocalFree, ERROR_INVALID_HANDLE)) return block;
+    HLOCAL left = Next<decltype(&LocalFree)>(kLocalFree)(block);
+    if (!left) g_localBlocks.erase(block);
+    return left;
 }
 
 HGLOBAL WINAPI CountedGlobalAlloc(UINT flags, SIZE_T bytes)
 {
     if (Due(kGlobalAlloc, ERROR_NOT_ENOUGH_MEMORY)) return nullptr;
-    return Next<decltype(&GlobalAlloc)>(kGlobalAlloc)(flags, bytes);
+    HGLOBAL block = Next<decltype(&GlobalAlloc)>(kGlobalAlloc)(flags, bytes);
+    if (block) g_globalBlocks[block].moveable = (flags & GMEM_MOVEABLE) != 0;
+    return block;
 }
 
 LPVOID WINAPI CountedGlobalLock(HGLOBAL block)
 {
     if (Due(kGlobalLock)) return nullptr;
-    return Next<decltype(&GlobalLock)>(kGlobalLock)(block);
+    LPVOID memory = Next<decltype(&GlobalLock)>(kGlobalLock)(block);
+    auto seen = g_globalBlocks.find(block);
+    if (memory && seen != g_globalBlocks.end() && seen->second.moveable) ++seen->second.locks;
+    return memory;
+}
+
+BOOL WINAPI CountedGlobalUnlock(HGLOBAL block)
+{
+    if (Due(kGlobalUnlock, ERROR_INVALID_HANDLE)) return FALSE;
+    auto seen = g_globalBlocks.find(block);
+    if (seen != g_globalBlocks.end() && seen->second.locks > 0) --seen->second.locks;
+    return Next<decltype(&GlobalUnlock)>(kGlobalUnlock)(block);
+}
+
+HGLOBAL WINAPI CountedGlobalFree(HGLOBAL block)
+{
+    if (Due(kGlobalFree, ERROR_INVALID_HANDLE)) return block;
+    HGLOBAL left = Next<decltype(&GlobalFree)>(kGlobalFree)(block);
+    if (!left) g_globalBlocks.erase(block);
+    return left;
 }
 
 HANDLE WINAPI CountedCreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
@@ -234,7 +346,17 @@ BOOL WINAPI CountedWritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR
 LONG WINAPI CountedRegOpenKeyExA(HKEY root, LPCSTR path, DWORD options, REGSAM access, PHKEY result)
 {
     if (Due(kRegOpenKeyExA)) return ERROR_ACCESS_DENIED;
-    return Next<decltype(&RegOpenKeyExA)>(kRegOpenKeyExA)(root, path, options, access, result);
+    const LONG status = Next<decltype(&RegOpenKeyExA)>(kRegOpenKeyExA)(root, path, options, access, result);
+    if (status == ERROR_SUCCESS && result) g_openKeys.insert(*result);
+    return status;
+}
+
+LONG WINAPI CountedRegCloseKey(HKEY key)
+{
+    if (Due(kRegCloseKey)) return ERROR_INVALID_HANDLE;
+    const LONG status = Next<decltype(&RegCloseKey)>(kRegCloseKey)(key);
+    if (status == ERROR_SUCCESS) g_openKeys.erase(key);
+    return status;
 }
 
 LONG WINAPI CountedRegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size)
@@ -247,8 +369,10 @@ LONG WINAPI CountedRegCreateKeyExA(HKEY root, LPCSTR path, DWORD reserved, LPSTR
                                    LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition)
 {
     if (Due(kRegCreateKeyExA)) return ERROR_ACCESS_DENIED;
-    return Next<decltype(&RegCreateKeyExA)>(kRegCreateKeyExA)(root, path, reserved, keyClass, options, access, security,
-                                                              result, disposition);
+    const LONG status = Next<decltype(&RegCreateKeyExA)>(kRegCreateKeyExA)(root, path, reserved, keyClass, options,
+                                                                           access, security, result, disposition);
+    if (status == ERROR_SUCCESS && result) g_openKeys.insert(*result);
+    return status;
 }
 
 LONG WINAPI CountedRegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE *data, DWORD size)
@@ -314,13 +438,18 @@ const Wrapper kWrappers[] = {
     {kSetWindowLongA, "SetWindowLongA", "user32.dll", AsProc(&CountedSetWindowLongA)},
     {kSetWindowPos, "SetWindowPos", "user32.dll", AsProc(&CountedSetWindowPos)},
     {kGetWindowDC, "GetWindowDC", "user32.dll", AsProc(&CountedGetWindowDC)},
+    {kReleaseDC, "ReleaseDC", "user32.dll", AsProc(&CountedReleaseDC)},
     {kSetClassLongA, "SetClassLongA", "user32.dll", AsProc(&CountedSetClassLongA)},
+    {kSetClipboardData, "SetClipboardData", "user32.dll", AsProc(&CountedSetClipboardData)},
     {kCreatePalette, "CreatePalette", "gdi32.dll", AsProc(&CountedCreatePalette)},
     {kCreateSolidBrush, "CreateSolidBrush", "gdi32.dll", AsProc(&CountedCreateSolidBrush)},
     {kDeleteObject, "DeleteObject", "gdi32.dll", AsProc(&CountedDeleteObject)},
     {kLocalAlloc, "LocalAlloc", "kernel32.dll", AsProc(&CountedLocalAlloc)},
+    {kLocalFree, "LocalFree", "kernel32.dll", AsProc(&CountedLocalFree)},
     {kGlobalAlloc, "GlobalAlloc", "kernel32.dll", AsProc(&CountedGlobalAlloc)},
     {kGlobalLock, "GlobalLock", "kernel32.dll", AsProc(&CountedGlobalLock)},
+    {kGlobalUnlock, "GlobalUnlock", "kernel32.dll", AsProc(&CountedGlobalUnlock)},
+    {kGlobalFree, "GlobalFree", "kernel32.dll", AsProc(&CountedGlobalFree)},
     {kCreateFileA, "CreateFileA", "kernel32.dll", AsProc(&CountedCreateFileA)},
     {kDeviceIoControl, "DeviceIoControl", "kernel32.dll", AsProc(&CountedDeviceIoControl)},
     {kCloseHandle, "CloseHandle", "kernel32.dll", AsProc(&CountedCloseHandle)},
@@ -333,6 +462,7 @@ const Wrapper kWrappers[] = {
     {kWritePrivateProfileStringA, "WritePrivateProfileStringA", "kernel32.dll",
      AsProc(&CountedWritePrivateProfileStringA)},
     {kRegOpenKeyExA, "RegOpenKeyExA", "advapi32.dll", AsProc(&CountedRegOpenKeyExA)},
+    {kRegCloseKey, "RegCloseKey", "advapi32.dll", AsProc(&CountedRegCloseKey)},
     {kRegQueryValueExA, "RegQueryValueExA", "advapi32.dll", AsProc(&CountedRegQueryValueExA)},
     {kRegCreateKeyExA, "RegCreateKeyExA", "advapi32.dll", AsProc(&CountedRegCreateKeyExA)},
     {kRegSetValueExA, "RegSetValueExA", "advapi32.dll", AsProc(&CountedRegSetValueExA)},
@@ -419,4 +549,23 @@ void ResetCallRecord()
         record.calls = 0;
         record.fault = Fault();
     }
+    g_classes.clear();
+    g_gdiObjects.clear();
+    g_deviceContexts.clear();
+    g_openKeys.clear();
+    g_localBlocks.clear();
+    g_globalBlocks.clear();
+}
+
+SeenAccounts AccountsSeen()
+{
+    SeenAccounts seen;
+    seen.classes = static_cast<int>(g_classes.size());
+    seen.gdiObjects = static_cast<int>(g_gdiObjects.size());
+    seen.deviceContexts = static_cast<int>(g_deviceContexts.size());
+    seen.registryKeys = static_cast<int>(g_openKeys.size());
+    seen.localBlocks = static_cast<int>(g_localBlocks.size());
+    seen.globalBlocks = static_cast<int>(g_globalBlocks.size());
+    for (const auto &entry : g_globalBlocks) seen.globalLocks += entry.second.locks;
+    return seen;
 }

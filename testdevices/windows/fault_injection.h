@@ -25,7 +25,23 @@ void ClearInjectedFaults();
 // Calls made through bound imports since the last ResetCallRecord; -1 for a
 // call without a wrapper.
 int CallsMade(const char *call);
-// Forgets every count and every fault.
+// Forgets every count, every fault and what was made.
 void ResetCallRecord();
+
+// What was made through bound imports since the last ResetCallRecord and not
+// given back: window classes registered, palettes and brushes not deleted (a
+// class's brush goes with the class), window DCs not released, registry keys
+// open, memory blocks not freed (a block handed to the clipboard is the
+// clipboard's), outstanding locks of moveable blocks.
+struct SeenAccounts {
+    int classes = 0;
+    int gdiObjects = 0;
+    int deviceContexts = 0;
+    int registryKeys = 0;
+    int localBlocks = 0;
+    int globalBlocks = 0;
+    int globalLocks = 0;
+};
+SeenAccounts AccountsSeen();
 
 #endif  // TESTDEVICES_FAULT_INJECTION_H

@@ -4,6 +4,8 @@
 #include "tools/rivudazu-ctl/commands.h"
 #include "tools/rivudazu-ctl/json_writer.h"
 #include "tools/rivudazu-ctl/library_session.h"
+#include "tools/rivudazu-ctl/plugin_path.h"
+#include "tools/rivudazu-ctl/registry_views.h"
 #include "tools/rivudazu-ctl/report_text.h"
 #include "tools/rivudazu-ctl/trace_lines.h"
 
@@ -312,8 +314,11 @@ int RunCheck(Arguments &arguments)
                     static_cast<unsigned long>(GetLastError()));
         return EXIT_FAILED;
     }
+    const std::vector<HMODULE> modulesBefore = LoadedModules();
     const DWORD result = lib.InitKeloVideo(host, 0, 0, kVideoWidth, kVideoHeight, VS_TUNER_CABLE, 0, 0, 0);
     LibrarySession::PumpMessages();
+    const PluginFile pluginFile = LocatePluginFile(modulesBefore);
+    const OtherViewReport views = InspectOtherView();
 
     const TraceLines bringUpTrace(LibrarySession::TracePieces(), loadPieces);
     Doctor doctor(bringUpTrace, result, loadPieces > 0);
@@ -349,7 +354,8 @@ int RunCheck(Arguments &arguments)
             out.AddNull("failedStep");
         else
             out.AddString("failedStep", failedStep);
-        out.Add("steps", steps.Text());
+        out.Add("steps", steps.Text()).Add("pluginFile", PluginFileJson(pluginFile));
+        out.Add("registryViews", OtherViewJson(views));
         if (showTrace) {
             JsonArray pieces;
             for (const std::string &piece : LibrarySession::TracePieces()) pieces.Add(JsonString(piece));
@@ -373,6 +379,7 @@ int RunCheck(Arguments &arguments)
         std::printf("\n");
         if (!step.advice.empty()) std::printf("  %-28s   what to do: %s\n", "", step.advice.c_str());
     }
+    std::printf("\n%s%s", PluginFileText(pluginFile).c_str(), OtherViewText(views).c_str());
     std::printf("\nDeInitKeloVideo -> %s\n", ResultText(teardown).c_str());
     if (showTrace) {
         std::printf("\ntrace caught (from the library's load on):\n");

@@ -3,6 +3,7 @@
 #include "tools/rivudazu-ctl/commands.h"
 #include "tools/rivudazu-ctl/config_values.h"
 #include "tools/rivudazu-ctl/json_writer.h"
+#include "tools/rivudazu-ctl/registry_views.h"
 #include "tools/rivudazu-ctl/report_text.h"
 
 #include <cstdio>
@@ -12,12 +13,16 @@
 namespace {
 
 const char kHelp[] =
-    "usage: rivudazu-ctl config [--json | --reg]\n"
+    "usage: rivudazu-ctl config [--json | --reg | --adopt-64bit-values]\n"
     "Shows every value Rivudazu.dll reads, in the order a bring-up reads it: where\n"
     "it lives, what is stored there (absent, wrong type, too long, no terminator)\n"
     "and what the library makes of it (the value in force, or the default and why).\n"
     "  --reg   print the stored registry values as a .reg file that imports back\n"
-    "          unchanged (\"SYSTEM.INI\" keys appear as comments)\n";
+    "          unchanged (\"SYSTEM.INI\" keys appear as comments)\n"
+    "On 64-bit Windows it also looks in the 64-bit registry view, which the 32-bit\n"
+    "library does not see, and names each of the library's values found there.\n"
+    "  --adopt-64bit-values  copy those values into the library's view, each checked\n"
+    "          as set checks it first (one refused: exit code 2, nothing written)\n";
 
 }  // namespace
 
@@ -25,12 +30,15 @@ int RunConfig(Arguments &arguments)
 {
     const CommonOptions options = arguments.TakeCommonOptions(true, false);
     const bool reg = arguments.TakeFlag("--reg");
+    const bool adopt = arguments.TakeFlag("--adopt-64bit-values");
     if (options.help) {
         std::fputs(kHelp, stdout);
         return EXIT_OK;
     }
     arguments.ExpectEnd();
     if (reg && options.json) throw UsageError("config: --reg and --json exclude each other");
+    if (adopt && (reg || options.json)) throw UsageError("config: --adopt-64bit-values stands alone");
+    if (adopt) return AdoptOtherViewValues();
 
     if (reg) {
         // Binary: the CR LF line ends of a .reg file stay as written.
@@ -55,10 +63,11 @@ int RunConfig(Arguments &arguments)
     if (options.json) {
         JsonObject out;
         out.AddBool("pluginConfigured", PluginConfigured());
-        out.Add("values", values.Text());
+        out.Add("values", values.Text()).Add("registryViews", OtherViewJson(InspectOtherView()));
         std::printf("%s\n", out.Text().c_str());
     } else {
-        std::printf("A plug-in is %sconfigured.\n", PluginConfigured() ? "" : "not ");
+        std::printf("A plug-in is %sconfigured.\n\n%s", PluginConfigured() ? "" : "not ",
+                    OtherViewText(InspectOtherView()).c_str());
     }
     return EXIT_OK;
 }

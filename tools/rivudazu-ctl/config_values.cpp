@@ -4,6 +4,7 @@
 
 #include "core/config_store.h"
 #include "tools/rivudazu-ctl/command_line.h"
+#include "tools/rivudazu-ctl/registry_views.h"
 
 #include <cctype>
 #include <cstdio>
@@ -121,11 +122,11 @@ std::string HexBytes(const std::vector<BYTE> &data, const char *separator)
     return out;
 }
 
-StoredValue ReadRegistryStored(const ConfigValue &value)
+StoredValue ReadRegistryStored(const ConfigValue &value, REGSAM view = kLibraryView)
 {
     StoredValue stored;
     HKEY key = nullptr;
-    if (RegOpenKeyExA(RootOf(value.place), KeyPath(value.place), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyExA(RootOf(value.place), KeyPath(value.place), 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS) {
         stored.problems.push_back("key missing");
         return stored;
     }
@@ -339,6 +340,8 @@ bool PluginConfigured()
     return ReadAsLibrary(kValues[1], name) == CONFIG_TEXT_READ && name[0] != '\0';
 }
 
+StoredValue ReadRegistryValueInView(const ConfigValue &value, REGSAM view) { return ReadRegistryStored(value, view); }
+
 ValueReport InspectValue(const ConfigValue &value, long channelLimit)
 {
     ValueReport report;
@@ -463,8 +466,8 @@ std::string WriteValue(const ConfigValue &value, const PlannedWrite &write)
         return "";
     }
     HKEY key = nullptr;
-    LONG status = RegCreateKeyExA(RootOf(value.place), KeyPath(value.place), 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                                  &key, nullptr);
+    LONG status = RegCreateKeyExA(RootOf(value.place), KeyPath(value.place), 0, nullptr, 0,
+                                  KEY_SET_VALUE | kLibraryView, nullptr, &key, nullptr);
     if (status != ERROR_SUCCESS)
         return "registry access refused: cannot open " + ValuePlace(value) + " for writing (error " +
                std::to_string(status) + ")";
@@ -483,7 +486,7 @@ std::string RemoveValue(const ConfigValue &value, bool *wasPresent)
     if (!before.present) return "";
     if (IsProfileValue(value)) return RemoveProfileValue(value);
     HKEY key = nullptr;
-    LONG status = RegOpenKeyExA(RootOf(value.place), KeyPath(value.place), 0, KEY_SET_VALUE, &key);
+    LONG status = RegOpenKeyExA(RootOf(value.place), KeyPath(value.place), 0, KEY_SET_VALUE | kLibraryView, &key);
     if (status == ERROR_SUCCESS) {
         status = RegDeleteValueA(key, value.name);
         RegCloseKey(key);

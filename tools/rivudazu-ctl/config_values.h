@@ -52,6 +52,10 @@ bool IsProfileValue(const ConfigValue &value);
 // a negative number when it could not be asked.
 ValueReport InspectValue(const ConfigValue &value, long channelLimit);
 
+// One registry value as stored in the view given (KEY_WOW64_32KEY or
+// KEY_WOW64_64KEY); the tool otherwise reads the library's view.
+StoredValue ReadRegistryValueInView(const ConfigValue &value, REGSAM view);
+
 // Whether a plug-in counts as configured, by the rule of the library's load.
 bool PluginConfigured();
 

@@ -24,13 +24,17 @@ DRIVERS_KEY = r"HKLM\SOFTWARE\Orvak\Vendalore\Drivers"
 TVCONTROL_KEY = r"HKLM\SOFTWARE\Orvak\Vendalore\TVControl"
 DISPLAY_KEY = r"HKCR\Vendalore.Display"
 STANDARD_DRIVER = "Test Capture Driver"
+WINE64 = "/usr/lib/wine/wine64"  # Debian's 64-bit loader, not on PATH
+ADOPT = "rivudazu-ctl config --adopt-64bit-values"
+NOT_SEEN = "in the 64-bit registry view, where Rivudazu.dll (32-bit) does not see it"
 
 
-def wine(*args):
+def run_captured(command, cwd=None, env=None):
     # Files, not pipes: Wine's own background processes inherit the output
     # handles and would hold a pipe open after the program has ended.
     with tempfile.TemporaryFile() as out_file, tempfile.TemporaryFile() as err_file:
-        code = subprocess.run([WINE_RUN, *args], stdout=out_file, stderr=err_file, timeout=120).returncode
+        code = subprocess.run(command, stdout=out_file, stderr=err_file, timeout=120, cwd=cwd,
+                              env=dict(os.environ, **(env or {}))).returncode
         out_file.seek(0)
         err_file.seek(0)
         out = out_file.read().decode("latin-1").replace("\r\n", "\n")
@@ -38,12 +42,33 @@ def wine(*args):
     return code, out, err
 
 
-def ctl(*args):
-    return wine(os.path.join(BIN, "rivudazu-ctl.exe"), *args)
+def wine(*args, cwd=None, env=None):
+    return run_captured([WINE_RUN, *args], cwd=cwd, env=env)
 
 
-def ctl_json(*args):
-    code, out, err = ctl(*args, "--json")
+def reg64(*args):
+    """The 64-bit reg.exe, which writes the 64-bit registry view."""
+    return run_captured([WINE64, "reg", *args], env={"WINEPREFIX": prefix(), "WINEDEBUG": "-all"})
+
+
+def is_wow64_prefix(path):
+    try:
+        with open(os.path.join(path, "system.reg"), "rb") as registry:
+            return b"#arch=win64" in registry.read(4096)
+    except OSError:
+        return False
+
+
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def ctl(*args, **where):
+    return wine(os.path.join(BIN, "rivudazu-ctl.exe"), *args, **where)
+
+
+def ctl_json(*args, **where):
+    code, out, err = ctl(*args, "--json", **where)
     try:
         return code, json.loads(out)
     except ValueError:
@@ -121,6 +146,7 @@ class BadInput(CtlTest):
         (["frobnicate"], "unknown command 'frobnicate'"),
         (["drivers", "--bogus"], "unknown option '--bogus'"),
         (["config", "--reg", "--json"], "exclude each other"),
+        (["config", "--adopt-64bit-values", "--json"], "stands alone"),
         (["set"], "missing value name"),
         (["set", "NoSuchValue", "1"], "unknown value name 'NoSuchValue'"),
         (["set", "CaptureDescription"], "missing value"),
@@ -486,6 +512,312 @@ class TraceAndVersion(CtlTest):
         self.assertRegex(dll, r"^Rivudazu\.dll \d+\.\d+\.\d+\.\d+ \(.*\\Rivudazu\.dll\)$")
         # One version for the whole kit.
         self.assertTrue(dll.split()[1].startswith(tool.split()[1] + "."), out)
+
+
+class PluginFile(CtlTest):
+    """check names the file the loader took for a bare TVControlDLL, and warns
+    when the directory it came from lets anyone plant a DLL of that name.
+    Wine gives a directory an access list made from its Unix mode (0777: Everyone
+    may add files), so those two cases are real; deny entries and inherited
+    entries, which Wine does not make, are not exercised here."""
+
+    def setUp(self):
+        super().setUp()
+        self.configure_standard_driver()
+        scratch = tempfile.TemporaryDirectory()
+        self.addCleanup(scratch.cleanup)
+        self.scratch = scratch.name
+
+    def plugin_dir(self, name, mode):
+        directory = os.path.join(self.scratch, name)
+        os.mkdir(directory)
+        shutil.copy(os.path.join(BIN, "testplugin_full.dll"), os.path.join(directory, "rivudazu_planted.dll"))
+        os.chmod(directory, mode)
+        return directory
+
+    def test_a_bare_name_is_traced_to_its_directory_and_planting_is_warned_of(self):
+        private = self.plugin_dir("private", 0o755)
+        world_writable = self.plugin_dir("open", 0o777)
+        planted = "rivudazu_planted.dll"
+        # name, current directory, directory added to PATH, directory it comes from, resolved from, warning
+        cases = [
+            ("testplugin_full.dll", None, None, BIN, "the program's directory", None),
+            (planted, private, None, private, "the current directory", "from the current directory ("),
+            (planted, None, private, private, "a directory on PATH", None),
+            (planted, None, world_writable, world_writable, "a directory on PATH",
+             ", a directory any user can write to (Everyone may add files)"),
+        ]
+        for name, cwd, path, directory, resolved, warning in cases:
+            with self.subTest(name=name, cwd=cwd, path=path):
+                self.assertRun(0, ["set", "TVControlDLL", name])
+                env = {"WINEPATH": windows_path(path)} if path else None
+                code, report = ctl_json("check", "--test-devices", cwd=cwd, env=env)
+                self.assertEqual(0, code, report)
+                plugin = report["pluginFile"]
+                self.assertEqual(windows_path(os.path.join(directory, name)).lower(), plugin["file"].lower())
+                self.assertEqual((name, True, True, resolved), (plugin["configured"], plugin["bareName"],
+                                                                 plugin["keptByLibrary"], plugin["resolvedFrom"]))
+                self.assertFalse(plugin["redirected"])
+                self.assertEqual(1 if warning else 0, len(plugin["warnings"]), plugin["warnings"])
+                code, out, _ = ctl("check", "--test-devices", cwd=cwd, env=env)
+                self.assertIn(f"  loaded:       {plugin['file']}, from {resolved}; held by Rivudazu.dll\n", out)
+                if warning:
+                    self.assertIn(warning, plugin["warnings"][0])
+                    self.assertIn("  WARNING:      TVControlDLL is a bare name and the loader took it", out)
+                    self.assertIn("rivudazu-ctl set TVControlDLL PATH", out)
+                else:
+                    self.assertNotIn("WARNING", out)
+
+    def test_a_plugin_the_library_does_not_keep_or_cannot_load(self):
+        cases = [  # name, loaded, words
+            ("testplugin_noset.dll", True, "Rivudazu.dll did not keep it"),
+            ("no-such-plugin.dll", False, "loaded:       none: the loader finds no usable file for that name"),
+        ]
+        for name, loaded, words in cases:
+            with self.subTest(name=name):
+                self.assertRun(0, ["set", "TVControlDLL", name])
+                code, report = ctl_json("check", "--test-devices")
+                self.assertEqual(loaded, report["pluginFile"]["loaded"])
+                self.assertFalse(report["pluginFile"].get("keptByLibrary", False))
+                self.assertRun(0, ["check", "--test-devices"], words)
+        self.assertRun(0, ["unset", "TVControlDLL"])
+        code, report = ctl_json("check", "--test-devices")
+        self.assertIsNone(report["pluginFile"])
+
+
+class Wow64Views(CtlTest):
+    """A 64-bit Windows (a WoW64 prefix): the 32-bit library reads the 32-bit
+    registry view, the 64-bit reg.exe writes the other one, and System32 is
+    SysWOW64 for 32-bit programs.  What the library uses is seen on the real
+    DLL: a bring-up that connects the test capture driver only when it reads
+    that description, and the channel limits that GetKeloMaxChannel and
+    GetKeloMinChannel answer."""
+
+    own_prefix = None
+
+    @classmethod
+    def setUpClass(cls):
+        if is_wow64_prefix(prefix()):
+            return
+        if os.environ.get("RIVUDAZU_WINEARCH") == "win32":
+            raise unittest.SkipTest("a 32-bit prefix has one registry view and no SysWOW64: "
+                                    "these cases run in the WoW64 prefix")
+        if not os.path.exists(WINE64):
+            raise unittest.SkipTest(f"no 64-bit Wine loader at {WINE64} (Debian's wine64)")
+        # A WoW64 prefix of this test's own beside the one it was given.
+        cls.saved_prefix = prefix()
+        cls.own_prefix = cls.saved_prefix + "-wow64"
+        os.environ["RIVUDAZU_WINEPREFIX"] = cls.own_prefix
+        os.environ["WINEARCH"] = "win64"
+        wine("cmd.exe", "/c", "exit", "0")
+        subprocess.run(["wineserver", "-p"], env=dict(os.environ, WINEPREFIX=cls.own_prefix))
+        if not is_wow64_prefix(cls.own_prefix):
+            cls.tearDownClass()
+            raise AssertionError(f"{cls.own_prefix} is not a WoW64 prefix")
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.own_prefix:
+            subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=cls.own_prefix))
+            os.environ["RIVUDAZU_WINEPREFIX"] = cls.saved_prefix
+            del os.environ["WINEARCH"]
+            cls.own_prefix = None
+
+    def setUp(self):
+        super().setUp()
+        self.clear_64bit_view()
+        self.addCleanup(self.clear_64bit_view)
+        self.assertRun(0, ["trace", "on"])
+
+    @staticmethod
+    def clear_64bit_view():
+        reg64("delete", r"HKLM\SOFTWARE\Orvak", "/f")
+        reg64("delete", DISPLAY_KEY, "/f")
+
+    def write(self, writer, description, maximum):
+        if description is not None:
+            writer("add", DRIVERS_KEY, "/v", "CaptureDescription", "/d", description, "/f")
+        if maximum is not None:
+            writer("add", DRIVERS_KEY, "/v", "MaximumChannel", "/t", "REG_DWORD", "/d", str(maximum), "/f")
+
+    def assertViewsReport(self, report, names):
+        views = report["registryViews"]
+        self.assertTrue(views["wow64"])
+        self.assertEqual(names, [finding["name"] for finding in views["otherView"]])
+        self.assertEqual(ADOPT if names else None, views["fix"])
+        for finding in views["otherView"]:
+            self.assertIn(NOT_SEEN, finding["message"])
+            self.assertEqual(ADOPT, finding["fix"])
+            self.assertIn(r"\SOFTWARE\WOW6432Node\Orvak", finding["libraryPlace"].replace("Software", "SOFTWARE"))
+
+    def test_each_view_as_the_library_uses_it_and_the_tool_reports_it(self):
+        other = "Other Card"
+        # (description, maximum channel) in the 32-bit view, the same in the 64-bit view, the words reported
+        cases = [
+            ("only in the 32-bit view", (STANDARD_DRIVER, 50), None, None),
+            ("only in the 64-bit view", None, (STANDARD_DRIVER, 80), "is "),
+            ("in both, different", (STANDARD_DRIVER, 50), (other, 80), "has another value "),
+            ("in both, the 32-bit one of no use", (other, 50), (STANDARD_DRIVER, 80), "has another value "),
+            ("in both, the same", (STANDARD_DRIVER, 50), (STANDARD_DRIVER, 50), None),
+        ]
+        for label, view32, view64, words in cases:
+            with self.subTest(label):
+                self.setUp()
+                self.write(reg, *(view32 or (None, None)))
+                self.write(reg64, *(view64 or (None, None)))
+                names = ["CaptureDescription", "MaximumChannel"] if words else []
+                connects = view32 is not None and view32[0] == STANDARD_DRIVER
+                code, report = ctl_json("check", "--test-devices")
+                self.assertEqual(connects, report["ok"], report)
+                if not connects:
+                    self.assertEqual("driver-description", report["failedStep"])
+                self.assertViewsReport(report, names)
+                code, config = ctl_json("config")
+                self.assertEqual(str(view32[1]) if view32 else "99",
+                                 value_of(config, "MaximumChannel")["inForce"]["value"])
+                self.assertViewsReport(config, names)
+                for command in (["config"], ["check", "--test-devices"]):
+                    out, _ = self.assertRun(0 if command == ["config"] or connects else 1, command)
+                    if words:
+                        self.assertIn("  CaptureDescription " + words + NOT_SEEN + "\n", out)
+                        self.assertIn("  what to do: " + ADOPT, out)
+                    else:
+                        self.assertIn("the 64-bit view holds none of its values, or only the same ones", out)
+
+    def test_the_shipped_reg_files_imported_each_way(self):
+        plain = os.path.join(ROOT, "docs", "example.reg")
+        wow64 = os.path.join(ROOT, "docs", "example-64bit-windows.reg")
+        shipped = "Vendalore Video Capture"
+        # importer, file, its options, whether the library sees it
+        cases = [
+            ("64-bit reg import (a double-click)", reg64, plain, [], False),
+            ("64-bit reg import (a double-click)", reg64, wow64, [], True),
+            ("64-bit reg import into the 32-bit view", reg64, plain, ["/reg:32"], True),
+            ("32-bit reg import (SysWOW64)", reg, plain, [], True),
+        ]
+        for label, importer, path, options, seen in cases:
+            with self.subTest(label, file=os.path.basename(path)):
+                self.setUp()
+                code, out, err = importer("import", path, *options)
+                self.assertEqual(0, code, out + err)
+                code, report = ctl_json("check", "--test-devices")
+                step = next(s for s in report["steps"] if s["step"] == "driver-description")
+                # The trace says what the real library read.
+                self.assertEqual(f'no capture driver slot is named "{shipped}"' if seen
+                                 else 'no "CaptureDescription" is configured', step["detail"])
+                self.assertViewsReport(report, [] if seen else ["CaptureDescription"])
+                code, config = ctl_json("config")
+                self.assertEqual(shipped if seen else "", value_of(config, "CaptureDescription")["inForce"]["value"])
+
+    def test_adopt_copies_each_value_and_the_library_then_uses_it(self):
+        self.write(reg64, STANDARD_DRIVER, 80)
+        reg("add", DRIVERS_KEY, "/v", "MinimumChannel", "/t", "REG_DWORD", "/d", "2", "/f")
+        reg64("add", DRIVERS_KEY, "/v", "MinimumChannel", "/t", "REG_DWORD", "/d", "3", "/f")
+        self.assertRun(1, ["check", "--test-devices"], "CaptureDescription is " + NOT_SEEN)
+        out, _ = self.assertRun(0, ["config", "--adopt-64bit-values"])
+        self.assertIn('adopted CaptureDescription: REG_SZ, 20 bytes: "Test Capture Driver"\n'
+                      r"    from HKEY_LOCAL_MACHINE\SOFTWARE\Orvak\Vendalore\Drivers (64-bit view)" "\n"
+                      r"    to   HKEY_LOCAL_MACHINE\SOFTWARE\WOW6432Node\Orvak\Vendalore\Drivers "
+                      "(32-bit view, read by Rivudazu.dll)\n", out)
+        self.assertIn("adopted MaximumChannel: REG_DWORD, 4 bytes: 0x00000050 (80)", out)
+        self.assertIn("adopted MinimumChannel: REG_DWORD, 4 bytes: 0x00000003 (3)", out)
+        self.assertIn("    replacing REG_DWORD, 4 bytes: 0x00000002 (2)", out)
+        self.assertEqual(3, out.count("adopted "))
+        code, config = ctl_json("config")
+        self.assertEqual(("80", "3"), (value_of(config, "MaximumChannel")["inForce"]["value"],
+                                       value_of(config, "MinimumChannel")["inForce"]["value"]))
+        self.assertViewsReport(config, [])
+        self.assertRun(0, ["check", "--test-devices"], "bring-up succeeded")
+        self.assertRun(0, ["config", "--adopt-64bit-values"], "nothing to adopt")
+
+    def test_adopt_refuses_values_set_would_refuse_and_writes_nothing(self):
+        # Good values before and between the bad ones, in the order the tool takes them.
+        reg("add", DRIVERS_KEY, "/v", "CaptureDescription", "/d", "Kept Driver", "/f")
+        reg64("add", TVCONTROL_KEY, "/v", "TVControlDLL", "/d", "tv.dll", "/f")
+        reg64("add", DRIVERS_KEY, "/v", "biCompression", "/d", "YUY22", "/f")
+        reg64("add", DRIVERS_KEY, "/v", "biBitCount", "/d", "24bit", "/f")
+        reg64("add", DRIVERS_KEY, "/v", "CaptureDescription", "/d", STANDARD_DRIVER, "/f")
+        reg64("add", DRIVERS_KEY, "/v", "MaximumChannel", "/t", "REG_SZ", "/d", "12", "/f")
+        before = snapshot()
+        code, out, err = ctl("config", "--adopt-64bit-values")
+        self.assertEqual(2, code, out + err)
+        self.assertNotIn("adopted", out)
+        self.assertIn("nothing written", err)
+        for words in ("biBitCount in the 64-bit view: biBitCount must be a number, not '24bit'",
+                      "MaximumChannel in the 64-bit view: MaximumChannel is REG_SZ",
+                      "biCompression in the 64-bit view: biCompression must be BI_RGB or a four-character code"):
+            self.assertIn(words, err)
+        self.assertEqual(before, snapshot())
+
+    def test_the_display_key_is_shared_by_both_views(self):
+        self.configure_standard_driver()
+        self.assertRun(0, ["set", "TVControlDLL", "testplugin_full.dll"])
+        reg64("add", DISPLAY_KEY, "/v", "DisplayBitMask", "/d", "1f", "/f")
+        code, config = ctl_json("config")
+        self.assertEqual("0x1F", value_of(config, "DisplayBitMask")["inForce"]["value"])
+        self.assertViewsReport(config, [])
+        # The real library, with a plug-in configured, reports the mask it read.
+        self.assertRun(0, ["tune", "--test-devices", "--sizes"], "GetKeloVideoSizesBitmap(&sizes) -> "
+                       "0x00000000 RIVUDAZU_OK: success   | 0x1F")
+
+    def test_a_plugin_named_under_system32_comes_from_syswow64(self):
+        name = "rivudazu_sys_plugin.dll"
+        windows = os.path.join(prefix(), "drive_c", "windows")
+        configured = "C:\\windows\\system32\\" + name
+        # where the 32-bit plug-in file lies, whether it loads, words
+        cases = [
+            ("syswow64", True, "the loader took C:\\windows\\syswow64\\" + name + "; the real System32 holds no file"),
+            ("system32", False, "the loader looked for C:\\windows\\syswow64\\" + name +
+             "; the file of that name in the real System32 (64-bit) is not used"),
+        ]
+        self.configure_standard_driver()
+        for folder, loads, words in cases:
+            with self.subTest(folder=folder):
+                placed = os.path.join(windows, folder, name)
+                shutil.copy(os.path.join(BIN, "testplugin_full.dll"), placed)
+                try:
+                    self.assertRun(0, ["set", "TVControlDLL", configured])
+                    code, report = ctl_json("check", "--test-devices")
+                    plugin = report["pluginFile"]
+                    self.assertEqual((configured, False, loads, True), (plugin["configured"], plugin["bareName"],
+                                                                        plugin["loaded"], plugin["redirected"]))
+                    self.assertIn(words, plugin["redirection"])
+                    plugin_step = next(s for s in report["steps"] if s["step"] == "plugin")
+                    self.assertIn("serves tuner and picture" if loads else "cannot be loaded", plugin_step["detail"])
+                    out, _ = self.assertRun(0, ["check", "--test-devices"], "  redirection:  TVControlDLL names " +
+                                            configured + ", but System32 is SysWOW64 for 32-bit programs")
+                    if loads:
+                        self.assertEqual("c:\\windows\\syswow64\\" + name, plugin["file"].lower())
+                        self.assertTrue(plugin["keptByLibrary"])
+                        self.assertIn("  loaded:       " + plugin["file"] + "; held by Rivudazu.dll", out)
+                finally:
+                    os.remove(placed)
+
+
+class ShippedRegFiles(unittest.TestCase):
+    def test_the_64bit_file_sets_what_the_plain_one_sets_in_the_32bit_view(self):
+        def entries(name, key_in_view):
+            with open(os.path.join(ROOT, "docs", name), encoding="latin-1") as reg_file:
+                lines = [line.strip() for line in reg_file]
+            # Keys and values, set or commented out; the comments around them may differ.
+            kept = [line for line in lines if line.lstrip(";").startswith(("[", '"'))]
+            return [line.replace(key_in_view, "HKEY_LOCAL_MACHINE\\SOFTWARE\\") for line in kept]
+
+        plain = entries("example.reg", "HKEY_LOCAL_MACHINE\\SOFTWARE\\")
+        self.assertIn("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Orvak\\Vendalore\\Drivers]", plain)
+        self.assertEqual(plain, entries("example-64bit-windows.reg", "HKEY_LOCAL_MACHINE\\SOFTWARE\\WOW6432Node\\"))
+
+
+class OneView(CtlTest):
+    def test_a_32bit_windows_has_one_view(self):
+        if is_wow64_prefix(prefix()):
+            self.skipTest("the prefix is a WoW64 one: Wow64Views covers it")
+        self.assertRun(0, ["config"], "registry views: 32-bit Windows, one view")
+        self.assertRun(0, ["config", "--adopt-64bit-values"], "nothing to adopt")
+        code, config = ctl_json("config")
+        self.assertEqual({"wow64": False, "libraryView": "32-bit", "otherView": [], "fix": None},
+                         config["registryViews"])
+
 
 class Kit(unittest.TestCase):
     def test_the_tool_runs_from_the_installed_kit(self):
