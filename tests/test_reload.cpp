@@ -58,7 +58,7 @@ TEST_F(ReloadTest, ClassThatCannotBeRemovedIsTracedAndLeftToTheHost)
 // can end them without one.)
 TEST_F(ReloadTest, FreedWithVideoUpTheClassStays)
 {
-    SIM_ONLY();
+    SIM_ONLY("the freed windows' procedure is gone: only the sim can end them without a message");
     Prepare(false);
     ASSERT_RESULT(BringUp(), 0u);
     HWND parent = lib.GetKeloVideoParentWindow();

@@ -148,12 +148,6 @@ BOOL WINAPI CountedUnregisterClassA(LPCSTR name, HINSTANCE instance)
     return done;
 }
 
-BOOL WINAPI CountedUnregisterClassA(LPCSTR className, HINSTANCE instance)
-{
-    if (Due(kUnregisterClassA, ERROR_ACCESS_DENIED)) return FALSE;
-    return Next<decltype(&UnregisterClassA)>(kUnregisterClassA)(className, instance);
-}
-
 LONG WINAPI CountedSetWindowLongA(HWND window, int index, LONG value)
 {
     if (Due(kSetWindowLongA, ERROR_ACCESS_DENIED)) return 0;

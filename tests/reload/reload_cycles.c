@@ -33,13 +33,14 @@ static Counts takeCounts(void)
     PROCESS_MEMORY_COUNTERS_EX memory;
     HANDLE self = GetCurrentProcess();
     counts.handles = 0;
-    GetProcessHandleCount(self, &counts.handles);
+    if (!GetProcessHandleCount(self, &counts.handles)) counts.handles = 0;
     counts.gdiObjects = GetGuiResources(self, GR_GDIOBJECTS);
     counts.userObjects = GetGuiResources(self, GR_USEROBJECTS);
     ZeroMemory(&memory, sizeof memory);
     memory.cb = sizeof memory;
     K32GetProcessMemoryInfo(self, (PROCESS_MEMORY_COUNTERS *)&memory, sizeof memory);
-    counts.privateBytes = memory.PrivateUsage;
+    /* Wine leaves PrivateUsage 0 and reports the same bytes as PagefileUsage. */
+    counts.privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
     return counts;
 }
 
@@ -107,6 +108,12 @@ static int cycle(HWND host, int number)
 
 static int flat(const char *what, SIZE_T base, SIZE_T now, SIZE_T slack)
 {
+    /* Wine answers 0 for the handle and GUI object counts: say so rather
+     * than pass a check that was not made. */
+    if (base == 0 && now == 0) {
+        printf("%-14s NOT MEASURED: the platform answers 0\n", what);
+        return 1;
+    }
     printf("%-14s %10lu after the warm-up, %10lu at the end (slack %lu)\n", what, (unsigned long)base,
            (unsigned long)now, (unsigned long)slack);
     if (now <= base + slack) return 1;
