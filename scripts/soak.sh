@@ -3,7 +3,9 @@
 # cores (each worker its own range of seeds), and prints the steps run, the
 # sessions played and every failure with its replay line.  Then runs
 # scripts/libfuzzer.sh with RIVUDAZU_LIBFUZZER_RUNS (default 1000000) runs,
-# if that script exists.  Exits non-zero when anything failed.
+# if that script exists, and build/win's reload_cycles.exe under Wine with
+# RIVUDAZU_RELOAD_CYCLES (default 10000) cycles, if it is built.  Exits
+# non-zero when anything failed.
 #
 #   scripts/soak.sh STEPS        e.g. scripts/soak.sh 1000000
 # Environment: RIVUDAZU_SOAK_JOBS (workers, default nproc),
@@ -71,5 +73,19 @@ if [ -x "$root/scripts/libfuzzer.sh" ]; then
     fi
 else
     echo "soak: no scripts/libfuzzer.sh here; skipped"
+fi
+# The real DLL freed and loaded again in one process under Wine, its counts
+# flat (ctest's reload_cycles runs 1000 of these).
+reload=$root/build/win/bin/reload_cycles.exe
+if [ -f "$reload" ]; then
+    cycles=${RIVUDAZU_RELOAD_CYCLES:-10000}
+    echo "soak: reload_cycles.exe $cycles"
+    if (cd "$(dirname "$reload")" && RIVUDAZU_WINEPREFIX=${RIVUDAZU_WINEPREFIX:-$root/build/win/wineprefix} \
+        "$root/scripts/wine-run.sh" ./reload_cycles.exe "$cycles"); then
+        echo "soak: reload_cycles passed"
+    else
+        echo "soak: reload_cycles FAILED"
+        status=1
+    fi
 fi
 exit $status

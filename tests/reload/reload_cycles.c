@@ -27,15 +27,70 @@ typedef struct Counts {
     SIZE_T privateBytes;
 } Counts;
 
+/* Where a platform does not answer a count (Wine: GetProcessHandleCount
+ * gives 0, GetGuiResources is not implemented), the objects are counted by
+ * asking after every handle value below 0x10000, where both hand theirs out:
+ * kernel handles with GetHandleInformation, GDI objects with GetObjectType
+ * (a handle's low word names its object), windows of this process with
+ * IsWindow. */
+#define PROBED_HANDLE_END 0x10000
+
+static const char *handleMethod = "GetProcessHandleCount";
+static const char *gdiMethod = "GetGuiResources";
+static const char *userMethod = "GetGuiResources";
+
+static DWORD probeKernelHandles(void)
+{
+    DWORD count = 0, flags;
+    ULONG_PTR value;
+    for (value = 4; value < PROBED_HANDLE_END; value += 4)
+        if (GetHandleInformation((HANDLE)value, &flags)) ++count;
+    return count;
+}
+
+static DWORD probeGdiObjects(void)
+{
+    DWORD count = 0;
+    ULONG_PTR value;
+    for (value = 1; value < PROBED_HANDLE_END; ++value)
+        if (GetObjectType((HGDIOBJ)value)) ++count;
+    return count;
+}
+
+static DWORD probeWindows(void)
+{
+    DWORD count = 0, process;
+    ULONG_PTR value;
+    for (value = 1; value < PROBED_HANDLE_END; ++value) {
+        HWND window = (HWND)value;
+        if (!IsWindow(window)) continue;
+        process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId()) ++count;
+    }
+    return count;
+}
+
 static Counts takeCounts(void)
 {
     Counts counts;
     PROCESS_MEMORY_COUNTERS_EX memory;
     HANDLE self = GetCurrentProcess();
     counts.handles = 0;
-    if (!GetProcessHandleCount(self, &counts.handles)) counts.handles = 0;
+    if (!GetProcessHandleCount(self, &counts.handles) || counts.handles == 0) {
+        counts.handles = probeKernelHandles();
+        handleMethod = "GetHandleInformation probe";
+    }
     counts.gdiObjects = GetGuiResources(self, GR_GDIOBJECTS);
+    if (counts.gdiObjects == 0) {
+        counts.gdiObjects = probeGdiObjects();
+        gdiMethod = "GetObjectType probe";
+    }
     counts.userObjects = GetGuiResources(self, GR_USEROBJECTS);
+    if (counts.userObjects == 0) {
+        counts.userObjects = probeWindows();
+        userMethod = "IsWindow probe (windows)";
+    }
     ZeroMemory(&memory, sizeof memory);
     memory.cb = sizeof memory;
     K32GetProcessMemoryInfo(self, (PROCESS_MEMORY_COUNTERS *)&memory, sizeof memory);
@@ -106,16 +161,14 @@ static int cycle(HWND host, int number)
     return failed;
 }
 
-static int flat(const char *what, SIZE_T base, SIZE_T now, SIZE_T slack)
+static int flat(const char *what, const char *method, SIZE_T base, SIZE_T now, SIZE_T slack)
 {
-    /* Wine answers 0 for the handle and GUI object counts: say so rather
-     * than pass a check that was not made. */
-    if (base == 0 && now == 0) {
-        printf("%-14s NOT MEASURED: the platform answers 0\n", what);
-        return 1;
+    printf("%-14s %10lu after the warm-up, %10lu at the end (slack %lu; %s)\n", what, (unsigned long)base,
+           (unsigned long)now, (unsigned long)slack, method);
+    if (base == 0) {
+        printf("    FAILED: %s could not be counted\n", what);
+        return 0;
     }
-    printf("%-14s %10lu after the warm-up, %10lu at the end (slack %lu)\n", what, (unsigned long)base,
-           (unsigned long)now, (unsigned long)slack);
     if (now <= base + slack) return 1;
     printf("    FAILED: %s grew by %lu\n", what, (unsigned long)(now - base));
     return 0;
@@ -125,7 +178,7 @@ int main(int argc, char **argv)
 {
     WNDCLASSA windowClass;
     HWND host;
-    Counts base, end;
+    Counts base = {0, 0, 0, 0}, end;
     int cycles = argc > 1 ? atoi(argv[1]) : 1000;
     int i, failures = 0, ok;
     DWORD started;
@@ -149,7 +202,6 @@ int main(int argc, char **argv)
     pump();
 
     started = GetTickCount();
-    base = takeCounts();
     for (i = 0; i < cycles && failures < 10; ++i) {
         if (i == WARM_UP) base = takeCounts();
         failures += cycle(host, i);
@@ -158,10 +210,10 @@ int main(int argc, char **argv)
     printf("%d cycles of load, bring-up, calls, teardown and free in %lu ms; %d failed\n", i,
            (unsigned long)(GetTickCount() - started), failures);
     ok = failures == 0;
-    ok &= flat("handles", base.handles, end.handles, HANDLE_SLACK);
-    ok &= flat("GDI objects", base.gdiObjects, end.gdiObjects, GUI_OBJECT_SLACK);
-    ok &= flat("USER objects", base.userObjects, end.userObjects, GUI_OBJECT_SLACK);
-    ok &= flat("private bytes", base.privateBytes, end.privateBytes, PRIVATE_BYTES_SLACK);
+    ok &= flat("handles", handleMethod, base.handles, end.handles, HANDLE_SLACK);
+    ok &= flat("GDI objects", gdiMethod, base.gdiObjects, end.gdiObjects, GUI_OBJECT_SLACK);
+    ok &= flat("USER objects", userMethod, base.userObjects, end.userObjects, GUI_OBJECT_SLACK);
+    ok &= flat("private bytes", "GetProcessMemoryInfo", base.privateBytes, end.privateBytes, PRIVATE_BYTES_SLACK);
 
     RtdRestoreConfiguration();
     DestroyWindow(host);
