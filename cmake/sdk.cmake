@@ -34,19 +34,13 @@ install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION docs OPTIONAL)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION examples)
 
 set(SDK_NAME Rivudazu-sdk-${PROJECT_VERSION}-i686)
-set(SDK_ZIP ${CMAKE_BINARY_DIR}/${SDK_NAME}.zip)
-set(SDK_STAGE ${CMAKE_BINARY_DIR}/sdk-stage/${SDK_NAME})
 add_custom_target(sdk_zip
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/sdk-stage ${SDK_ZIP}
-  COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${SDK_STAGE}
-  COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/sdk-stage
-          ${CMAKE_COMMAND} -E tar cf ${SDK_ZIP} --format=zip ${SDK_NAME}
+  COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSDK_NAME=${SDK_NAME} -DOUT_DIR=${CMAKE_BINARY_DIR}
+          -P ${CMAKE_SOURCE_DIR}/cmake/pack_sdk.cmake
   DEPENDS Rivudazu import_libs
   COMMENT "Packing ${SDK_NAME}.zip")
 
-add_test(NAME sdk_host
-  COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-sdk.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
-set_tests_properties(sdk_host PROPERTIES ENVIRONMENT "RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+add_wine_test(sdk_host sdk COST 40 COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-sdk.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 
 # The field tool ships beside the DLL (cmake/tools.cmake makes the target).
 install(PROGRAMS $<TARGET_FILE:rivudazu-ctl> DESTINATION bin)

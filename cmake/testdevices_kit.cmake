@@ -50,11 +50,10 @@ add_dependencies(sdk_zip RivudazuTestDevices testdevices_import_libs)
 add_test(NAME testdevices_export_table
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/check-testdevices-dll.py $<TARGET_FILE:RivudazuTestDevices>
           ${TESTDEVICE_KIT_DEF} ${CMAKE_SOURCE_DIR}/include/rivudazu_testdevices.h)
+set_tests_properties(testdevices_export_table PROPERTIES LABELS check)
 # Hosts built from the installed SDK alone and run under Wine: misuse of
 # RtdInstall, and the example host test (examples/host_test).
 foreach(part install_misuse example)
-  add_test(NAME kit_host_${part}
-    COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-kit-hosts.sh ${CMAKE_BINARY_DIR} ${part})
-  set_tests_properties(kit_host_${part} PROPERTIES
-    ENVIRONMENT "RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix" TIMEOUT 300)
+  add_wine_test(kit_host_${part} kit COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-kit-hosts.sh ${CMAKE_BINARY_DIR} ${part}
+    TIMEOUT 300)
 endforeach()

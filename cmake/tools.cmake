@@ -30,8 +30,7 @@ target_link_options(rivudazu-ctl PRIVATE -static)
 set_target_properties(rivudazu-ctl PROPERTIES ENABLE_EXPORTS ON)
 add_dependencies(rivudazu-ctl Rivudazu)
 
-add_test(NAME rivudazu_ctl
+add_wine_test(rivudazu_ctl tool COST 50
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/tests/test_rivudazu_ctl.py ${CMAKE_BINARY_DIR}/bin)
-set_tests_properties(rivudazu_ctl PROPERTIES ENVIRONMENT "RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-ctl")
 # The kit's zip installs the tool too.
 add_dependencies(sdk_zip rivudazu-ctl)

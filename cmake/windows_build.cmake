@@ -95,16 +95,13 @@ add_dependencies(rivudazu_tests testplugin_full testplugin_setonly testplugin_no
 # Exports of the test exe that the plug-in DLLs call back into.
 set_target_properties(rivudazu_tests PROPERTIES ENABLE_EXPORTS ON)
 
-add_test(NAME wine_suite
-  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:rivudazu_tests> --gtest_color=no
-  WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+include(${CMAKE_SOURCE_DIR}/cmake/wine_tests.cmake)
+add_wine_test(wine_suite suite
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:rivudazu_tests> --gtest_color=no)
 
 add_test(NAME export_table
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/check-dll.py $<TARGET_FILE:Rivudazu> ${DEF_FILE})
-
-# Each build tree runs Wine in a prefix of its own, so that two builds' suites
-# never share a registry or a "SYSTEM.INI".
-set_tests_properties(wine_suite PROPERTIES ENVIRONMENT "RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+set_tests_properties(export_table PROPERTIES LABELS check)
 
 # A host that frees the DLL and loads it again, many times in one process,
 # its handles, GUI objects and private bytes flat (scripts/soak.sh runs more).
@@ -113,7 +110,5 @@ target_include_directories(reload_cycles PRIVATE ${CMAKE_SOURCE_DIR}/include)
 target_link_libraries(reload_cycles PRIVATE RivudazuTestDevices user32 gdi32 psapi)
 target_link_options(reload_cycles PRIVATE -static)
 add_dependencies(reload_cycles Rivudazu)
-add_test(NAME reload_cycles COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:reload_cycles> 1000
-  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
-set_tests_properties(reload_cycles PROPERTIES ENVIRONMENT "RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix"
-  TIMEOUT 300)
+add_wine_test(reload_cycles reload COST 30 TIMEOUT 300 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:reload_cycles> 1000)

@@ -18,4 +18,4 @@ target_link_options(tv_viewer PRIVATE -static)
 # on a machine without the board (tv_viewer --test-devices).
 install(TARGETS tv_viewer RUNTIME DESTINATION bin)
 add_dependencies(sdk_zip tv_viewer)
-add_test(NAME tv_viewer_under_xvfb COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-viewer.sh ${CMAKE_BINARY_DIR})
+add_wine_test(tv_viewer_under_xvfb viewer COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-viewer.sh ${CMAKE_BINARY_DIR})

@@ -11,6 +11,8 @@
 # Ends by naming every row over its budget.  Not part of the test command:
 # timings on a shared machine are noisy (the instruction counts are not).
 #   scripts/run-bench.sh [--quick]     (--quick: fewer timed rounds)
+# Wine runs in a 32-bit Windows, or with RIVUDAZU_WINEARCH=win64 in a 64-bit
+# one (under WoW64), each in a prefix of its own in build/win/wine/.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 rounds=15
@@ -25,8 +27,10 @@ echo "=== 1. instructions per call, simulated platform (exact)"
     "$root/bench/instruction_budgets.txt" | tee -a "$log" || true
 
 echo
-echo "=== 2. time per call under Wine, the real DLL; 3b. loading it"
-RIVUDAZU_WINEPREFIX="$root/build/win/wineprefix" \
+export RIVUDAZU_WINEARCH="${RIVUDAZU_WINEARCH:-win32}"
+[ "$RIVUDAZU_WINEARCH" = win64 ] && suffix=_wow64 || suffix=
+echo "=== 2. time per call under Wine ($RIVUDAZU_WINEARCH), the real DLL; 3b. loading it"
+RIVUDAZU_WINEPREFIX="${RIVUDAZU_WINEPREFIX:-$root/build/win/wine/wine_bench$suffix}" \
     "$root/scripts/wine-run.sh" "$root/build/win/bin/wine_bench.exe" --rounds "$rounds" | tee -a "$log" || true
 
 echo

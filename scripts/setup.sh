@@ -5,27 +5,31 @@
 # scripts/run-bench.sh.  Safe to run again: apt skips what is already there.
 set -eu
 
+# Installed, not merely known to dpkg (a removed package keeps its status entry).
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q ' ok installed$'; }
+
 need_install=0
 for tool in i686-w64-mingw32-g++-posix wine cmake g++ xvfb-run clang clang++ lld-link pkg-config valgrind clang-format; do
     command -v "$tool" >/dev/null 2>&1 || need_install=1
 done
-for package in wine32:i386 libpng-dev googletest python3-pefile zip clang lld xdotool imagemagick xvfb libclang-rt-14-dev \
+for package in wine32:i386 wine64 libpng-dev googletest python3-pefile zip clang lld xdotool imagemagick xvfb libclang-rt-14-dev \
                valgrind libbenchmark-dev clang-format; do
-    dpkg -s "$package" >/dev/null 2>&1 || need_install=1
+    installed "$package" || need_install=1
 done
 
 if [ "$need_install" = 1 ]; then
     export DEBIAN_FRONTEND=noninteractive
     # wine32 exists only for the i386 architecture; 64-bit Wine alone cannot
-    # run a 32-bit DLL.  clang's fuzzer runtime (libclang-rt) is for the
-    # libFuzzer targets.
+    # run a 32-bit DLL.  wine64 beside it gives the 64-bit Windows (WoW64)
+    # that the Wine tests also run in.  clang's fuzzer runtime (libclang-rt)
+    # is for the libFuzzer targets.
     dpkg --add-architecture i386
     apt-get update
     apt-get install -y --no-install-recommends \
         cmake make g++ pkg-config \
         googletest libgtest-dev \
         g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 \
-        wine wine32:i386 xvfb xauth x11-apps imagemagick xdotool \
+        wine wine32:i386 wine64 xvfb xauth x11-apps imagemagick xdotool \
         libpng-dev zip python3 python3-pefile clang lld libclang-rt-14-dev \
         valgrind libbenchmark-dev clang-format
 fi

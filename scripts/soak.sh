@@ -80,7 +80,7 @@ reload=$root/build/win/bin/reload_cycles.exe
 if [ -f "$reload" ]; then
     cycles=${RIVUDAZU_RELOAD_CYCLES:-10000}
     echo "soak: reload_cycles.exe $cycles"
-    if (cd "$(dirname "$reload")" && RIVUDAZU_WINEPREFIX=${RIVUDAZU_WINEPREFIX:-$root/build/win/wineprefix} \
+    if (cd "$(dirname "$reload")" && RIVUDAZU_WINEPREFIX=${RIVUDAZU_WINEPREFIX:-$root/build/win/wine/reload_cycles-soak} \
         "$root/scripts/wine-run.sh" ./reload_cycles.exe "$cycles"); then
         echo "soak: reload_cycles passed"
     else

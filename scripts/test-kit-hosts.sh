@@ -10,16 +10,22 @@
 # example: examples/host_test of the installed SDK, through its CMake package,
 #   run on a machine without the library's keys and on one with its values
 #   there (of other types than the kit writes).
+# Under Wine in RIVUDAZU_WINEARCH (win32 by default, or win64) with the
+# prefix RIVUDAZU_WINEPREFIX (by default the one ctest gives it).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 part=$2
+export RIVUDAZU_WINEARCH="${RIVUDAZU_WINEARCH:-win32}"
+[ "$RIVUDAZU_WINEARCH" = win64 ] && suffix=_wow64 || suffix=
+export RIVUDAZU_WINEPREFIX="${RIVUDAZU_WINEPREFIX:-$build/wine/kit_host_$part$suffix}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 kit=$work/sdk
 toolchain=$root/cmake/mingw-i686.cmake
 
-cmake --install "$build" --prefix "$kit" >/dev/null
+# One install at a time: each writes the build tree's install_manifest.txt.
+flock "$build/install.lock" cmake --install "$build" --prefix "$kit" >/dev/null
 
 case $part in
 install_misuse)

@@ -2,6 +2,9 @@
 # Checks the SDK as a host developer receives it: packs the zip of a Windows
 # build, unpacks it and works from the unpacked kit alone.
 #   scripts/test-sdk.sh BUILD_WIN_DIR VERSION
+# Under Wine in RIVUDAZU_WINEARCH (win32 by default, or win64) with the
+# prefix RIVUDAZU_WINEPREFIX (by default the one ctest gives it) and, for the
+# plug-in host and the viewer, <prefix>-plugin and <prefix>-viewer.
 #
 # - the DLL: version resource, no symbols, a debug file that maps exports to
 #   our source lines (check-kit-dll.py);
@@ -22,16 +25,23 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
 version=$2
 name=Rivudazu-sdk-$version-i686
+export RIVUDAZU_WINEARCH="${RIVUDAZU_WINEARCH:-win32}"
+[ "$RIVUDAZU_WINEARCH" = win64 ] && suffix=_wow64 || suffix=
+export RIVUDAZU_WINEPREFIX="${RIVUDAZU_WINEPREFIX:-$build/wine/sdk_host$suffix}"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 python=/usr/bin/python3
 status=0
 fail() { echo "FAILED: $*"; status=1; }
 
-rm -f "$build/$name.zip"
-cmake --build "$build" --target sdk_zip >/dev/null
-[ -f "$build/$name.zip" ] || { echo "FAILED: no $name.zip in $build"; exit 1; }
-(cd "$work" && cmake -E tar xf "$build/$name.zip")
+# Packed as the sdk_zip target packs it, but into the work folder, so that
+# runs for both architectures go side by side (one install at a time, though:
+# each writes the build tree's install_manifest.txt).
+flock "$build/install.lock" \
+    cmake -DBUILD_DIR="$build" -DSDK_NAME="$name" -DOUT_DIR="$work/pack" -P "$root/cmake/pack_sdk.cmake"
+zip=$work/pack/$name.zip
+[ -f "$zip" ] || { echo "FAILED: no $name.zip packed from $build"; exit 1; }
+(cd "$work" && cmake -E tar xf "$zip")
 kit=$work/$name
 [ -d "$kit" ] || { echo "FAILED: $name.zip does not hold the folder $name/"; exit 1; }
 for file in README.txt LICENSE CHANGELOG.md docs/README.md docs/plugin.md; do
@@ -164,14 +174,14 @@ done
 echo "--- plugin_host.exe with examples/tv_plugin"
 mkdir -p "$work/plugin"
 cp "$kit/bin/Rivudazu.dll" "$work/tv_plugin.dll" "$work/plugin_host.exe" "$work/plugin/"
-(cd "$work/plugin" && RIVUDAZU_WINEPREFIX="$build/wineprefix-plugin" "$root/scripts/wine-run.sh" ./plugin_host.exe) ||
+(cd "$work/plugin" && RIVUDAZU_WINEPREFIX="$RIVUDAZU_WINEPREFIX-plugin" "$root/scripts/wine-run.sh" ./plugin_host.exe) ||
     fail "plugin_host.exe exited with $?"
 echo "--- bin/tv_viewer.exe"
 # viewer ARGS...: runs the kit's viewer in a Wine prefix of its own with the
 # library's trace switched on, for at most a minute (a viewer that ignores its
 # options starts a session and waits for keys); its exit status is left in
 # viewer_status, its output in $work/viewer.log with Unix line ends.
-viewer_prefix=$build/wineprefix-viewer
+viewer_prefix=$RIVUDAZU_WINEPREFIX-viewer
 viewer() {
     viewer_status=0
     RIVUDAZU_WINEPREFIX="$viewer_prefix" timeout 60 "$root/scripts/wine-run.sh" "$kit/bin/tv_viewer.exe" "$@" \

@@ -4,16 +4,24 @@
 # takes screenshots that show the video window: the plain bars, then after
 # hue, saturation and brightness up, whose pixels must show each change.
 #   scripts/test-viewer.sh BUILD_WIN_DIR [SCREENSHOT.png]
+# Under Wine in RIVUDAZU_WINEARCH (win32 by default, or win64) with the
+# prefix RIVUDAZU_WINEPREFIX (by default the one ctest gives it), which keeps
+# Wine's X11 driver.  The log and the screenshots go to BUILD_WIN_DIR/tv_viewer
+# (tv_viewer_wow64 for win64), the last one also to SCREENSHOT.png if given.
 set -eu
 if [ -z "${RIVUDAZU_IN_XVFB:-}" ]; then
     RIVUDAZU_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
-shot=${2:-$build/tv_viewer.png}
-log="$build/tv_viewer.log"
-export RIVUDAZU_WINEPREFIX="$build/wineprefix-x11"
+export RIVUDAZU_WINEARCH="${RIVUDAZU_WINEARCH:-win32}"
+[ "$RIVUDAZU_WINEARCH" = win64 ] && suffix=_wow64 || suffix=
+export RIVUDAZU_WINEPREFIX="${RIVUDAZU_WINEPREFIX:-$build/wine/tv_viewer_under_xvfb$suffix}"
 export RIVUDAZU_WINE_X11=1
+out=$build/tv_viewer$suffix
+mkdir -p "$out"
+shot=${2:-$out/tv_viewer.png}
+log="$out/tv_viewer.log"
 
 "$root/scripts/wine-run.sh" "$build/bin/tv_viewer.exe" --test-devices >"$log" 2>&1 &
 viewer=$!
@@ -39,16 +47,16 @@ for key in Prior Prior Next i i i i i m; do
 done
 # A screenshot of the plain bars, then one after each of hue, saturation,
 # brightness and contrast up: the checks below read the capture window's bars from them.
-shots="$build/tv_viewer_plain.png"
+shots="$out/tv_viewer_plain.png"
 sleep 1
-import -window root "$build/tv_viewer_plain.png"
+import -window root "$out/tv_viewer_plain.png"
 for key in h s b c; do
     xdotool key "$key"
     sleep 1
-    import -window root "$build/tv_viewer_$key.png"
-    shots="$shots $build/tv_viewer_$key.png"
+    import -window root "$out/tv_viewer_$key.png"
+    shots="$shots $out/tv_viewer_$key.png"
 done
-cp "$build/tv_viewer_b.png" "$shot"
+cp "$out/tv_viewer_b.png" "$shot"
 xdotool key Escape
 for _ in $(seq 1 20); do
     kill -0 "$viewer" 2>/dev/null || break

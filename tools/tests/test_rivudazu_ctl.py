@@ -8,7 +8,8 @@ registry and "SYSTEM.INI" byte for byte as they were.
     tools/tests/test_rivudazu_ctl.py BUILD_WIN_BIN_DIR [unittest options]
 
 Runs in the Wine prefix named by RIVUDAZU_WINEPREFIX (ctest gives it one of
-its own)."""
+its own), of the architecture RIVUDAZU_WINEARCH (win32 by default, or win64:
+the tool then runs under WoW64)."""
 import json
 import os
 import shutil
@@ -24,7 +25,6 @@ DRIVERS_KEY = r"HKLM\SOFTWARE\Orvak\Vendalore\Drivers"
 TVCONTROL_KEY = r"HKLM\SOFTWARE\Orvak\Vendalore\TVControl"
 DISPLAY_KEY = r"HKCR\Vendalore.Display"
 STANDARD_DRIVER = "Test Capture Driver"
-WINE64 = "/usr/lib/wine/wine64"  # Debian's 64-bit loader, not on PATH
 ADOPT = "rivudazu-ctl config --adopt-64bit-values"
 NOT_SEEN = "in the 64-bit registry view, where Rivudazu.dll (32-bit) does not see it"
 
@@ -48,7 +48,7 @@ def wine(*args, cwd=None, env=None):
 
 def reg64(*args):
     """The 64-bit reg.exe, which writes the 64-bit registry view."""
-    return run_captured([WINE64, "reg", *args], env={"WINEPREFIX": prefix(), "WINEDEBUG": "-all"})
+    return wine("reg", *args, env={"RIVUDAZU_WINE64": "1"})
 
 
 def is_wow64_prefix(path):
@@ -593,35 +593,11 @@ class Wow64Views(CtlTest):
     that description, and the channel limits that GetKeloMaxChannel and
     GetKeloMinChannel answer."""
 
-    own_prefix = None
-
     @classmethod
     def setUpClass(cls):
-        if is_wow64_prefix(prefix()):
-            return
-        if os.environ.get("RIVUDAZU_WINEARCH") == "win32":
-            raise unittest.SkipTest("a 32-bit prefix has one registry view and no SysWOW64: "
-                                    "these cases run in the WoW64 prefix")
-        if not os.path.exists(WINE64):
-            raise unittest.SkipTest(f"no 64-bit Wine loader at {WINE64} (Debian's wine64)")
-        # A WoW64 prefix of this test's own beside the one it was given.
-        cls.saved_prefix = prefix()
-        cls.own_prefix = cls.saved_prefix + "-wow64"
-        os.environ["RIVUDAZU_WINEPREFIX"] = cls.own_prefix
-        os.environ["WINEARCH"] = "win64"
-        wine("cmd.exe", "/c", "exit", "0")
-        subprocess.run(["wineserver", "-p"], env=dict(os.environ, WINEPREFIX=cls.own_prefix))
-        if not is_wow64_prefix(cls.own_prefix):
-            cls.tearDownClass()
-            raise AssertionError(f"{cls.own_prefix} is not a WoW64 prefix")
-
-    @classmethod
-    def tearDownClass(cls):
-        if cls.own_prefix:
-            subprocess.run(["wineserver", "-k"], env=dict(os.environ, WINEPREFIX=cls.own_prefix))
-            os.environ["RIVUDAZU_WINEPREFIX"] = cls.saved_prefix
-            del os.environ["WINEARCH"]
-            cls.own_prefix = None
+        if not is_wow64_prefix(prefix()):
+            raise unittest.SkipTest("a 32-bit prefix has one registry view and no SysWOW64: these cases run "
+                                    "in the WoW64 prefix (RIVUDAZU_WINEARCH=win64, ctest rivudazu_ctl_wow64)")
 
     def setUp(self):
         super().setUp()
@@ -831,8 +807,10 @@ def install_kit(build_bin, kit):
     """Installs the build into kit and returns the kit's bin/.  The test
     plug-ins are fixtures, not part of the kit: they are put beside the tool
     so that the library finds them by name, as a host's plug-in would be."""
-    subprocess.run(["cmake", "--install", os.path.dirname(build_bin), "--prefix", kit], check=True,
-                   stdout=subprocess.DEVNULL)
+    # One install at a time: each writes the build tree's install_manifest.txt.
+    build = os.path.dirname(build_bin)
+    subprocess.run(["flock", os.path.join(build, "install.lock"), "cmake", "--install", build, "--prefix", kit],
+                   check=True, stdout=subprocess.DEVNULL)
     kit_bin = os.path.join(kit, "bin")
     for name in os.listdir(build_bin):
         if name.startswith("testplugin_") and name.endswith(".dll"):
@@ -842,10 +820,14 @@ def install_kit(build_bin, kit):
 
 if __name__ == "__main__":
     build_bin = os.path.abspath(sys.argv.pop(1))
-    os.environ.setdefault("RIVUDAZU_WINEPREFIX", os.path.join(os.path.dirname(build_bin), "wineprefix-ctl"))
+    arch = os.environ.setdefault("RIVUDAZU_WINEARCH", "win32")
+    os.environ.setdefault("RIVUDAZU_WINEPREFIX", os.path.join(
+        os.path.dirname(build_bin), "wine", "rivudazu_ctl" + ("_wow64" if arch == "win64" else "")))
+    code, _, err = wine("cmd.exe", "/c", "exit", "0")  # makes the prefix on first use
+    if code != 0:
+        sys.exit(f"no Wine prefix to run in: {err.strip()}")
     kit_dir = tempfile.TemporaryDirectory()
     BIN = install_kit(build_bin, kit_dir.name)
-    wine("cmd.exe", "/c", "exit", "0")  # makes the prefix on first use
     # A wineserver kept running makes each of the many runs cheap.
     env = dict(os.environ, WINEPREFIX=os.environ["RIVUDAZU_WINEPREFIX"])
     subprocess.run(["wineserver", "-p"], env=env)
