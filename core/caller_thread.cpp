@@ -27,9 +27,9 @@ ResultCode Refuse(DWORD caller, DWORD owner, bool hostWindow)
 
 ResultCode RefuseOtherThread(void)
 {
-    // Without a video parent window there is nothing to wait for.
-    // The owner is kept from the window's creation (what
-    // GetWindowThreadProcessId would answer): one platform call per export.
+    // Without a video parent window there is nothing to wait for.  Its owner
+    // is kept from its creation (what GetWindowThreadProcessId would answer),
+    // so that each export pays one platform call for the check.
     if (!g_video.parentWindow) return 0;
     const DWORD caller = GetCurrentThreadId();
     if (caller == g_video.windowThread) return 0;

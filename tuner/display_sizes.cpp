@@ -1,8 +1,8 @@
 // display_sizes.cpp - the mask of video sizes the host may offer: from the
 // board driver, narrowed by "ValidSize", or from the registry for plug-in boards.
-#include "core/caller_thread.h"
 #include "tuner/display_sizes.h"
 
+#include "core/caller_thread.h"
 #include "core/config_store.h"
 #include "core/trace.h"
 #include "core/video_state.h"

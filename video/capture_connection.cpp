@@ -1,7 +1,7 @@
 // capture_connection.cpp - the capture window, the driver search and connect, and SetKeloVideoDriver.
-#include "core/caller_thread.h"
 #include "video/capture_connection.h"
 
+#include "core/caller_thread.h"
 #include "core/config_store.h"
 #include "core/result_code.h"
 #include "core/trace.h"

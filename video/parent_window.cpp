@@ -1,10 +1,10 @@
 // parent_window.cpp - the video parent window: class, creation, palette, colour key, window procedure.
-#include "core/caller_thread.h"
 #include "video/parent_window.h"
 #include "core/result_code.h"
 
 #include <stddef.h>
 
+#include "core/caller_thread.h"
 #include "core/trace.h"
 #include "core/video_state.h"
 
