@@ -25,16 +25,7 @@ ResultCode Refuse(DWORD caller, DWORD owner, bool hostWindow)
 
 }  // namespace
 
-ResultCode RefuseOtherThread(void)
-{
-    // Without a video parent window there is nothing to wait for.  Its owner
-    // is kept from its creation (what GetWindowThreadProcessId would answer),
-    // so that each export pays one platform call for the check.
-    if (!g_video.parentWindow) return 0;
-    const DWORD caller = GetCurrentThreadId();
-    if (caller == g_video.windowThread) return 0;
-    return Refuse(caller, g_video.windowThread, false);
-}
+ResultCode RefuseCallerThread(DWORD caller) { return Refuse(caller, g_video.windowThread, false); }
 
 ResultCode RefuseOtherHostThread(HWND host)
 {
