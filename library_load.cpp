@@ -1,7 +1,8 @@
 // library_load.cpp - the load entry: module instance, plug-in decision, window
 // class.  The top of the library: it registers the video window class, so it
 // may use every layer, and no layer uses it.
-#include "core/config_store.h"
+#include "core/config_rules.h"
+#include "core/config_trace.h"
 #include "core/trace.h"
 #include "core/video_state.h"
 #include "video/parent_window.h"
@@ -15,11 +16,9 @@ void DecideNativeBoard()
     g_video.nativeBoard = 1;
     DebugTrace(T_LOOK_TV_CONTROL_KEY);  // the first trace of the load: reads "dddebug"
     HKEY key;
-    if (!OpenConfigKey(HKEY_LOCAL_MACHINE, CONFIG_TVCONTROL_KEY, &key)) return;
+    if (!OpenConfigKey(CONFIG_TVCONTROL_ROOT, CONFIG_TVCONTROL_KEY, &key)) return;
     DebugTrace(T_FOUND_TV_CONTROL_KEY);
-    char name[CONFIG_TVCONTROL_DLL_SIZE];
-    if (ReadConfigText(key, CONFIG_TVCONTROL_DLL, name, sizeof(name)) == CONFIG_TEXT_READ && name[0] != '\0')
-        g_video.nativeBoard = 0;
+    if (KeyNamesPlugin(key)) g_video.nativeBoard = 0;
     RegCloseKey(key);
 }
 

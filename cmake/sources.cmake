@@ -8,6 +8,7 @@
 set(LIBRARY_SOURCES
   ${SOURCE_ROOT}/core/caller_thread.cpp
   ${SOURCE_ROOT}/core/capture_messages.cpp
+  ${SOURCE_ROOT}/core/config_rules.cpp
   ${SOURCE_ROOT}/core/config_store.cpp
   ${SOURCE_ROOT}/core/trace.cpp
   ${SOURCE_ROOT}/core/video_state.cpp

@@ -1,14 +1,14 @@
 # The field tool, rivudazu-ctl.exe: loads Rivudazu.dll at run time beside
-# itself, and compiles the library's configuration readers so that it reads
-# the configuration by the very same rules.  It carries the test devices for
-# --test-devices.
+# itself, and compiles the library's configuration rules so that it reads
+# the configuration by the very same rules.  For --test-devices it loads the
+# kit's RivudazuTestDevices.dll beside it at run time, as a host's test
+# program does.
 
 set(CTL_DIR ${CMAKE_SOURCE_DIR}/tools/rivudazu-ctl)
 set(CTL_SOURCES
   ${CTL_DIR}/check_command.cpp
   ${CTL_DIR}/command_line.cpp
   ${CTL_DIR}/config_command.cpp
-  ${CTL_DIR}/config_trace_sink.cpp
   ${CTL_DIR}/config_values.cpp
   ${CTL_DIR}/debuggee_trace.cpp
   ${CTL_DIR}/drivers_command.cpp
@@ -19,16 +19,17 @@ set(CTL_SOURCES
   ${CTL_DIR}/registry_views.cpp
   ${CTL_DIR}/report_text.cpp
   ${CTL_DIR}/set_command.cpp
+  ${CTL_DIR}/test_devices.cpp
   ${CTL_DIR}/trace_lines.cpp
   ${CTL_DIR}/tune_command.cpp)
-add_executable(rivudazu-ctl ${CTL_SOURCES} ${CMAKE_SOURCE_DIR}/core/config_store.cpp)
-target_include_directories(rivudazu-ctl PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+add_executable(rivudazu-ctl ${CTL_SOURCES} ${CMAKE_SOURCE_DIR}/core/config_rules.cpp)
+# The export list is the one the build makes from the export definition.
+target_include_directories(rivudazu-ctl PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include
+  ${GENERATED_DIR})
 target_compile_definitions(rivudazu-ctl PRIVATE RIVUDAZU_CTL_VERSION="${PROJECT_VERSION}")
-target_link_libraries(rivudazu-ctl PRIVATE testdevices user32 gdi32 advapi32 avicap32 version)
+target_link_libraries(rivudazu-ctl PRIVATE user32 gdi32 advapi32 avicap32 version)
 target_link_options(rivudazu-ctl PRIVATE -static)
-# The test plug-ins call back into the program that loaded the library.
-set_target_properties(rivudazu-ctl PROPERTIES ENABLE_EXPORTS ON)
-add_dependencies(rivudazu-ctl Rivudazu)
+add_dependencies(rivudazu-ctl Rivudazu RivudazuTestDevices generated_exports)
 
 add_wine_test(rivudazu_ctl tool COST 50
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/tests/test_rivudazu_ctl.py ${CMAKE_BINARY_DIR}/bin)

@@ -1,7 +1,7 @@
 // trace.cpp - the trace channel: the "dddebug" switch, DebugTrace and the bounded line.
 #include "core/trace.h"
 
-#include "core/config_store.h"
+#include "core/config_rules.h"
 #include "core/video_state.h"
 
 char TraceBuffer[TRACE_LINE_SIZE];
@@ -40,8 +40,8 @@ void DebugTrace(const char *text)
     // request of this load came; later edits wait for the next load.
     if (g_video.traceSwitchRead == 0) {
         g_video.traceSwitchRead = 1;
-        g_video.traceEnabled =
-            static_cast<LONG>(GetPrivateProfileIntA(CONFIG_TRACE_SECTION, CONFIG_TRACE_SWITCH, 0, CONFIG_PROFILE_FILE));
+        g_video.traceEnabled = static_cast<LONG>(GetPrivateProfileIntA(
+            CONFIG_TRACE_SECTION, CONFIG_TRACE_SWITCH, CONFIG_TRACE_SWITCH_DEFAULT, CONFIG_PROFILE_FILE));
     }
     if (g_video.traceEnabled != 0 && text != 0) OutputDebugStringA(text);
 }

@@ -1,7 +1,7 @@
 // video_state.cpp - the video state record and its load values.
 #include "core/video_state.h"
 
-#include "core/config_store.h"
+#include "core/config_rules.h"
 
 // Zero until the load entry gives it its load values (SetLoadValues): a
 // record with no initialised data costs the DLL no data section.

@@ -2,13 +2,12 @@
 #ifndef RIVUDAZU_VIDEO_STATE_H
 #define RIVUDAZU_VIDEO_STATE_H
 
+#include "core/config_rules.h"
 #include "core/platform.h"
 #include "rivudazu.h"
 #include "tuner/plugin_protocol.h"
 
 struct BoardControlBlock;
-
-enum { DRIVER_TEXT_SIZE = 80 };
 
 struct VideoState {
     // windows and palette

@@ -11,8 +11,8 @@ library_load.cpp.  It fails when
 - a library source includes anything of the tree outside the library but
   include/rivudazu.h, or one of the platform's headers anywhere but
   core/platform.h;
-- a source of the test devices, the suite, the harness, the bench or the
-  examples reaches the library's state (core/video_state.h), directly or
+- a source of the test devices, the suite, the harness, the bench, the
+  examples or the field tool reaches the library's state (core/video_state.h), directly or
   through the headers it includes.
 """
 import os
@@ -26,7 +26,7 @@ PUBLIC_HEADER = "include/rivudazu.h"
 PLATFORM_HEADERS = {"windows.h", "vfw.h", "win32.h"}
 STATE = "core/video_state.h"
 # Where the host side lives: none of it may see the library's state.
-HOST_SIDE = ["testdevices", "tests", "harness", "bench", "examples"]
+HOST_SIDE = ["testdevices", "tests", "harness", "bench", "examples", "tools"]
 SOURCE_SUFFIXES = (".c", ".cpp", ".h")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 

@@ -2,15 +2,14 @@
 // last status (the command channel is inline in board_driver.h).
 #include "tuner/board_driver.h"
 #include "core/result_code.h"
+#include "tuner/board_driver_trace.h"
 
 #include "core/trace.h"
 #include "core/video_state.h"
 
 namespace {
 
-const char T_CANNOT_OPEN[] = "Cannot open VxD\n";
-const char T_NO_BLOCK[] = "Can't Get VxDControl Pointer\n";
-const char T_CORRUPTED[] = "VxD Control Structure Corrupted\n";
+// The open's failures, which the field tool reads too, are in board_driver_trace.h.
 const char T_LAST_STATUS_CALL[] = "Error on GetLastError Call to VxD\n";
 
 ResultCode FailOpen(const char *trace)

@@ -3,18 +3,12 @@
 #include "tuner/display_sizes.h"
 
 #include "core/caller_thread.h"
-#include "core/config_store.h"
+#include "core/config_rules.h"
 #include "core/trace.h"
 #include "core/video_state.h"
 #include "tuner/board_driver.h"
 
 namespace {
-
-const int HEXADECIMAL = 16;
-// Bits 0 to 2, what the trace calls s/m/l.
-const DWORD DEFAULT_DISPLAY_MASK = 7;
-
-const INT DEFAULT_VALID_SIZE = 15;
 
 const char T_LOOKING[] = "Looking for Display Size Registry Key\n";
 const char T_NO_KEY[] = "No Display Size Registry Key -- using default s/m/l\n";
@@ -31,9 +25,9 @@ DWORD ReadDisplayBitMask(void)
 {
     DebugTrace(T_LOOKING);
     HKEY key = 0;
-    if (!OpenConfigKey(HKEY_CLASSES_ROOT, CONFIG_DISPLAY_KEY, &key)) {
+    if (!OpenConfigKey(CONFIG_DISPLAY_ROOT, CONFIG_DISPLAY_KEY, &key)) {
         DebugTrace(T_NO_KEY);
-        return DEFAULT_DISPLAY_MASK;
+        return CONFIG_DISPLAY_MASK_DEFAULT;
     }
     DebugTrace(T_FOUND_KEY);
 
@@ -43,7 +37,7 @@ DWORD ReadDisplayBitMask(void)
     const ConfigTextResult read =
         ReadConfigText(key, CONFIG_DISPLAY_BIT_MASK, text, sizeof text, CONFIG_TYPE_OF_PRESENT_VALUE);
     if (read == CONFIG_TEXT_READ) {
-        const DWORD mask = ParseUnsigned(text, HEXADECIMAL);
+        const DWORD mask = ParseUnsigned(text, CONFIG_DISPLAY_MASK_BASE);
         TRACE_FITTING_LINE(0, T_BITMASK, mask);
         RegCloseKey(key);
         return mask;
@@ -52,7 +46,7 @@ DWORD ReadDisplayBitMask(void)
     DebugTrace(T_NO_VALID_ENTRY);
     DebugTrace(T_USING_DEFAULT);
     RegCloseKey(key);
-    return DEFAULT_DISPLAY_MASK;
+    return CONFIG_DISPLAY_MASK_DEFAULT;
 }
 
 // Stores the size mask in *sizes.  0, VERR_BOARD_NOT_OPEN or VERR_BOARD_CALL,
@@ -74,8 +68,8 @@ RIVUDAZU_RESULT WINAPI GetKeloVideoSizesBitmap(DWORD *sizes)
             DebugTrace(T_SIZES_CALL);
             return VERR_BOARD_CALL;
         }
-        mask = boardMask &
-               GetPrivateProfileIntA(CONFIG_SIZE_SECTION, CONFIG_VALID_SIZE, DEFAULT_VALID_SIZE, CONFIG_PROFILE_FILE);
+        mask = boardMask & GetPrivateProfileIntA(CONFIG_SIZE_SECTION, CONFIG_VALID_SIZE, CONFIG_VALID_SIZE_DEFAULT,
+                                                 CONFIG_PROFILE_FILE);
     }
     // A host that passes no address has nowhere to receive the mask; answer
     // it all the same instead of writing through null.

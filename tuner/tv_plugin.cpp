@@ -1,22 +1,20 @@
 // tv_plugin.cpp - loading and freeing the TV control plug-in named in the registry.
 #include "tuner/tv_plugin.h"
 #include "core/result_code.h"
+#include "tuner/tv_plugin_trace.h"
 
-#include "core/config_store.h"
+#include "core/config_rules.h"
+#include "core/config_trace.h"
 #include "core/trace.h"
 #include "core/video_state.h"
 
 namespace {
 
+// The pieces the field tool reads too are in tv_plugin_trace.h.
 const char T_KEY_NOT_FOUND[] = "TV Control DLL Key Not Found!!";
-const char T_BAD_FORMAT[] = "Bad Format for TV Control DLL Name Entry";
 const char T_MUST_BE_STRING[] = " -- must be String!";
 const char T_NO_VALID_NAME[] = "No Valid TV Control DLL Name Entry under Key!!";
-const char T_FOUND_NAME[] = "Found TV Control DLL Name ";
-const char T_LOAD_ERROR[] = "Error loading TV Control DLL!!";
 const char T_LOADED[] = "Successfully loaded TV Control DLL\n";
-const char T_NO_SET_TV_PARAM[] = "Cannot find \"SetTVParam\" func in TV DLL!!";
-const char T_FOUND_SET_TV_PARAM[] = "Found \"SetTVParam\" func in TV DLL\n";
 const char T_FOUND_GET_TV_PARAM[] = "Found \"GetTVParam\" func in TV DLL\n";
 const char T_NO_GET_TV_PARAM[] = "Cannot find \"GetTVParam\" function in TV DLL";
 const char T_FOUND_GET_TV_ERR_STRING[] = "Found \"GetTVErrString\" func in TV DLL\n";
@@ -68,7 +66,7 @@ ResultCode LoadTvControlPlugin(void)
 
     DebugTrace(T_LOOK_TV_CONTROL_KEY);
     HKEY key = 0;
-    if (!OpenConfigKey(HKEY_LOCAL_MACHINE, CONFIG_TVCONTROL_KEY, &key)) return FallBackToBoard(T_KEY_NOT_FOUND, 0);
+    if (!OpenConfigKey(CONFIG_TVCONTROL_ROOT, CONFIG_TVCONTROL_KEY, &key)) return FallBackToBoard(T_KEY_NOT_FOUND, 0);
     DebugTrace(T_FOUND_TV_CONTROL_KEY);
 
     // Room for a name of 99 characters and its terminator.

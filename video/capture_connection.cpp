@@ -1,5 +1,6 @@
 // capture_connection.cpp - the capture window, the driver search and connect, and SetKeloVideoDriver.
 #include "video/capture_connection.h"
+#include "video/capture_connection_trace.h"
 
 #include "core/caller_thread.h"
 #include "core/config_store.h"
@@ -19,8 +20,6 @@ const DWORD CAPTURE_WINDOW_STYLE = WS_CHILD | WS_VISIBLE | WS_DISABLED;
 static_assert((WS_CHILD | WS_VISIBLE | WS_DISABLED) == 0x58000000UL, "capture window style");
 const int CAPTURE_WINDOW_ID = 1;
 
-// Capture drivers live in slots 0 to 9; the search never looks past the last.
-const LONG DRIVER_SLOT_END = 10;
 // Slots below 0 are always empty and never match, yet each one is asked and
 // traced: a start near the bottom of the range would walk some 2^31 of them, a
 // hang of the host's thread.  The walk starts no lower than this, far below
@@ -39,29 +38,10 @@ const LONG FALLBACK_PREVIEW_RATE = 10;
 // signal, which is no failure of a driver switch.
 const DWORD CHANNEL_REFUSED_LOW = ResultLowHalf(TVERR_CHANNEL);
 
-const char T_NO_CAPTURE_WINDOW[] = "Could not create the video capture window\n";
+// The lines the field tool reads too are in capture_connection_trace.h.
 const char T_CAPTURE_WINDOW_SILENT[] = "Could not make the video capture window report its end\n";
-const char T_NO_DESCRIPTION[] = "RIVUDAZU: No valid Driver Description found in Registry -- ";
 const char T_NO_DESCRIPTION_END[] = "will not load capture driver!\n";
 constexpr char T_DEVICE[] = "Rivudazu: device'%s'\n";
-const char T_NOT_FOUND[] = "RIVUDAZU: Driver '%s' not found\n";
-constexpr char T_OPENING[] = "Rivudazu:Opening device %d\n";
-const char T_CONNECTED[] = "Rivudazu: Connected: %s\n";
-const char T_CONNECT_ERROR[] = "RIVUDAZU: Error connecting to driver.\n";
-const char T_NO_RESPONSE[] = "Rivudazu: No response from our driver\n";
-const char T_OVERLAY_FAILED[] = "RIVUDAZU InitKeloWindow:: Set Overlay Mode Failed, trying preview\n";
-const char T_PREVIEW_FAILED[] = "RIVUDAZU InitKeloWindow:: PREVIEW MODE SET FAILED\n";
-
-// Driver names compare ignoring the case of the letters A to Z only.
-char FoldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(const char *a, const char *b)
-{
-    for (;; ++a, ++b) {
-        if (FoldAsciiCase(*a) != FoldAsciiCase(*b)) return false;
-        if (*a == '\0') return true;
-    }
-}
 
 // Fills driverName and driverVersion for one slot.  The result is not tested:
 // an empty slot leaves the name empty.
@@ -121,7 +101,7 @@ ResultCode ConnectCaptureDriver(LONG startIndex)
     for (; index < DRIVER_SLOT_END; ++index) {
         AskDriverDescription(index);
         TRACE_FITTING_LINE(DRIVER_TEXT_SIZE - 1, T_DEVICE, g_video.driverName);
-        if (EqualIgnoringCase(description, g_video.driverName)) {
+        if (DescriptionNamesDriver(description, g_video.driverName)) {
             found = true;
             break;
         }

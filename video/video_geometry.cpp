@@ -1,6 +1,6 @@
 // video_geometry.cpp - video size and position, and the capture format that follows the size.
 #include "core/caller_thread.h"
-#include "core/config_store.h"
+#include "core/config_rules.h"
 #include "core/platform.h"
 #include "core/result_code.h"
 #include "core/trace.h"
@@ -129,7 +129,7 @@ RIVUDAZU_RESULT WINAPI SetKeloWindowSize(LONG width, LONG height)
     header->biWidth = formatWidth;
     if (g_video.compressionOverride != NO_COMPRESSION_OVERRIDE) header->biCompression = g_video.compressionOverride;
     if (g_video.bitCountOverride != NO_BIT_COUNT_OVERRIDE)
-        header->biBitCount = static_cast<WORD>(g_video.bitCountOverride & 0xFFFFu);
+        header->biBitCount = static_cast<WORD>(g_video.bitCountOverride & CONFIG_BIT_COUNT_MAX);
     header->biSizeImage = FormatImageSize(formatWidth, formatHeight, header->biBitCount);
 
     FORMAT_FITTING_LINE(line, 0, T_NEW_FORMAT, header->biCompression, static_cast<LONG>(header->biBitCount));

@@ -7,7 +7,7 @@
 // and deletes the keys that configuring created, deepest first.
 #include <rivudazu_testdevices.h>
 
-#include "core/config_store.h"
+#include "core/config_rules.h"
 #include "testdevices/plugin_model.h"
 
 #include <cstring>

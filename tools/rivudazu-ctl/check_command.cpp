@@ -1,6 +1,8 @@
 // check_command.cpp - "check", the doctor: brings video up in a hidden window
 // of its own with the trace caught from the library's load on, and names the
 // step that failed and what to do about it.
+#include "core/config_rules.h"
+#include "core/config_trace.h"
 #include "tools/rivudazu-ctl/commands.h"
 #include "tools/rivudazu-ctl/json_writer.h"
 #include "tools/rivudazu-ctl/library_session.h"
@@ -8,6 +10,11 @@
 #include "tools/rivudazu-ctl/registry_views.h"
 #include "tools/rivudazu-ctl/report_text.h"
 #include "tools/rivudazu-ctl/trace_lines.h"
+#include "tuner/board_driver_trace.h"
+#include "tuner/board_protocol.h"
+#include "tuner/plugin_protocol.h"
+#include "tuner/tv_plugin_trace.h"
+#include "video/capture_connection_trace.h"
 
 #include <cstdio>
 
@@ -22,9 +29,6 @@ const char kHelp[] =
     "  --trace         also print the trace lines caught\n"
     "  --test-devices  the test devices stand in for the board and capture driver;\n"
     "  --fault NAME    scripts one of their failures (repeatable):\n";
-
-const LONG kVideoWidth = 320;
-const LONG kVideoHeight = 240;
 
 enum class Outcome { Ok, Warning, Failed, NotReached };
 
@@ -113,29 +117,29 @@ void DiagnoseFromTrace(Doctor &doctor)
         doctor.Add("parent-window", "video parent window", Outcome::Ok, "made in the host window");
     }
 
-    const std::string plugin = t.After("Found TV Control DLL Name ");
+    const std::string plugin = t.Value(T_FOUND_NAME);
     bool pluginServes = false;
-    if (t.Has("Error loading TV Control DLL!!")) {
+    if (t.Has(T_LOAD_ERROR)) {
         doctor.Add("plugin", "TV control plug-in", Outcome::Warning,
                    "the plug-in \"" + plugin +
                        "\" is named but cannot be loaded; the board driver serves tuner and "
                        "picture",
                    "put the plug-in where the library search finds it or give its full path "
-                   "(rivudazu-ctl set TVControlDLL PATH), or rivudazu-ctl unset TVControlDLL");
-    } else if (t.Has("Cannot find \"SetTVParam\"")) {
+                   "(rivudazu-ctl set " CONFIG_TVCONTROL_DLL " PATH), or rivudazu-ctl unset " CONFIG_TVCONTROL_DLL);
+    } else if (t.Has(T_NO_SET_TV_PARAM)) {
         doctor.Add("plugin", "TV control plug-in", Outcome::Warning,
-                   "the plug-in \"" + plugin +
-                       "\" loads but has no SetTVParam; the board driver serves tuner and "
-                       "picture",
-                   "TVControlDLL names a DLL that is not a TV control plug-in: name the right one, or "
-                   "rivudazu-ctl unset TVControlDLL");
-    } else if (t.Has("Found \"SetTVParam\"")) {
+                   "the plug-in \"" + plugin + "\" loads but has no " + PROC_SET_TV_PARAM +
+                       "; the board driver serves tuner and picture",
+                   CONFIG_TVCONTROL_DLL
+                   " names a DLL that is not a TV control plug-in: name the right one, or "
+                   "rivudazu-ctl unset " CONFIG_TVCONTROL_DLL);
+    } else if (t.Has(T_FOUND_SET_TV_PARAM)) {
         pluginServes = true;
         doctor.Add("plugin", "TV control plug-in", Outcome::Ok, "\"" + plugin + "\" serves tuner and picture");
-    } else if (t.Has("Bad Format for TV Control DLL Name Entry")) {
+    } else if (t.Has(T_BAD_FORMAT)) {
         doctor.Add("plugin", "TV control plug-in", Outcome::Warning,
-                   "TVControlDLL is not a string; the board driver serves tuner and picture",
-                   "rivudazu-ctl set TVControlDLL NAME (or unset it)");
+                   CONFIG_TVCONTROL_DLL " is not a string; the board driver serves tuner and picture",
+                   "rivudazu-ctl set " CONFIG_TVCONTROL_DLL " NAME (or unset it)");
     } else {
         doctor.Add("plugin", "TV control plug-in", Outcome::Ok,
                    "none configured: the board driver serves tuner and picture");
@@ -143,14 +147,14 @@ void DiagnoseFromTrace(Doctor &doctor)
 
     if (pluginServes) {
         doctor.Add("board-driver", "board driver", Outcome::Ok, "not opened: the plug-in serves tuner and picture");
-    } else if (t.Has("Cannot open VxD")) {
+    } else if (t.Has(T_CANNOT_OPEN)) {
         doctor.Add("board-driver", "board driver", Outcome::Failed,
-                   "no board driver device: \\\\.\\KELO_VXD cannot be opened",
+                   "no board driver device: " BOARD_DEVICE_NAME " cannot be opened",
                    "install or start the board's kernel driver (then restart), or configure a TV control plug-in");
-    } else if (t.Has("Can't Get VxDControl Pointer")) {
+    } else if (t.Has(T_NO_BLOCK)) {
         doctor.Add("board-driver", "board driver", Outcome::Failed, "the board driver refused the control block",
                    "the board driver is not working or is of another version: reinstall it and restart");
-    } else if (t.Has("VxD Control Structure Corrupted")) {
+    } else if (t.Has(T_CORRUPTED)) {
         doctor.Add("board-driver", "board driver", Outcome::Failed,
                    "the control block is missing or corrupted (wrong magic)",
                    "the board driver is of another version than this library expects: reinstall it and restart");
@@ -158,19 +162,19 @@ void DiagnoseFromTrace(Doctor &doctor)
         doctor.Add("board-driver", "board driver", Outcome::Ok, "opened, control block checked");
     }
 
-    if (t.Has("Could not create the video capture window")) {
+    if (t.Has(T_NO_CAPTURE_WINDOW)) {
         doctor.Add("capture-window", "capture window", Outcome::Failed, "the capture window could not be made",
                    "the capture library (avicap32) is missing or not working");
     } else {
         doctor.Add("capture-window", "capture window", Outcome::Ok, "made");
     }
 
-    const std::string description = t.After("Capture Driver Description = ");
-    const std::string opening = t.After("Rivudazu:Opening device ");
-    if (t.Has("No valid Driver Description found in Registry")) {
+    const std::string description = t.Value(T_DESCRIPTION_IS);
+    const std::string opening = t.Value(T_OPENING);
+    if (t.Has(T_NO_DESCRIPTION)) {
         doctor.Add("driver-description", "capture driver description", Outcome::Failed,
-                   "no \"CaptureDescription\" is configured", SlotsAdvice());
-    } else if (t.Has("' not found")) {
+                   "no \"" CONFIG_CAPTURE_DESCRIPTION "\" is configured", SlotsAdvice());
+    } else if (t.Has(T_NOT_FOUND)) {
         doctor.Add("driver-description", "capture driver description", Outcome::Failed,
                    "no capture driver slot is named \"" + description + "\"", SlotsAdvice());
     } else {
@@ -178,14 +182,14 @@ void DiagnoseFromTrace(Doctor &doctor)
                    "\"" + description + "\" is slot " + opening);
     }
 
-    if (t.Has("Rivudazu: Connected: ")) {
+    if (t.Has(T_CONNECTED)) {
         doctor.Add("driver-connect", "capture driver connection", Outcome::Ok, "connected to slot " + opening);
-    } else if (t.Has("No response from our driver")) {
+    } else if (t.Has(T_NO_RESPONSE)) {
         doctor.Add("driver-connect", "capture driver connection", Outcome::Failed,
                    "the capture driver refused to connect and the board driver never answered while it tried",
                    "the capture driver does not belong to this board, or the board is not working: check "
                    "rivudazu-ctl drivers, reinstall the board's drivers and restart");
-    } else if (result == VERR_DRIVER_CONNECT || t.Has("Error connecting to driver.")) {
+    } else if (result == VERR_DRIVER_CONNECT || t.Has(T_CONNECT_ERROR)) {
         doctor.Add("driver-connect", "capture driver connection", Outcome::Failed,
                    "the capture driver refused to connect",
                    "another program may hold the capture driver: close it; else reinstall the capture driver");
@@ -195,15 +199,16 @@ void DiagnoseFromTrace(Doctor &doctor)
 
     if (result == VERR_GET_FORMAT || result == VERR_SET_FORMAT || result == VERR_GET_CAPS) {
         doctor.Add("capture-format", "capture format", Outcome::Failed, RivudazuResultMeaning(result),
-                   "check biCompression and biBitCount (rivudazu-ctl config); unset them to use the driver's own");
+                   "check " CONFIG_COMPRESSION " and " CONFIG_BIT_COUNT
+                   " (rivudazu-ctl config); unset them to use the driver's own");
     } else {
         doctor.Add("capture-format", "capture format", Outcome::Ok, "accepted");
     }
 
-    if (t.Has("PREVIEW MODE SET FAILED")) {
+    if (t.Has(T_PREVIEW_FAILED)) {
         doctor.Add("display", "overlay or preview", Outcome::Failed,
                    "the device has no overlay and refused preview too", "the capture driver cannot show video");
-    } else if (t.Has("Set Overlay Mode Failed, trying preview")) {
+    } else if (t.Has(T_OVERLAY_FAILED)) {
         doctor.Add("display", "overlay or preview", Outcome::Warning, "no overlay: preview is used instead",
                    "the picture is drawn by the capture driver (slower); overlay needs a device that has it");
     } else {
@@ -315,7 +320,7 @@ int RunCheck(Arguments &arguments)
         return EXIT_FAILED;
     }
     const std::vector<HMODULE> modulesBefore = LoadedModules();
-    const DWORD result = lib.InitKeloVideo(host, 0, 0, kVideoWidth, kVideoHeight, VS_TUNER_CABLE, 0, 0, 0);
+    const DWORD result = lib.InitKeloVideo(host, 0, 0, kBringUpWidth, kBringUpHeight, VS_TUNER_CABLE, 0, 0, 0);
     LibrarySession::PumpMessages();
     const PluginFile pluginFile = LocatePluginFile(modulesBefore);
     const OtherViewReport views = InspectOtherView();
@@ -368,11 +373,12 @@ int RunCheck(Arguments &arguments)
     if (options.testDevices) std::printf("%s\n", kTestDevicesBanner);
     std::printf("library: %s\n", LibraryPath().c_str());
     if (!doctor.TraceOn())
-        std::printf(
-            "trace: off (dddebug is 0), so steps are named from the result only;\n"
-            "       for the exact step: rivudazu-ctl trace on\n");
-    std::printf("InitKeloVideo(hidden window, 0, 0, 320, 240, cable, slot 0, 0, no channel) -> %s\n\n",
-                ResultText(result).c_str());
+        std::printf("trace: off (" CONFIG_TRACE_SWITCH
+                    " is 0), so steps are named from the result only;\n"
+                    "       for the exact step: rivudazu-ctl trace on\n");
+    std::printf("%s(hidden window, 0, 0, %ld, %ld, cable, slot 0, 0, no channel) -> %s\n\n",
+                RIVUDAZU_CTL_EXPORT_NAME(InitKeloVideo), static_cast<long>(kBringUpWidth),
+                static_cast<long>(kBringUpHeight), ResultText(result).c_str());
     for (const Step &step : doctor.Steps()) {
         std::printf("  %-28s %s", step.name.c_str(), WordsOf(step.outcome).text);
         if (!step.detail.empty()) std::printf(": %s", step.detail.c_str());
@@ -380,7 +386,7 @@ int RunCheck(Arguments &arguments)
         if (!step.advice.empty()) std::printf("  %-28s   what to do: %s\n", "", step.advice.c_str());
     }
     std::printf("\n%s%s", PluginFileText(pluginFile).c_str(), OtherViewText(views).c_str());
-    std::printf("\nDeInitKeloVideo -> %s\n", ResultText(teardown).c_str());
+    std::printf("\n%s -> %s\n", RIVUDAZU_CTL_EXPORT_NAME(DeInitKeloVideo), ResultText(teardown).c_str());
     if (showTrace) {
         std::printf("\ntrace caught (from the library's load on):\n");
         const TraceLines everything(LibrarySession::TracePieces(), 0);

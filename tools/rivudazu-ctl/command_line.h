@@ -18,6 +18,11 @@ struct UsageError : std::runtime_error {
     explicit UsageError(const std::string &message) : std::runtime_error(message) {}
 };
 
+// A step the tool needs failed before the command could run (exit code 1).
+struct RunError : std::runtime_error {
+    explicit RunError(const std::string &message) : std::runtime_error(message) {}
+};
+
 // What every sub-command may be given besides its own words.
 struct CommonOptions {
     bool help = false;

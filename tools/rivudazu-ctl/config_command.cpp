@@ -1,5 +1,6 @@
 // config_command.cpp - "config": every value the library reads, as stored
 // and as the library takes it; "--reg" the stored values as a .reg file.
+#include "core/config_rules.h"
 #include "tools/rivudazu-ctl/commands.h"
 #include "tools/rivudazu-ctl/config_values.h"
 #include "tools/rivudazu-ctl/json_writer.h"
@@ -18,7 +19,8 @@ const char kHelp[] =
     "it lives, what is stored there (absent, wrong type, too long, no terminator)\n"
     "and what the library makes of it (the value in force, or the default and why).\n"
     "  --reg   print the stored registry values as a .reg file that imports back\n"
-    "          unchanged (\"SYSTEM.INI\" keys appear as comments)\n"
+    "          unchanged (\"" CONFIG_PROFILE_FILE
+    "\" keys appear as comments)\n"
     "On 64-bit Windows it also looks in the 64-bit registry view, which the 32-bit\n"
     "library does not see, and names each of the library's values found there.\n"
     "  --adopt-64bit-values  copy those values into the library's view, each checked\n"

@@ -1,8 +1,9 @@
 // config_values.cpp - the library's configuration, read by its own rules
-// (core/config_store), described, and written with the types it expects.
+// (core/config_rules), described, and written with the types it expects.
 #include "tools/rivudazu-ctl/config_values.h"
 
-#include "core/config_store.h"
+#include "core/config_rules.h"
+#include "tuner/plugin_protocol.h"
 #include "tools/rivudazu-ctl/command_line.h"
 #include "tools/rivudazu-ctl/registry_views.h"
 
@@ -25,19 +26,13 @@ struct ConfigValue {
 
 namespace {
 
-const DWORD kChannelDataSize = 4;
-const long kMaximumWithBoard = 99;
-const long kMaximumWithPlugin = 125;
-const long kMinimumChannel = 1;
-const long kDefaultDisplayMask = 7;
-const long kDefaultValidSize = 15;
 const char kRegHeader[] = "Windows Registry Editor Version 5.00";
 // A profile default no one would write, to tell "absent" from a stored text.
 const char kAbsentMark[] = "\x01rivudazu-ctl absent\x01";
 
 const ConfigValue kValues[] = {
-    {CONFIG_TRACE_SWITCH, Place::TraceSection, Kind::ProfileNumber, 0, CONFIG_TYPE_OF_READ_VALUE, 0,
-     "once, while the library is loaded"},
+    {CONFIG_TRACE_SWITCH, Place::TraceSection, Kind::ProfileNumber, 0, CONFIG_TYPE_OF_READ_VALUE,
+     CONFIG_TRACE_SWITCH_DEFAULT, "once, while the library is loaded"},
     {CONFIG_TVCONTROL_DLL, Place::TvControlKey, Kind::PluginName, CONFIG_TVCONTROL_DLL_SIZE, CONFIG_TYPE_OF_READ_VALUE,
      0, "at library load (plug-in configured or not), and at every full bring-up"},
     {CONFIG_COMPRESSION, Place::DriversKey, Kind::Compression, CONFIG_FORMAT_TEXT_SIZE, CONFIG_TYPE_OF_READ_VALUE, 0,
@@ -48,17 +43,39 @@ const ConfigValue kValues[] = {
      CONFIG_TYPE_OF_READ_VALUE, 0, "at every capture driver connection"},
     {CONFIG_MAXIMUM_CHANNEL, Place::ChannelKey, Kind::ChannelLimit, 0, CONFIG_TYPE_OF_READ_VALUE, 0,
      "at every GetKeloMaxChannel"},
-    {CONFIG_MINIMUM_CHANNEL, Place::ChannelKey, Kind::ChannelLimit, 0, CONFIG_TYPE_OF_READ_VALUE, kMinimumChannel,
-     "at every GetKeloMinChannel"},
+    {CONFIG_MINIMUM_CHANNEL, Place::ChannelKey, Kind::ChannelLimit, 0, CONFIG_TYPE_OF_READ_VALUE,
+     CONFIG_MINIMUM_CHANNEL_DEFAULT, "at every GetKeloMinChannel"},
     {CONFIG_DISPLAY_BIT_MASK, Place::DisplayKey, Kind::DisplayMask, CONFIG_DISPLAY_MASK_SIZE,
-     CONFIG_TYPE_OF_PRESENT_VALUE, kDefaultDisplayMask, "at every GetKeloVideoSizesBitmap with a plug-in configured"},
-    {CONFIG_VALID_SIZE, Place::SizeSection, Kind::ProfileNumber, 0, CONFIG_TYPE_OF_READ_VALUE, kDefaultValidSize,
-     "at every GetKeloVideoSizesBitmap without a plug-in configured"},
+     CONFIG_TYPE_OF_PRESENT_VALUE, CONFIG_DISPLAY_MASK_DEFAULT,
+     "at every GetKeloVideoSizesBitmap with a plug-in configured"},
+    {CONFIG_VALID_SIZE, Place::SizeSection, Kind::ProfileNumber, 0, CONFIG_TYPE_OF_READ_VALUE,
+     CONFIG_VALID_SIZE_DEFAULT, "at every GetKeloVideoSizesBitmap without a plug-in configured"},
 };
 
-HKEY RootOf(Place place) { return place == Place::DisplayKey ? HKEY_CLASSES_ROOT : HKEY_LOCAL_MACHINE; }
+HKEY RootOf(Place place)
+{
+    switch (place) {
+    case Place::DriversKey:
+    case Place::ChannelKey:
+        return CONFIG_DRIVERS_ROOT;
+    case Place::TvControlKey:
+        return CONFIG_TVCONTROL_ROOT;
+    case Place::DisplayKey:
+        return CONFIG_DISPLAY_ROOT;
+    case Place::TraceSection:
+    case Place::SizeSection:
+        break;
+    }
+    return nullptr;
+}
 
-const char *RootName(Place place) { return place == Place::DisplayKey ? "HKEY_CLASSES_ROOT" : "HKEY_LOCAL_MACHINE"; }
+const char *RootName(Place place)
+{
+    const HKEY root = RootOf(place);
+    if (root == HKEY_LOCAL_MACHINE) return "HKEY_LOCAL_MACHINE";
+    if (root == HKEY_CLASSES_ROOT) return "HKEY_CLASSES_ROOT";
+    return "";
+}
 
 const char *KeyPath(Place place)
 {
@@ -77,6 +94,20 @@ const char *KeyPath(Place place)
         return CONFIG_SIZE_SECTION;
     }
     return "";
+}
+
+// The tool's own registry opens, apart from the library's (OpenConfigKey):
+// to look at what is stored in a view, and to change it in the library's.
+LONG OpenToInspect(const ConfigValue &value, REGSAM view, HKEY *key)
+{
+    return RegOpenKeyExA(RootOf(value.place), KeyPath(value.place), 0, KEY_QUERY_VALUE | view, key);
+}
+
+LONG OpenToChange(const ConfigValue &value, bool create, HKEY *key)
+{
+    const REGSAM access = KEY_SET_VALUE | kLibraryView;
+    if (!create) return RegOpenKeyExA(RootOf(value.place), KeyPath(value.place), 0, access, key);
+    return RegCreateKeyExA(RootOf(value.place), KeyPath(value.place), 0, nullptr, 0, access, nullptr, key, nullptr);
 }
 
 std::string Format(const char *format, unsigned long number)
@@ -126,7 +157,7 @@ StoredValue ReadRegistryStored(const ConfigValue &value, REGSAM view = kLibraryV
 {
     StoredValue stored;
     HKEY key = nullptr;
-    if (RegOpenKeyExA(RootOf(value.place), KeyPath(value.place), 0, KEY_QUERY_VALUE | view, &key) != ERROR_SUCCESS) {
+    if (OpenToInspect(value, view, &key) != ERROR_SUCCESS) {
         stored.problems.push_back("key missing");
         return stored;
     }
@@ -146,8 +177,9 @@ StoredValue ReadRegistryStored(const ConfigValue &value, REGSAM view = kLibraryV
     if (!stored.present) return stored;
 
     if (value.kind == Kind::ChannelLimit) {
-        if (stored.data.size() > kChannelDataSize)
-            stored.problems.push_back(Format("too long: %lu bytes of data, at most 4", stored.data.size()));
+        if (stored.data.size() > CONFIG_CHANNEL_DATA_SIZE)
+            stored.problems.push_back(Format("too long: %lu bytes of data", stored.data.size()) +
+                                      Format(", at most %lu", CONFIG_CHANNEL_DATA_SIZE));
         else if (stored.type != REG_DWORD)
             stored.problems.push_back(std::string("of type ") + RegistryTypeName(stored.type) +
                                       ", read all the same as a little-endian number");
@@ -221,7 +253,7 @@ void Judge(const ConfigValue &value, long channelLimit, ValueReport &report)
             return;
         }
         force.value = std::to_string(channelLimit);
-        force.isDefault = !report.stored.present || report.stored.data.size() > kChannelDataSize;
+        force.isDefault = !report.stored.present || report.stored.data.size() > CONFIG_CHANNEL_DATA_SIZE;
         force.meaning = force.value;
         if (force.isDefault)
             force.meaning += value.defaultNumber ? " (default)"
@@ -242,8 +274,8 @@ void Judge(const ConfigValue &value, long channelLimit, ValueReport &report)
         if (usable && text[0] != '\0') {
             force.value = text;
             force.meaning = std::string("plug-in configured: ") + text +
-                            " (loaded at every full bring-up; if it cannot be loaded or lacks SetTVParam, "
-                            "the board driver serves tuner and picture)";
+                            " (loaded at every full bring-up; if it cannot be loaded or lacks " + PROC_SET_TV_PARAM +
+                            ", the board driver serves tuner and picture)";
         } else {
             force.isDefault = true;
             force.meaning = std::string("no plug-in configured (") + (usable ? "empty name" : why) +
@@ -261,24 +293,29 @@ void Judge(const ConfigValue &value, long channelLimit, ValueReport &report)
                             "): no capture driver is connected, bring-up fails with VERR_DRIVER_CONNECT";
         }
         return;
-    case Kind::Compression:
-        if (usable && std::strcmp(text, "BI_RGB") == 0) {
-            force.value = "0";
-            force.meaning = "0: uncompressed (BI_RGB)";
-        } else if (usable && std::strlen(text) == 4) {
-            force.value = Format("0x%08lX", FourCharacterCode(text));
+    case Kind::Compression: {
+        DWORD compression = NO_COMPRESSION_OVERRIDE;
+        const bool asked = usable && CompressionOfText(text, &compression);
+        if (asked && compression == BI_RGB) {
+            force.value = std::to_string(compression);
+            force.meaning = force.value + ": uncompressed (" CONFIG_COMPRESSION_UNCOMPRESSED ")";
+        } else if (asked && compression != NO_COMPRESSION_OVERRIDE) {
+            force.value = Format("0x%08lX", compression);
             force.meaning = force.value + ": four-character code " + text;
         } else {
             force.isDefault = true;
-            force.meaning = std::string("no override (") + (usable ? "neither BI_RGB nor four characters" : why) +
+            force.meaning = std::string("no override (") +
+                            (usable ? "neither " CONFIG_COMPRESSION_UNCOMPRESSED " nor four characters" : why) +
                             "): the capture driver's own compression";
         }
         return;
+    }
     case Kind::BitCount: {
-        const DWORD number = usable ? ParseUnsigned(text, 10) : 0;
-        if (number) {
+        const DWORD number = usable ? ParseUnsigned(text, CONFIG_BIT_COUNT_BASE) : NO_BIT_COUNT_OVERRIDE;
+        if (number != NO_BIT_COUNT_OVERRIDE) {
             force.value = std::to_string(number);
-            force.meaning = force.value + Format(": bit count 0x%04lX into the capture format", number & 0xFFFFu);
+            force.meaning =
+                force.value + Format(": bit count 0x%04lX into the capture format", number & CONFIG_BIT_COUNT_MAX);
         } else {
             force.isDefault = true;
             force.meaning =
@@ -287,7 +324,8 @@ void Judge(const ConfigValue &value, long channelLimit, ValueReport &report)
         return;
     }
     case Kind::DisplayMask: {
-        const DWORD mask = usable ? ParseUnsigned(text, 16) : static_cast<DWORD>(value.defaultNumber);
+        const DWORD mask =
+            usable ? ParseUnsigned(text, CONFIG_DISPLAY_MASK_BASE) : static_cast<DWORD>(value.defaultNumber);
         force.value = Format("0x%lX", mask);
         force.meaning = force.value + (usable ? "" : std::string(" (default, ") + why + ")") +
                         (PluginConfigured() ? "" : " (not used now: no plug-in configured)");
@@ -336,8 +374,11 @@ std::string ValuePlace(const ConfigValue &value)
 
 bool PluginConfigured()
 {
-    char name[CONFIG_TVCONTROL_DLL_SIZE];
-    return ReadAsLibrary(kValues[1], name) == CONFIG_TEXT_READ && name[0] != '\0';
+    HKEY key = nullptr;
+    if (!OpenConfigKey(CONFIG_TVCONTROL_ROOT, CONFIG_TVCONTROL_KEY, &key)) return false;
+    const bool named = KeyNamesPlugin(key);
+    RegCloseKey(key);
+    return named;
 }
 
 StoredValue ReadRegistryValueInView(const ConfigValue &value, REGSAM view) { return ReadRegistryStored(value, view); }
@@ -388,9 +429,9 @@ std::string DescribeStored(const StoredValue &stored)
         if (!shown.empty() && shown.back() == '\0') shown.pop_back();
         return out + Quoted(Text(shown));
     }
-    if (stored.type == REG_DWORD && stored.data.size() == 4) {
+    if (stored.type == REG_DWORD && stored.data.size() == sizeof(DWORD)) {
         DWORD number;
-        std::memcpy(&number, stored.data.data(), 4);
+        std::memcpy(&number, stored.data.data(), sizeof number);
         return out + Format("0x%08lX", number) + Format(" (%lu)", number);
     }
     return out + (stored.data.empty() ? std::string("(no data)") : HexBytes(stored.data, " "));
@@ -413,37 +454,45 @@ PlannedWrite PlanWrite(const ConfigValue &value, const std::string &text)
                              Format(", not %lu: the library would read it as absent", text.size()));
         asText(text);
         return write;
-    case Kind::Compression:
-        if (text != "BI_RGB" && text.size() != 4)
-            throw UsageError(name + " must be BI_RGB or a four-character code such as YUY2, not '" + text +
-                             "': the library would ignore it");
+    case Kind::Compression: {
+        DWORD compression;
+        if (!CompressionOfText(text.c_str(), &compression))
+            throw UsageError(
+                name + " must be " CONFIG_COMPRESSION_UNCOMPRESSED " or a four-character code such as YUY2, not '" +
+                text + "': the library would ignore it");
         asText(text);
         return write;
+    }
     case Kind::BitCount: {
         const long number = ParseNumber(text, name.c_str());
-        if (number < 0 || number > 0xFFFF)
-            throw UsageError(name + " must be a bit count from 0 to 65535, not '" + text + "'");
+        if (number < 0 || number > static_cast<long>(CONFIG_BIT_COUNT_MAX))
+            throw UsageError(name + Format(" must be a bit count from 0 to %lu", CONFIG_BIT_COUNT_MAX) + ", not '" +
+                             text + "'");
         asText(std::to_string(number));
         return write;
     }
     case Kind::ChannelLimit: {
         const long number = ParseNumber(text, name.c_str());
-        if (number < 0 || number > 0xFFFF)
-            throw UsageError(name + " must be a channel number from 0 to 65535, not '" + text + "'");
+        if (number < 0 || number > static_cast<long>(CONFIG_CHANNEL_LIMIT_MAX))
+            throw UsageError(name + Format(" must be a channel number from 0 to %lu", CONFIG_CHANNEL_LIMIT_MAX) +
+                             ", not '" + text + "'");
         write.type = REG_DWORD;
         const DWORD dword = static_cast<DWORD>(number);
-        write.data.assign(reinterpret_cast<const BYTE *>(&dword), reinterpret_cast<const BYTE *>(&dword) + 4);
+        write.data.assign(reinterpret_cast<const BYTE *>(&dword), reinterpret_cast<const BYTE *>(&dword + 1));
         return write;
     }
     case Kind::DisplayMask: {
         std::string digits = text;
         if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits = digits.substr(2);
-        bool ok = !digits.empty() && digits.size() <= 3;
+        // The library's buffer holds this many digits and the terminator.
+        const size_t mostDigits = value.capacity - 1;
+        bool ok = !digits.empty() && digits.size() <= mostDigits;
         for (char c : digits) ok = ok && std::isxdigit(static_cast<unsigned char>(c));
         if (!ok)
-            throw UsageError(name + " must be a hexadecimal mask from 0 to fff, not '" + text +
-                             "': the library reads at most three hexadecimal digits");
-        asText(Format("%lx", ParseUnsigned(digits.c_str(), 16)));
+            throw UsageError(name + " must be a hexadecimal mask from 0 to " + std::string(mostDigits, 'f') +
+                             ", not '" + text + "'" +
+                             Format(": the library reads at most %lu hexadecimal digits", mostDigits));
+        asText(Format("%lx", ParseUnsigned(digits.c_str(), CONFIG_DISPLAY_MASK_BASE)));
         return write;
     }
     case Kind::ProfileNumber: {
@@ -466,8 +515,7 @@ std::string WriteValue(const ConfigValue &value, const PlannedWrite &write)
         return "";
     }
     HKEY key = nullptr;
-    LONG status = RegCreateKeyExA(RootOf(value.place), KeyPath(value.place), 0, nullptr, 0,
-                                  KEY_SET_VALUE | kLibraryView, nullptr, &key, nullptr);
+    LONG status = OpenToChange(value, true, &key);
     if (status != ERROR_SUCCESS)
         return "registry access refused: cannot open " + ValuePlace(value) + " for writing (error " +
                std::to_string(status) + ")";
@@ -486,7 +534,7 @@ std::string RemoveValue(const ConfigValue &value, bool *wasPresent)
     if (!before.present) return "";
     if (IsProfileValue(value)) return RemoveProfileValue(value);
     HKEY key = nullptr;
-    LONG status = RegOpenKeyExA(RootOf(value.place), KeyPath(value.place), 0, KEY_SET_VALUE | kLibraryView, &key);
+    LONG status = OpenToChange(value, false, &key);
     if (status == ERROR_SUCCESS) {
         status = RegDeleteValueA(key, value.name);
         RegCloseKey(key);
@@ -530,9 +578,9 @@ std::string RegFileText()
                 escaped += c;
             }
             out += "\"" + escaped + "\"";
-        } else if (stored.type == REG_DWORD && stored.data.size() == 4) {
+        } else if (stored.type == REG_DWORD && stored.data.size() == sizeof(DWORD)) {
             DWORD number;
-            std::memcpy(&number, stored.data.data(), 4);
+            std::memcpy(&number, stored.data.data(), sizeof number);
             out += Format("dword:%08lx", number);
         } else {
             out += stored.type == REG_BINARY ? "hex:" : Format("hex(%lx):", stored.type);

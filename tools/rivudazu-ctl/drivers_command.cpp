@@ -1,5 +1,6 @@
 // drivers_command.cpp - "drivers": the ten capture driver slots and the one
 // the configured description selects.
+#include "core/config_rules.h"
 #include "tools/rivudazu-ctl/commands.h"
 #include "tools/rivudazu-ctl/json_writer.h"
 #include "tools/rivudazu-ctl/library_session.h"
@@ -11,8 +12,9 @@ namespace {
 
 const char kHelp[] =
     "usage: rivudazu-ctl drivers [--json] [--test-devices]\n"
-    "Lists the ten capture driver slots as the capture library reports them\n"
-    "(index, name, version) and marks the one the configured \"CaptureDescription\"\n"
+    "Lists the capture driver slots as the capture library reports them\n"
+    "(index, name, version) and marks the one the configured \"" CONFIG_CAPTURE_DESCRIPTION
+    "\"\n"
     "selects: the first slot whose name equals it, ignoring the case of A to Z.\n";
 
 }  // namespace
@@ -63,15 +65,15 @@ int RunDrivers(Arguments &arguments)
                     slot.version.c_str());
     }
     if (description.empty())
-        std::printf(
-            "No \"CaptureDescription\" is configured: bring-up connects no capture driver.\n"
-            "Pick a slot with: rivudazu-ctl use-driver INDEX\n");
+        std::printf("No \"" CONFIG_CAPTURE_DESCRIPTION
+                    "\" is configured: bring-up connects no capture driver.\n"
+                    "Pick a slot with: rivudazu-ctl use-driver INDEX\n");
     else if (match < 0)
-        std::printf(
-            "\"CaptureDescription\" is \"%s\": no slot matches it.\n"
-            "Pick a slot with: rivudazu-ctl use-driver INDEX\n",
-            description.c_str());
+        std::printf("\"" CONFIG_CAPTURE_DESCRIPTION
+                    "\" is \"%s\": no slot matches it.\n"
+                    "Pick a slot with: rivudazu-ctl use-driver INDEX\n",
+                    description.c_str());
     else
-        std::printf("* \"CaptureDescription\" \"%s\" selects slot %d.\n", description.c_str(), match);
+        std::printf("* \"" CONFIG_CAPTURE_DESCRIPTION "\" \"%s\" selects slot %d.\n", description.c_str(), match);
     return EXIT_OK;
 }

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <harness_exports.h>
 #include <rivudazu.h>
 
 #include <string>
@@ -14,39 +15,29 @@
 
 #include "tools/rivudazu-ctl/command_line.h"
 
+// Every export of the library, by its name in rivudazu.h, with its PFN_ type;
+// the list is the one the build makes from the export definition.
 struct RivudazuExports {
-    RIVUDAZU_RESULT(WINAPI *InitKeloVideo)(HWND, LONG, LONG, LONG, LONG, DWORD, LONG, DWORD, LONG) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *DeInitKeloVideo)() = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloVideoSource)(DWORD) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloVideoChannel)(LONG) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloAudioMuteOn)(DWORD) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloVideoBrightness)(LONG) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloVideoContrast)(LONG) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloVideoHue)(LONG) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *SetKeloVideoSaturation)(LONG) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *IsSourceSyncd)(LONG *) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *GetKeloVideoSizesBitmap)(DWORD *) = nullptr;
-    RIVUDAZU_RESULT(WINAPI *StartKeloFrameGrab)() = nullptr;
-    DWORD(WINAPI *GetKeloMaxChannel)() = nullptr;
-    DWORD(WINAPI *GetKeloMinChannel)() = nullptr;
-    HWND(WINAPI *GetKeloCaptureWindow)() = nullptr;
+#define RIVUDAZU_CTL_EXPORT_POINTER(name, decorated, argumentBytes) PFN_##name name = nullptr;
+    RIVUDAZU_FOR_EACH_EXPORT(RIVUDAZU_CTL_EXPORT_POINTER)
+#undef RIVUDAZU_CTL_EXPORT_POINTER
 };
+
+// An export's name for printing, checked against the list when compiled.
+#define RIVUDAZU_CTL_EXPORT_NAME(name) (static_cast<void>(&RivudazuExports::name), #name)
+
+// The video the tool brings up in its hidden window (cable input).
+const LONG kBringUpWidth = 320;
+const LONG kBringUpHeight = 240;
 
 // The full path of Rivudazu.dll beside the running tool.
 std::string LibraryPath();
 
-// Installs the test devices in the tool's own imports (the capture library's
-// driver list included) and applies the faults; a UsageError for an unknown
-// fault.  Call before LoadRivudazu.
-void PrepareTestDevices(const CommonOptions &options);
-
-// The names --fault knows, each with what it scripts, for --help.
-std::string FaultHelp();
-
 class LibrarySession {
 public:
-    // Starts the trace catch, then loads the library (binding the test
-    // devices to it when they were prepared).  Loaded() says whether it worked.
+    // Starts the trace catch, then loads the library (and puts the test
+    // devices in front of it when they were prepared: see test_devices.h).
+    // Loaded() says whether it worked.
     explicit LibrarySession(bool testDevices);
     ~LibrarySession();
     LibrarySession(const LibrarySession &) = delete;
@@ -66,6 +57,9 @@ public:
     static const std::vector<std::string> &TracePieces();
 
 private:
+    // Frees the library again: it cannot serve, for that reason.
+    void Fail(const std::string &why);
+
     HMODULE module_ = nullptr;
     HWND hostWindow_ = nullptr;
     std::string loadError_;

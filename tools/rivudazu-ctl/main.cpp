@@ -1,5 +1,6 @@
 // main.cpp - rivudazu-ctl: list, configure, diagnose, drive and trace
 // Rivudazu.dll on a real machine (or, with --test-devices, on any machine).
+#include "core/config_rules.h"
 #include "tools/rivudazu-ctl/commands.h"
 #include "tools/rivudazu-ctl/library_session.h"
 
@@ -16,7 +17,8 @@ namespace {
 
 const char kUsage[] =
     "usage: rivudazu-ctl COMMAND [OPTIONS]   (rivudazu-ctl COMMAND --help for each)\n"
-    "  drivers               the ten capture driver slots; the one \"CaptureDescription\" selects\n"
+    "  drivers               the capture driver slots; the one \"" CONFIG_CAPTURE_DESCRIPTION
+    "\" selects\n"
     "  config [--reg]        every value the library reads: where, as stored, as taken\n"
     "  set NAME VALUE        write one value with the type the library expects\n"
     "  unset NAME            remove one value (the default is then in force)\n"
@@ -96,5 +98,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "run 'rivudazu-ctl %s' for help\n",
                      command[0] == '-' || std::strchr(command.c_str(), ' ') ? "--help" : (command + " --help").c_str());
         return EXIT_USAGE;
+    } catch (const RunError &error) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "rivudazu-ctl: %s\n", error.what());
+        return EXIT_FAILED;
     }
 }

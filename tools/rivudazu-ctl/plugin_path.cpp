@@ -6,7 +6,7 @@
 #include <aclapi.h>
 #include <tlhelp32.h>
 
-#include "core/config_store.h"
+#include "core/config_rules.h"
 #include "testdevices/windows/program_directory.h"
 #include "tools/rivudazu-ctl/config_values.h"
 #include "tools/rivudazu-ctl/json_writer.h"
@@ -120,12 +120,13 @@ void DescribeRedirection(PluginFile &file)
     const std::string behind = RedirectedFile(configured);
     if (behind.empty()) return;
     file.redirected = true;
-    file.redirection = "TVControlDLL names " + configured + ", but System32 is SysWOW64 for 32-bit programs: " +
+    file.redirection = CONFIG_TVCONTROL_DLL " names " + configured +
+                       ", but System32 is SysWOW64 for 32-bit programs: " +
                        (file.loaded ? "the loader took " + file.file : "the loader looked for " + behind) + "; ";
     file.redirection += InRealSystem32(configured) ? "the file of that name in the real System32 (64-bit) is not used"
                                                    : "the real System32 holds no file of that name";
     file.redirection +=
-        ". Put the 32-bit plug-in elsewhere and give that full path (rivudazu-ctl set TVControlDLL PATH)";
+        ". Put the 32-bit plug-in elsewhere and give that full path (rivudazu-ctl set " CONFIG_TVCONTROL_DLL " PATH)";
 }
 
 void DescribeSearch(PluginFile &file)
@@ -145,15 +146,17 @@ void DescribeSearch(PluginFile &file)
         file.resolvedFrom = "a directory on PATH";
 
     const std::string advice =
-        ": anyone who can put a DLL of that name there has it loaded into the host. Give TVControlDLL as a full "
-        "path in a directory only administrators can write to (rivudazu-ctl set TVControlDLL PATH)";
+        ": anyone who can put a DLL of that name there has it loaded into the host. Give " CONFIG_TVCONTROL_DLL
+        " as a full path in a directory only administrators can write to (rivudazu-ctl set " CONFIG_TVCONTROL_DLL
+        " PATH)";
     if (file.resolvedFrom == "the current directory")
-        file.warnings.push_back("TVControlDLL is a bare name and the loader took it from the current directory (" +
+        file.warnings.push_back(CONFIG_TVCONTROL_DLL
+                                " is a bare name and the loader took it from the current directory (" +
                                 directory + ")" + advice);
     std::string who;
     bool unknown = false;
     if (AnyUserMayAddFiles(directory, &who, &unknown))
-        file.warnings.push_back("TVControlDLL is a bare name and the loader took it from " + directory +
+        file.warnings.push_back(CONFIG_TVCONTROL_DLL " is a bare name and the loader took it from " + directory +
                                 ", a directory any user can write to (" + who + " may add files)" + advice);
     else if (unknown)
         file.warnings.push_back("the access list of " + directory +

@@ -2,7 +2,7 @@
 // reported, and copied over on request.
 #include "tools/rivudazu-ctl/registry_views.h"
 
-#include "core/config_store.h"
+#include "core/config_rules.h"
 #include "tools/rivudazu-ctl/command_line.h"
 #include "tools/rivudazu-ctl/json_writer.h"
 #include "tools/rivudazu-ctl/report_text.h"

@@ -4,31 +4,12 @@
 #include <rivudazu.h>
 #include <vfw.h>
 
-#include "core/config_store.h"
+#include "core/config_rules.h"
 #include "tools/rivudazu-ctl/json_writer.h"
 #include "tools/rivudazu-ctl/library_session.h"
 
 #include <cstdio>
 #include <memory>
-
-namespace {
-
-const int kDriverSlots = 10;
-// What the library asks a slot for: 80 bytes each of name and version.
-const int kDriverTextSize = 80;
-
-// The library's driver search compares ignoring the case of A to Z only.
-char FoldAsciiCase(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(const std::string &a, const std::string &b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAsciiCase(a[i]) != FoldAsciiCase(b[i])) return false;
-    return true;
-}
-
-}  // namespace
 
 const char kTestDevicesBanner[] =
     "[test devices] the board driver and capture driver are the test devices, not this machine's hardware";
@@ -115,15 +96,17 @@ std::string ValueReportJson(const ValueReport &report)
 
 std::vector<DriverSlot> ListDriverSlots()
 {
+    if (TestDevicesPrepared()) return TestDeviceSlots();
     std::vector<DriverSlot> slots;
-    for (int index = 0; index < kDriverSlots; ++index) {
-        char name[kDriverTextSize] = "";
-        char version[kDriverTextSize] = "";
+    // The slots and the sizes the library's driver search asks for.
+    for (LONG index = 0; index < DRIVER_SLOT_END; ++index) {
+        char name[DRIVER_TEXT_SIZE] = "";
+        char version[DRIVER_TEXT_SIZE] = "";
         DriverSlot slot;
-        slot.index = index;
+        slot.index = static_cast<int>(index);
         slot.present = capGetDriverDescriptionA(static_cast<UINT>(index), name, sizeof name, version, sizeof version) &&
                        name[0] != '\0';
-        name[kDriverTextSize - 1] = version[kDriverTextSize - 1] = '\0';
+        name[DRIVER_TEXT_SIZE - 1] = version[DRIVER_TEXT_SIZE - 1] = '\0';
         if (slot.present) {
             slot.name = name;
             slot.version = version;
@@ -138,13 +121,11 @@ int MatchingSlot(const std::vector<DriverSlot> &slots, const std::string &descri
     if (description.empty()) return -1;
     // An empty slot reads as the empty name, which a non-empty description never matches.
     for (const DriverSlot &slot : slots)
-        if (EqualIgnoringCase(description, slot.name)) return slot.index;
+        if (DescriptionNamesDriver(description.c_str(), slot.name.c_str())) return slot.index;
     return -1;
 }
 
 std::string ConfiguredDescription()
 {
-    char description[CONFIG_DESCRIPTION_SIZE];
-    ReadCaptureDescription(description, sizeof description);
-    return description;
+    return InspectValue(*FindConfigValue(CONFIG_CAPTURE_DESCRIPTION), -1).inForce.value;
 }

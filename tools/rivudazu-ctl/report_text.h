@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/rivudazu-ctl/config_values.h"
+#include "tools/rivudazu-ctl/test_devices.h"
 
 // "0x70044007 VERR_DRIVER_CONNECT: no capture driver configured, found or connected".
 std::string ResultText(DWORD code);
@@ -32,13 +33,8 @@ long ChannelLimitFor(const ConfigValue &value, const ChannelLimits &limits);
 std::string ValueReportText(const ValueReport &report, int number);
 std::string ValueReportJson(const ValueReport &report);
 
-struct DriverSlot {
-    int index;
-    bool present;
-    std::string name;
-    std::string version;
-};
-// The ten slots as the capture library lists them.
+// The ten slots as the capture library lists them (the test devices' when
+// they are prepared).
 std::vector<DriverSlot> ListDriverSlots();
 // The slot that the library's driver search (from slot 0) picks for the
 // description, or -1.

@@ -1,7 +1,7 @@
 // set_command.cpp - "set", "unset", "use-driver" and "trace on|off": one
 // value written with the type the library expects, checked before anything
 // is written, and read back by the library's rules.
-#include "core/config_store.h"
+#include "core/config_rules.h"
 #include "tools/rivudazu-ctl/commands.h"
 #include "tools/rivudazu-ctl/config_values.h"
 #include "tools/rivudazu-ctl/library_session.h"
@@ -11,21 +11,38 @@
 
 namespace {
 
-const char kSetHelp[] =
-    "usage: rivudazu-ctl set NAME VALUE\n"
-    "Writes one value with the type the library expects, then shows what the\n"
-    "library will now do with it.  Names (case ignored):\n"
-    "  TVControlDLL        text, at most 99 characters (plug-in file name)\n"
-    "  CaptureDescription  text, at most 255 characters (capture driver name)\n"
-    "  biCompression       BI_RGB or a four-character code (YUY2)\n"
-    "  biBitCount          a bit count, 0 to 65535 (0: no override)\n"
-    "  MaximumChannel      a channel number, 0 to 65535 (written as REG_DWORD)\n"
-    "  MinimumChannel      a channel number, 0 to 65535 (written as REG_DWORD)\n"
-    "  DisplayBitMask      a hexadecimal mask of up to three digits (1f, 0x7)\n"
-    "  dddebug             a number into \"SYSTEM.INI\" [ReruZuv] (non-zero: trace on)\n"
-    "  ValidSize           a number into \"SYSTEM.INI\" [Reruzuv]\n"
-    "A value the library would not read back as meant is refused: a message,\n"
-    "exit code 2, nothing written.\n";
+// One name of the set help, its column padded.
+std::string HelpLine(const char *name, const std::string &what)
+{
+    std::string line = std::string("  ") + name;
+    line.resize(22, ' ');
+    return line + what + "\n";
+}
+
+std::string Number(unsigned long number) { return std::to_string(number); }
+
+std::string SetHelp()
+{
+    const std::string channel =
+        "a channel number, 0 to " + Number(CONFIG_CHANNEL_LIMIT_MAX) + " (written as REG_DWORD)";
+    return "usage: rivudazu-ctl set NAME VALUE\n"
+           "Writes one value with the type the library expects, then shows what the\n"
+           "library will now do with it.  Names (case ignored):\n" +
+           HelpLine(CONFIG_TVCONTROL_DLL,
+                    "text, at most " + Number(CONFIG_TVCONTROL_DLL_SIZE - 1) + " characters (plug-in file name)") +
+           HelpLine(CONFIG_CAPTURE_DESCRIPTION,
+                    "text, at most " + Number(CONFIG_DESCRIPTION_SIZE - 1) + " characters (capture driver name)") +
+           HelpLine(CONFIG_COMPRESSION, CONFIG_COMPRESSION_UNCOMPRESSED " or a four-character code (YUY2)") +
+           HelpLine(CONFIG_BIT_COUNT, "a bit count, 0 to " + Number(CONFIG_BIT_COUNT_MAX) + " (0: no override)") +
+           HelpLine(CONFIG_MAXIMUM_CHANNEL, channel) + HelpLine(CONFIG_MINIMUM_CHANNEL, channel) +
+           HelpLine(CONFIG_DISPLAY_BIT_MASK,
+                    "a hexadecimal mask of up to " + Number(CONFIG_DISPLAY_MASK_SIZE - 1) + " digits (1f, 0x7)") +
+           HelpLine(CONFIG_TRACE_SWITCH,
+                    "a number into \"" CONFIG_PROFILE_FILE "\" [" CONFIG_TRACE_SECTION "] (non-zero: trace on)") +
+           HelpLine(CONFIG_VALID_SIZE, "a number into \"" CONFIG_PROFILE_FILE "\" [" CONFIG_SIZE_SECTION "]") +
+           "A value the library would not read back as meant is refused: a message,\n"
+           "exit code 2, nothing written.\n";
+}
 
 const char kUnsetHelp[] =
     "usage: rivudazu-ctl unset NAME\n"
@@ -34,13 +51,14 @@ const char kUnsetHelp[] =
 
 const char kUseDriverHelp[] =
     "usage: rivudazu-ctl use-driver INDEX [--test-devices]\n"
-    "Writes the name of capture driver slot INDEX (0 to 9, see \"drivers\") as\n"
-    "\"CaptureDescription\".\n";
+    "Writes the name of a capture driver slot (see \"drivers\") as\n"
+    "\"" CONFIG_CAPTURE_DESCRIPTION "\".\n";
 
 const char kTraceHelp[] =
     "usage: rivudazu-ctl trace on|off\n"
     "       rivudazu-ctl trace -- PROGRAM [ARGS...]\n"
-    "on|off writes the trace switch (\"SYSTEM.INI\" [ReruZuv] dddebug); it takes\n"
+    "on|off writes the trace switch (\"" CONFIG_PROFILE_FILE "\" [" CONFIG_TRACE_SECTION "] " CONFIG_TRACE_SWITCH
+    "); it takes\n"
     "effect for libraries loaded from then on (a new process).\n"
     "-- PROGRAM runs a host program as a debuggee and prints, live, every piece it\n"
     "writes to the debugger output, with the seconds since start and the thread\n"
@@ -76,12 +94,12 @@ int SetValue(const std::string &command, const ConfigValue &value, const std::st
     return ShowReadBack(value, "wrote");
 }
 
-bool HelpOnly(Arguments &arguments, const char *help, bool allowDevices, CommonOptions *options = nullptr)
+bool HelpOnly(Arguments &arguments, const std::string &help, bool allowDevices, CommonOptions *options = nullptr)
 {
     const CommonOptions taken = arguments.TakeCommonOptions(false, allowDevices);
     if (options) *options = taken;
     if (!taken.help) return false;
-    std::fputs(help, stdout);
+    std::fputs(help.c_str(), stdout);
     return true;
 }
 
@@ -89,7 +107,7 @@ bool HelpOnly(Arguments &arguments, const char *help, bool allowDevices, CommonO
 
 int RunSet(Arguments &arguments)
 {
-    if (HelpOnly(arguments, kSetHelp, false)) return EXIT_OK;
+    if (HelpOnly(arguments, SetHelp(), false)) return EXIT_OK;
     const std::string name = arguments.Take("value name");
     const ConfigValue &value = KnownValue("set", name);
     const std::string text = arguments.Take("value");
@@ -115,7 +133,9 @@ int RunUseDriver(Arguments &arguments)
     const std::string indexText = arguments.Take("slot index");
     arguments.ExpectEnd();
     const long index = ParseNumber(indexText, "the slot index");
-    if (index < 0 || index > 9) throw UsageError("use-driver: the slot index must be 0 to 9, not " + indexText);
+    if (index < 0 || index >= DRIVER_SLOT_END)
+        throw UsageError("use-driver: the slot index must be 0 to " + std::to_string(DRIVER_SLOT_END - 1) + ", not " +
+                         indexText);
     PrepareTestDevices(options);
     if (options.testDevices) std::printf("%s\n", kTestDevicesBanner);
     const DriverSlot slot = ListDriverSlots()[static_cast<size_t>(index)];

@@ -1,5 +1,44 @@
-// trace_lines.cpp - trace pieces as lines.
+// trace_lines.cpp - trace pieces as lines, searched for the library's texts.
 #include "tools/rivudazu-ctl/trace_lines.h"
+
+#include <regex>
+
+namespace {
+
+// The trace text as a search pattern: literal text, each conversion a
+// group, the final line feed the end of the line; a text without conversion
+// catches the rest of the line.
+std::regex PatternOf(const char *traceText)
+{
+    std::string pattern;
+    bool conversions = false;
+    bool endsLine = false;
+    for (const char *p = traceText; *p != '\0'; ++p) {
+        if (*p == '\n' && p[1] == '\0') {
+            endsLine = true;
+        } else if (*p == '%' && p[1] == '%') {
+            pattern += '%';
+            ++p;
+        } else if (*p == '%') {
+            // Flags, width, size, then the conversion letter.
+            ++p;
+            while (*p != '\0' && std::string("-#0123456789.lh").find(*p) != std::string::npos) ++p;
+            if (*p == '\0') break;
+            pattern += "(.*)";
+            conversions = true;
+        } else if (std::string("\\^$.|?*+()[]{}").find(*p) != std::string::npos) {
+            pattern += '\\';
+            pattern += *p;
+        } else {
+            pattern += *p;
+        }
+    }
+    if (!conversions) pattern += "(.*)";
+    if (endsLine) pattern += '$';
+    return std::regex(pattern);
+}
+
+}  // namespace
 
 TraceLines::TraceLines(const std::vector<std::string> &pieces, size_t from)
 {
@@ -17,18 +56,19 @@ TraceLines::TraceLines(const std::vector<std::string> &pieces, size_t from)
     if (!line.empty()) lines_.push_back(line);
 }
 
-bool TraceLines::Has(const std::string &text) const
+bool TraceLines::Has(const char *traceText) const
 {
+    const std::regex pattern = PatternOf(traceText);
     for (const std::string &line : lines_)
-        if (line.find(text) != std::string::npos) return true;
+        if (std::regex_search(line, pattern)) return true;
     return false;
 }
 
-std::string TraceLines::After(const std::string &prefix) const
+std::string TraceLines::Value(const char *traceText) const
 {
-    for (const std::string &line : lines_) {
-        const size_t at = line.find(prefix);
-        if (at != std::string::npos) return line.substr(at + prefix.size());
-    }
+    const std::regex pattern = PatternOf(traceText);
+    std::smatch match;
+    for (const std::string &line : lines_)
+        if (std::regex_search(line, match, pattern)) return match[1].str();
     return "";
 }

@@ -1,5 +1,5 @@
 // trace_lines.h - trace pieces joined into lines, and the questions the
-// doctor asks of them.
+// doctor asks of them in the library's own trace texts.
 #ifndef RIVUDAZU_CTL_TRACE_LINES_H
 #define RIVUDAZU_CTL_TRACE_LINES_H
 
@@ -13,9 +13,15 @@ public:
     TraceLines(const std::vector<std::string> &pieces, size_t from);
 
     const std::vector<std::string> &Lines() const { return lines_; }
-    bool Has(const std::string &text) const;
-    // What follows `prefix` on the first line that holds it, or "".
-    std::string After(const std::string &prefix) const;
+
+    // Whether a line holds the trace text: a piece of the library's (whose
+    // final line feed ends the line), or a format of it, whose conversions
+    // (%s, %d, %ld, %lx...) stand for any text.
+    bool Has(const char *traceText) const;
+    // On the first line that holds it: what the format's first conversion
+    // stands for, or, for a text without one, what follows it on the line
+    // (a message written after it, piece by piece).  "" when no line holds it.
+    std::string Value(const char *traceText) const;
 
 private:
     std::vector<std::string> lines_;

@@ -23,9 +23,6 @@ const char kHelp[] =
     "  --sizes         GetKeloVideoSizesBitmap, the mask decoded\n"
     "  --grab FILE.bmp StartKeloFrameGrab, then saves the clipboard's picture\n";
 
-const LONG kVideoWidth = 320;
-const LONG kVideoHeight = 240;
-
 struct Call {
     std::string text;  // "SetKeloVideoChannel(8)"
     std::string name;  // "SetKeloVideoChannel"
@@ -96,7 +93,8 @@ std::string SaveClipboardBitmap(const std::string &path)
     return failure;
 }
 
-Call Simple(const char *name, long argument, DWORD (WINAPI *RivudazuExports::*export_)(LONG))
+// One of the setters that take one LONG (PFN_SetKeloVideoChannel's type).
+Call Simple(const char *name, long argument, PFN_SetKeloVideoChannel RivudazuExports::*export_)
 {
     Call call;
     call.name = name;
@@ -106,6 +104,8 @@ Call Simple(const char *name, long argument, DWORD (WINAPI *RivudazuExports::*ex
     call.run = [export_, argument](const RivudazuExports &lib, std::string &) { return (lib.*export_)(argument); };
     return call;
 }
+// The setter by its export's name.
+#define RIVUDAZU_CTL_SETTER(name, argument) Simple(#name, argument, &RivudazuExports::name)
 
 std::vector<Call> ParseActions(Arguments &arguments)
 {
@@ -115,39 +115,38 @@ std::vector<Call> ParseActions(Arguments &arguments)
         if (option == "--input") {
             const DWORD input = ParseInput(arguments.Take("the input after --input"));
             Call call;
-            call.name = "SetKeloVideoSource";
+            call.name = RIVUDAZU_CTL_EXPORT_NAME(SetKeloVideoSource);
             call.argument = static_cast<long>(input);
             call.hasArgument = true;
-            call.text = "SetKeloVideoSource(" + std::to_string(input) + ")";
+            call.text = call.name + "(" + std::to_string(input) + ")";
             call.run = [input](const RivudazuExports &lib, std::string &) { return lib.SetKeloVideoSource(input); };
             calls.push_back(call);
         } else if (option == "--channel") {
-            calls.push_back(Simple("SetKeloVideoChannel",
-                                   ParseNumber(arguments.Take("the channel after --channel"), "--channel"),
-                                   &RivudazuExports::SetKeloVideoChannel));
+            calls.push_back(RIVUDAZU_CTL_SETTER(
+                SetKeloVideoChannel, ParseNumber(arguments.Take("the channel after --channel"), "--channel")));
         } else if (option == "--mute") {
             const bool on = ParseOnOff(arguments.Take("on or off after --mute"), "--mute");
             Call call;
-            call.name = "SetKeloAudioMuteOn";
+            call.name = RIVUDAZU_CTL_EXPORT_NAME(SetKeloAudioMuteOn);
             call.argument = on ? 1 : 0;
             call.hasArgument = true;
-            call.text = std::string("SetKeloAudioMuteOn(") + (on ? "1" : "0") + ")";
+            call.text = call.name + (on ? "(1)" : "(0)");
             call.run = [on](const RivudazuExports &lib, std::string &) { return lib.SetKeloAudioMuteOn(on ? 1 : 0); };
             calls.push_back(call);
         } else if (option == "--brightness" || option == "--contrast" || option == "--hue" ||
                    option == "--saturation") {
             const long value = ParseNumber(arguments.Take(("a number after " + option).c_str()), option.c_str());
             if (option == "--brightness")
-                calls.push_back(Simple("SetKeloVideoBrightness", value, &RivudazuExports::SetKeloVideoBrightness));
+                calls.push_back(RIVUDAZU_CTL_SETTER(SetKeloVideoBrightness, value));
             else if (option == "--contrast")
-                calls.push_back(Simple("SetKeloVideoContrast", value, &RivudazuExports::SetKeloVideoContrast));
+                calls.push_back(RIVUDAZU_CTL_SETTER(SetKeloVideoContrast, value));
             else if (option == "--hue")
-                calls.push_back(Simple("SetKeloVideoHue", value, &RivudazuExports::SetKeloVideoHue));
+                calls.push_back(RIVUDAZU_CTL_SETTER(SetKeloVideoHue, value));
             else
-                calls.push_back(Simple("SetKeloVideoSaturation", value, &RivudazuExports::SetKeloVideoSaturation));
+                calls.push_back(RIVUDAZU_CTL_SETTER(SetKeloVideoSaturation, value));
         } else if (option == "--sync") {
             Call call;
-            call.name = call.text = "IsSourceSyncd";
+            call.name = call.text = RIVUDAZU_CTL_EXPORT_NAME(IsSourceSyncd);
             call.text += "(&inSync)";
             call.run = [](const RivudazuExports &lib, std::string &note) {
                 LONG inSync = 0;
@@ -158,7 +157,7 @@ std::vector<Call> ParseActions(Arguments &arguments)
             calls.push_back(call);
         } else if (option == "--sizes") {
             Call call;
-            call.name = call.text = "GetKeloVideoSizesBitmap";
+            call.name = call.text = RIVUDAZU_CTL_EXPORT_NAME(GetKeloVideoSizesBitmap);
             call.text += "(&sizes)";
             call.run = [](const RivudazuExports &lib, std::string &note) {
                 DWORD sizes = 0;
@@ -172,7 +171,7 @@ std::vector<Call> ParseActions(Arguments &arguments)
         } else if (option == "--grab") {
             const std::string path = arguments.Take("the file after --grab");
             Call call;
-            call.name = call.text = "StartKeloFrameGrab";
+            call.name = call.text = RIVUDAZU_CTL_EXPORT_NAME(StartKeloFrameGrab);
             call.text += "()";
             call.run = [path](const RivudazuExports &lib, std::string &note) {
                 const DWORD result = lib.StartKeloFrameGrab();
@@ -231,8 +230,12 @@ int RunTune(Arguments &arguments)
         }
     };
 
-    const DWORD init = lib.InitKeloVideo(host, 0, 0, kVideoWidth, kVideoHeight, VS_TUNER_CABLE, 0, 0, 0);
-    report("InitKeloVideo", "InitKeloVideo(hidden window, 0, 0, 320, 240, 4, 0, 0, 0)", init, "");
+    const DWORD init = lib.InitKeloVideo(host, 0, 0, kBringUpWidth, kBringUpHeight, VS_TUNER_CABLE, 0, 0, 0);
+    char initText[96];
+    std::snprintf(initText, sizeof initText, "%s(hidden window, 0, 0, %ld, %ld, %lu, 0, 0, 0)",
+                  RIVUDAZU_CTL_EXPORT_NAME(InitKeloVideo), static_cast<long>(kBringUpWidth),
+                  static_cast<long>(kBringUpHeight), static_cast<unsigned long>(VS_TUNER_CABLE));
+    report(RIVUDAZU_CTL_EXPORT_NAME(InitKeloVideo), initText, init, "");
     LibrarySession::PumpMessages();
     if (init != RIVUDAZU_OK) {
         ok = false;
@@ -247,7 +250,8 @@ int RunTune(Arguments &arguments)
         }
     }
     const DWORD teardown = lib.DeInitKeloVideo();
-    report("DeInitKeloVideo", "DeInitKeloVideo()", teardown, "");
+    report(RIVUDAZU_CTL_EXPORT_NAME(DeInitKeloVideo), std::string(RIVUDAZU_CTL_EXPORT_NAME(DeInitKeloVideo)) + "()",
+           teardown, "");
     if (options.json) {
         JsonObject out;
         out.AddBool("testDevices", options.testDevices).AddBool("ok", ok).Add("calls", done.Text());

@@ -434,6 +434,32 @@ class Check(CtlTest):
         self.assertEqual("capture-window", report["failedStep"])
 
 
+class FaultKinds(CtlTest):
+    def setUp(self):
+        super().setUp()
+        self.configure_standard_driver()
+
+    def test_a_kind_of_the_kits_table_fails_the_next_requests_only(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            picture = "Z:" + os.path.join(scratch, "frame.bmp").replace("/", "\\")
+            code, out, err = ctl("tune", "--test-devices", "--fault", "CAPTURE_GRAB", "--grab", picture,
+                                 "--grab", picture)
+        self.assertEqual(1, code, out + err)
+        grabs = [line for line in out.splitlines() if line.startswith("StartKeloFrameGrab")]
+        self.assertEqual(2, len(grabs), out)
+        self.assertIn("VERR_GRAB_FRAME", grabs[0])
+        self.assertIn("RIVUDAZU_OK", grabs[1])
+        code, out, err = ctl("check", "--test-devices", "--fault", "CAPTURE_CONNECT=2")
+        self.assertEqual(1, code, out + err)
+        self.assertIn("bring-up FAILED at: driver-connect", out)
+        self.assertIn("CAPTURE_CONNECT[=N]", ctl("check", "--help")[1])
+        for count, message in (("0", "from 1 up"), ("-1", "from 1 up"), ("x", "a count of requests")):
+            with self.subTest(count=count):
+                code, _, err = ctl("check", "--test-devices", "--fault", "CAPTURE_CONNECT=" + count)
+                self.assertEqual(2, code, err)
+                self.assertIn(message, err)
+
+
 class Tune(CtlTest):
     def setUp(self):
         super().setUp()
