@@ -11,6 +11,10 @@
 
 namespace {
 
+// The switches themselves, once an export has made its checks: what the
+// library calls inside another export, whose checks have been made.
+ResultCode SwitchAudioMute(DWORD on);
+
 // What the plug-in route sends and traces for each VideoSource code.
 struct SourceRoute {
     TVInput input;
@@ -81,9 +85,9 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoChannel(LONG channel)
         // muted already; the host's unmuted state comes back even after a
         // failed tune.
         const bool wasSounding = g_video.boardMuted == 0;
-        if (wasSounding) SetKeloAudioMuteOn(AUDIO_MUTED);
+        if (wasSounding) SwitchAudioMute(AUDIO_MUTED);
         result = BoardSetCommand(BOARD_CMD_CHANNEL, channel, 0);
-        if (wasSounding) SetKeloAudioMuteOn(AUDIO_SOUNDING);
+        if (wasSounding) SwitchAudioMute(AUDIO_SOUNDING);
     }
     if (result == 0) {
         g_video.lastChannel = channel;
@@ -100,6 +104,13 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoChannel(LONG channel)
 RIVUDAZU_RESULT WINAPI SetKeloAudioMuteOn(DWORD on)
 {
     if (const ResultCode refused = RefuseOtherThread()) return refused;
+    return SwitchAudioMute(on);
+}
+
+namespace {
+
+ResultCode SwitchAudioMute(DWORD on)
+{
     if (PluginServes()) {
         DebugTrace(on ? T_MUTE_QUIET : T_MUTE_SOUND);
         if (CallSetTVParam(TVPARAM_AUDIO, on ? TVAUDIO_QUIET : TVAUDIO_SOUND) != 0) {
@@ -118,6 +129,8 @@ RIVUDAZU_RESULT WINAPI SetKeloAudioMuteOn(DWORD on)
     g_video.boardMuted = on;
     return result;
 }
+
+}  // namespace
 
 // Reports whether the input is in sync.  0, VERR_NOT_INITIALIZED,
 // VERR_BOARD_NOT_OPEN, VERR_BOARD_CALL or a board driver status.  The flag is

@@ -11,6 +11,11 @@
 
 namespace {
 
+// The switches themselves, once an export has made its checks: what the
+// library calls inside another export, whose checks have been made.
+ResultCode SwitchOverlay(DWORD on);
+ResultCode SwitchPreview(DWORD on, LONG framesPerSecond);
+
 // The capture window is asked for the published 44-byte record; only
 // fHasOverlay, its second field, is read.
 const WPARAM CAPS_RECORD_SIZE = 44;
@@ -57,7 +62,13 @@ RIVUDAZU_RESULT WINAPI SetKeloOverlayModeOn(DWORD on)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
     if (const ResultCode refused = RefuseOtherThread()) return refused;
+    return SwitchOverlay(on);
+}
 
+namespace {
+
+ResultCode SwitchOverlay(DWORD on)
+{
     CAPDRIVERCAPS caps;
     memset(&caps, 0, sizeof caps);
     if (!SendCaptureMessage(WM_CAP_DRIVER_GET_CAPS, CAPS_RECORD_SIZE, reinterpret_cast<LPARAM>(&caps))) {
@@ -76,13 +87,21 @@ RIVUDAZU_RESULT WINAPI SetKeloOverlayModeOn(DWORD on)
     return 0;
 }
 
+}  // namespace
+
 // Switches preview on or off; on exactly 1 with a rate above 0 sets the rate
 // first.  0, VERR_NOT_INITIALIZED, VERR_PREVIEW_RATE or VERR_PREVIEW_MODE.
 RIVUDAZU_RESULT WINAPI SetKeloPreviewModeOn(DWORD on, LONG framesPerSecond)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
     if (const ResultCode refused = RefuseOtherThread()) return refused;
+    return SwitchPreview(on, framesPerSecond);
+}
 
+namespace {
+
+ResultCode SwitchPreview(DWORD on, LONG framesPerSecond)
+{
     if (on == PREVIEW_ON_WITH_RATE && framesPerSecond > 0) {
         const ResultCode result = SendPreviewRate(framesPerSecond);
         if (result) return result;
@@ -92,6 +111,8 @@ RIVUDAZU_RESULT WINAPI SetKeloPreviewModeOn(DWORD on, LONG framesPerSecond)
     g_video.videoShown = 1;
     return 0;
 }
+
+}  // namespace
 
 // Sets the preview rate, which also switches preview on; videoShown is left
 // alone.  0, VERR_NOT_INITIALIZED, VERR_PREVIEW_RATE or VERR_PREVIEW_MODE.
@@ -121,7 +142,7 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoDisable(void)
     if (const ResultCode refused = RefuseOtherThread()) return refused;
     if (g_video.videoShown != 1) return 0;
 
-    const ResultCode result = SetKeloPreviewModeOn(0, 0);
+    const ResultCode result = SwitchPreview(0, 0);
     if (result == 0) g_video.videoShown = 0;
     return result;
 }
@@ -143,6 +164,6 @@ RIVUDAZU_RESULT WINAPI StartKeloFrameGrab(void)
     }
     // Overlay only: preview is never restarted here, and a device without
     // overlay is no failure of the grab.
-    SetKeloOverlayModeOn(1);
+    SwitchOverlay(1);
     return 0;
 }
