@@ -29,12 +29,14 @@ void DecideNativeBoard()
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
 // The platform's entry point of the library.  On process attach, 0 fails the
-// load (the window class could not be registered); every other reason is
-// answered with 1 and nothing is done: unloading releases nothing, that is
-// DeInitKeloVideo's work.
+// load (the window class could not be registered).  Freed by FreeLibrary
+// (reserved null), the library removes its window class, which Windows
+// keeps after the code of its window procedure is gone and which would make
+// the next load's registration fail; nothing else is released there, that is
+// DeInitKeloVideo's work.  At process exit (reserved non-null) nothing is done.
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
-    (void)reserved;
+    if (reason == DLL_PROCESS_DETACH && !reserved) UnregisterVideoWindowClass(instance);
     if (reason != DLL_PROCESS_ATTACH) return TRUE;
 
     SetLoadValues(instance);

@@ -102,6 +102,16 @@ void OneCallDown()
     asm volatile("");  // a real call, not a jump: the host's call returns too
 }
 
+// Every export that uses the windows or the devices first asks which thread
+// calls it: a call from one that does not own the video windows is refused.
+void ThreadCheck() { GetCurrentThreadId(); }
+template <void (*Body)()>
+void ThreadChecked()
+{
+    ThreadCheck();
+    Body();
+}
+
 // What an export answers, kept so that the floor reads it as well.
 volatile DWORD g_answer = 0;
 
@@ -210,6 +220,7 @@ void ConnectFirstDriver()
 {
     g.captureWindow = capCreateCaptureWindowA("Capture Window", WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 0, kWidth,
                                               kHeight, g.parentWindow, 1);
+    GetWindowLongA(g.captureWindow, GWL_EXSTYLE);  // no WS_EX_NOPARENTNOTIFY to clear
     char description[256];
     HKEY key = nullptr;
     OpenDriversKey("Looking for Capture Driver Description Registry Key",
@@ -433,10 +444,16 @@ void ResyncVideo()
 // palette, and the two format overrides looked up and not found.
 void NewVideoWindow()
 {
+    // The host window belongs to the calling thread.
+    DWORD process = 0;
+    GetWindowThreadProcessId(g.hostWindow, &process);
+    GetCurrentThreadId();
+    GetCurrentProcessId();
     IsWindow(g.hostWindow);
     g.parentWindow =
         CreateWindowExA(0, "TAMBRILClass", "RIVUDAZU Main Video Window", WS_CHILD | WS_DISABLED | WS_CLIPSIBLINGS, 0, 0,
                         kWidth, kHeight, g.hostWindow, nullptr, g.lib.module, nullptr);
+    GetCurrentThreadId();  // the window's thread, kept for the thread check
     ShowWindow(g.parentWindow, SW_HIDE);
     UpdateWindow(g.parentWindow);
     g.palette = KeyPalette();
@@ -465,6 +482,7 @@ FLOOR_BODY void FloorDriver()
 FLOOR_BODY void FloorTeardownBringUp()
 {
     // Teardown: the board device, the capture driver, the windows, the palette.
+    ThreadCheck();
     CloseHandle(g.board);
     Capture(WM_CAP_DRIVER_DISCONNECT);
     DestroyWindow(g.parentWindow);
@@ -564,6 +582,7 @@ void LoadPlugin()
 FLOOR_BODY void FloorPluginTeardownBringUp()
 {
     // Teardown: the plug-in, the capture driver, the windows, the palette.
+    ThreadCheck();
     if (FreeLibrary(g.plugin)) Trace("TV Control FreeLibrary returns OK\n");
     Capture(WM_CAP_DRIVER_DISCONNECT);
     DestroyWindow(g.parentWindow);
@@ -591,29 +610,29 @@ FLOOR_BODY void FloorPluginTeardownBringUp()
 std::vector<ExportCase> BoardCases()
 {
     return {
-        {"SetKeloVideoBrightness", ExportBrightness, FloorBrightness, nullptr},
-        {"SetKeloVideoContrast", ExportContrast, FloorContrast, nullptr},
-        {"SetKeloVideoHue", ExportHue, FloorHue, nullptr},
-        {"SetKeloVideoSaturation", ExportSaturation, FloorSaturation, nullptr},
-        {"SetKeloVideoSource", ExportSource, FloorSource, nullptr},
-        {"SetKeloAudioMuteOn", ExportMute, FloorMute, nullptr},
-        {"IsSourceSyncd", ExportSyncd, FloorSyncd, nullptr},
-        {"SetKeloVideoChannel", ExportChannel, OneCallDown<FloorChannel>, nullptr},
-        {"GetKeloVideoSizesBitmap", ExportSizesBitmap, OneCallDown<FloorSizesBitmap>, nullptr},
-        {"SetKeloOverlayModeOn", ExportOverlay, OneCallDown<FloorOverlay>, nullptr},
-        {"SetKeloPreviewModeOn", ExportPreview, OneCallDown<FloorPreview>, nullptr},
-        {"SetKeloPreviewRate", ExportPreviewRate, OneCallDown<FloorPreview>, nullptr},
-        {"SetKeloVideoDisable", ExportDisable, OneCallDown<FloorDisable>, ShowVideo},
-        {"StartKeloFrameGrab", ExportGrab, OneCallDown<FloorGrab>, nullptr},
-        {"SetKeloWindowSize", ExportWindowSize, OneCallDown<FormatRound>, nullptr},
-        {"SetKeloWindowPos", ExportWindowPos, OneCallDown<FloorWindowPos>, nullptr},
-        {"SetKeloToResizeNow", ExportResizeNow, OneCallDown<PlaceParentWindow>, nullptr},
-        {"SetKeloVideoColorKey", ExportColorKey, OneCallDown<FloorColorKey>, nullptr},
+        {"SetKeloVideoBrightness", ExportBrightness, ThreadChecked<FloorBrightness>, nullptr},
+        {"SetKeloVideoContrast", ExportContrast, ThreadChecked<FloorContrast>, nullptr},
+        {"SetKeloVideoHue", ExportHue, ThreadChecked<FloorHue>, nullptr},
+        {"SetKeloVideoSaturation", ExportSaturation, ThreadChecked<FloorSaturation>, nullptr},
+        {"SetKeloVideoSource", ExportSource, ThreadChecked<FloorSource>, nullptr},
+        {"SetKeloAudioMuteOn", ExportMute, ThreadChecked<FloorMute>, nullptr},
+        {"IsSourceSyncd", ExportSyncd, ThreadChecked<FloorSyncd>, nullptr},
+        {"SetKeloVideoChannel", ExportChannel, ThreadChecked<OneCallDown<FloorChannel>>, nullptr},
+        {"GetKeloVideoSizesBitmap", ExportSizesBitmap, ThreadChecked<OneCallDown<FloorSizesBitmap>>, nullptr},
+        {"SetKeloOverlayModeOn", ExportOverlay, ThreadChecked<OneCallDown<FloorOverlay>>, nullptr},
+        {"SetKeloPreviewModeOn", ExportPreview, ThreadChecked<OneCallDown<FloorPreview>>, nullptr},
+        {"SetKeloPreviewRate", ExportPreviewRate, ThreadChecked<OneCallDown<FloorPreview>>, nullptr},
+        {"SetKeloVideoDisable", ExportDisable, ThreadChecked<OneCallDown<FloorDisable>>, ShowVideo},
+        {"StartKeloFrameGrab", ExportGrab, ThreadChecked<OneCallDown<FloorGrab>>, nullptr},
+        {"SetKeloWindowSize", ExportWindowSize, ThreadChecked<OneCallDown<FormatRound>>, nullptr},
+        {"SetKeloWindowPos", ExportWindowPos, ThreadChecked<OneCallDown<FloorWindowPos>>, nullptr},
+        {"SetKeloToResizeNow", ExportResizeNow, ThreadChecked<OneCallDown<PlaceParentWindow>>, nullptr},
+        {"SetKeloVideoColorKey", ExportColorKey, ThreadChecked<OneCallDown<FloorColorKey>>, nullptr},
         {"GetKeloMaxChannel", ExportMaxChannel, OneCallDown<FloorMaxChannel>, nullptr},
         {"GetKeloMinChannel", ExportMinChannel, OneCallDown<FloorMinChannel>, nullptr},
         {"GetKeloCaptureWindow", ExportCaptureWindow, nullptr, nullptr},
         {"GetKeloVideoParentWindow", ExportParentWindow, nullptr, nullptr},
-        {"SetKeloVideoDriver", ExportDriver, OneCallDown<FloorDriver>, ResyncVideo},
+        {"SetKeloVideoDriver", ExportDriver, ThreadChecked<OneCallDown<FloorDriver>>, ResyncVideo},
         {"DeInitKeloVideo + InitKeloVideo", ExportTeardownBringUp, OneCallDown<FloorTeardownBringUp>, ResyncVideo},
         {"capture message guard (IsWindow)", OneCallDown<GuardedMessage>, OneCallDown<UnguardedMessage>, nullptr},
     };
@@ -622,12 +641,12 @@ std::vector<ExportCase> BoardCases()
 std::vector<ExportCase> PluginCases()
 {
     return {
-        {"SetKeloVideoSource", ExportPluginSource, OneCallDown<FloorPluginSource>, nullptr},
-        {"SetKeloVideoChannel", ExportPluginChannel, OneCallDown<FloorPluginChannel>, nullptr},
-        {"SetKeloAudioMuteOn", ExportPluginMute, OneCallDown<FloorPluginMute>, nullptr},
-        {"SetKeloVideoHue", ExportPluginHue, OneCallDown<FloorPluginHue>, nullptr},
+        {"SetKeloVideoSource", ExportPluginSource, ThreadChecked<OneCallDown<FloorPluginSource>>, nullptr},
+        {"SetKeloVideoChannel", ExportPluginChannel, ThreadChecked<OneCallDown<FloorPluginChannel>>, nullptr},
+        {"SetKeloAudioMuteOn", ExportPluginMute, ThreadChecked<OneCallDown<FloorPluginMute>>, nullptr},
+        {"SetKeloVideoHue", ExportPluginHue, ThreadChecked<OneCallDown<FloorPluginHue>>, nullptr},
         {"IsSourceSyncd", ExportSyncd, nullptr, nullptr},
-        {"SetKeloVideoDriver", ExportDriver, OneCallDown<FloorPluginDriver>, ResyncVideo},
+        {"SetKeloVideoDriver", ExportDriver, ThreadChecked<OneCallDown<FloorPluginDriver>>, ResyncVideo},
         {"DeInitKeloVideo + InitKeloVideo", ExportTeardownBringUp, OneCallDown<FloorPluginTeardownBringUp>,
          ResyncVideo},
     };

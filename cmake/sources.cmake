@@ -6,6 +6,7 @@
 # --- the library, its layers bottom to top (HACKING.md): core, tuner, video,
 # and the load entry
 set(LIBRARY_SOURCES
+  ${SOURCE_ROOT}/core/caller_thread.cpp
   ${SOURCE_ROOT}/core/capture_messages.cpp
   ${SOURCE_ROOT}/core/config_rules.cpp
   ${SOURCE_ROOT}/core/config_store.cpp
@@ -113,13 +114,16 @@ set(TEST_SOURCES
   ${SOURCE_ROOT}/tests/test_board_channel.cpp
   ${SOURCE_ROOT}/tests/test_bringup.cpp
   ${SOURCE_ROOT}/tests/test_capture_connection.cpp
+  ${SOURCE_ROOT}/tests/test_capture_window_end.cpp
   ${SOURCE_ROOT}/tests/test_configuration.cpp
   ${SOURCE_ROOT}/tests/test_display_modes.cpp
   ${SOURCE_ROOT}/tests/test_geometry.cpp
   ${SOURCE_ROOT}/tests/test_load_trace.cpp
   ${SOURCE_ROOT}/tests/test_picture.cpp
   ${SOURCE_ROOT}/tests/test_plugin_header.cpp
+  ${SOURCE_ROOT}/tests/test_reload.cpp
   ${SOURCE_ROOT}/tests/test_sizes.cpp
+  ${SOURCE_ROOT}/tests/test_thread_rule.cpp
   ${SOURCE_ROOT}/tests/test_tuner.cpp
   ${SOURCE_ROOT}/tests/test_tv_plugin.cpp
   ${SOURCE_ROOT}/tests/test_video_window.cpp

@@ -102,4 +102,14 @@ add_wine_test(wine_suite suite
 add_test(NAME export_table
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/check-dll.py $<TARGET_FILE:Rivudazu> ${DEF_FILE})
 set_tests_properties(export_table PROPERTIES LABELS check)
+
+# A host that frees the DLL and loads it again, many times in one process,
+# its handles, GUI objects and private bytes flat (scripts/soak.sh runs more).
+add_executable(reload_cycles ${CMAKE_SOURCE_DIR}/tests/reload/reload_cycles.c)
+target_include_directories(reload_cycles PRIVATE ${CMAKE_SOURCE_DIR}/include)
+target_link_libraries(reload_cycles PRIVATE RivudazuTestDevices user32 gdi32 psapi)
+target_link_options(reload_cycles PRIVATE -static)
+add_dependencies(reload_cycles Rivudazu)
+add_wine_test(reload_cycles reload COST 30 TIMEOUT 300 WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:reload_cycles> 1000)
 include(${CMAKE_SOURCE_DIR}/cmake/windows_session_fuzzer.cmake)

@@ -15,6 +15,8 @@ struct VideoState {
     HWND parentWindow;
     HWND captureWindow;
     HPALETTE palette;
+    // the thread that made parentWindow, and so the one that handles its messages
+    DWORD windowThread;
     // geometry, in the host window's client coordinates
     LONG videoX;
     LONG videoY;
@@ -47,6 +49,7 @@ struct VideoState {
     // set at load
     HINSTANCE moduleInstance;
     DWORD nativeBoard;
+    DWORD classRegistered;  // "TAMBRILClass" is ours to remove at unload
 };
 
 // The channel a driver switch tunes before the host has tuned one.

@@ -9,6 +9,7 @@
 #include "rivudazu.h"
 #include "harness_exports.h"  // generated from the export definition
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,10 @@ HWND CreateHostWindow();
 void DestroyHostWindow(HWND window);
 // Handles every pending message of this thread (paints included).
 void PumpMessages();
+// Runs work on a thread of its own (a std::thread on the sim, CreateThread
+// under Windows) and returns once it has ended: a host that breaks the
+// one-thread rule.
+void RunOnAnotherThread(const std::function<void()> &work);
 
 // ------------------------------------------------ platform probes and faults
 // Makes the named platform call fail (see sim::FailCall for the rules of skip

@@ -85,14 +85,11 @@ int LookUpExports(Library &library)
 
 }  // namespace internal
 
-// Freeing the library; unregistering its class stands in for the end of the
-// process, so that the next load registers it afresh.
+// Freeing the library, which removes its window class itself, so that the
+// next load registers it afresh.
 void Unload(Library &library)
 {
-    if (library.module) {
-        UnregisterClassA(internal::kLibraryWindowClass, library.module);
-        FreeLibrary(library.module);
-    }
+    if (library.module) FreeLibrary(library.module);
     library = Library();
 }
 

@@ -5,7 +5,8 @@
  * of the host application.  Every export uses the standard Windows calling
  * convention (WINAPI) and is exported under its decorated name, for example
  * _InitKeloVideo@36.  Call every export from the thread that owns the host
- * window; the library starts no threads of its own.
+ * window; the library starts no threads of its own.  A call from another
+ * thread is refused at once with VERR_WRONG_THREAD (docs/exports.md).
  *
  * Usable from C and C++.  The library is built from this same header, so the
  * prototypes below are exactly what the DLL exports.
@@ -59,6 +60,7 @@ typedef DWORD RIVUDAZU_RESULT;
 #define VERR_BOARD_CALL         0x70044014UL
 #define VERR_PARENT_WINDOW      0x70044015UL
 #define VERR_CLIPBOARD_COPY     0x70044016UL
+#define VERR_WRONG_THREAD       0x70044017UL
 #define TVERR_CHANNEL           0x70033003UL
 #define TVERR_SOURCE            0x70033005UL
 #define TVERR_MUTE              0x70033006UL
@@ -308,6 +310,8 @@ static RIVUDAZU_INLINE const char *RivudazuResultName(DWORD code)
         return "VERR_PARENT_WINDOW";
     case VERR_CLIPBOARD_COPY:
         return "VERR_CLIPBOARD_COPY";
+    case VERR_WRONG_THREAD:
+        return "VERR_WRONG_THREAD";
     case TVERR_CHANNEL:
         return "TVERR_CHANNEL";
     case TVERR_SOURCE:
@@ -365,6 +369,8 @@ static RIVUDAZU_INLINE const char *RivudazuResultMeaning(DWORD code)
         return "the video parent window or its palette memory could not be made";
     case VERR_CLIPBOARD_COPY:
         return "the grabbed frame could not be copied to the clipboard";
+    case VERR_WRONG_THREAD:
+        return "called from a thread other than the one that owns the video windows";
     case TVERR_CHANNEL:
         return "the TV control plug-in refused the channel or found no signal";
     case TVERR_SOURCE:

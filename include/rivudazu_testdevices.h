@@ -222,6 +222,8 @@ RTD_API RTD_RESULT RTD_CALL RtdSetCaptureSlot(int slot, const RTD_CAPTURE_SLOT *
 
 /* Creating the capture window fails (0). */
 RTD_API void RTD_CALL RtdCaptureFailCreateWindow(int fails);
+/* The capture window is made with WS_EX_NOPARENTNOTIFY (0). */
+RTD_API void RTD_CALL RtdCaptureNoParentNotify(int on);
 
 /* -------------------------------------------------------- plug-in script */
 

@@ -8,7 +8,7 @@
 - the import table names only DLLs that every Windows has.  The C runtime
   (msvcrt.dll) is not among them: the DLL is linked without its start-up code
   and calls none of its functions;
-- the shipped (stripped) DLL stays within its size budget of 24 KiB.
+- the shipped (stripped) DLL stays within its size budget of 26 KiB.
 """
 import os
 import re
@@ -17,7 +17,7 @@ import sys
 import pefile
 
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "avicap32.dll"}
-SIZE_BUDGET = 24 * 1024
+SIZE_BUDGET = 26 * 1024
 DEF_LINE = re.compile(r"^\s*(_\w+@\d+)\s*=\s*\S+\s*@\s*(\d+)")
 
 

@@ -7,7 +7,9 @@
 #    STEPS / 10: a Wine step costs some ten times a sim step), each worker in
 #    a Wine prefix of its own, since a session writes the library's keys;
 #  - every libFuzzer target to RIVUDAZU_LIBFUZZER_RUNS executions (default
-#    1000000), all at once, each on a copy of its checked-in corpus.
+#    1000000), all at once, each on a copy of its checked-in corpus;
+#  - build/win's reload_cycles.exe under Wine with RIVUDAZU_RELOAD_CYCLES
+#    (default 10000) cycles, if it is built.
 # Every failure is printed with its replay line.
 #
 #   scripts/soak.sh STEPS [WINE_STEPS]      e.g. scripts/soak.sh 1000000
@@ -143,5 +145,19 @@ if [ "$runs" -gt 0 ]; then
             status=1
         fi
     done
+fi
+# The real DLL freed and loaded again in one process under Wine, its counts
+# flat (ctest's reload_cycles runs 1000 of these).
+reload=$root/build/win/bin/reload_cycles.exe
+if [ -f "$reload" ]; then
+    cycles=${RIVUDAZU_RELOAD_CYCLES:-10000}
+    echo "soak: reload_cycles.exe $cycles"
+    if (cd "$(dirname "$reload")" && RIVUDAZU_WINEPREFIX=${RIVUDAZU_WINEPREFIX:-$root/build/win/wine/reload_cycles-soak} \
+        "$root/scripts/wine-run.sh" ./reload_cycles.exe "$cycles"); then
+        echo "soak: reload_cycles passed"
+    else
+        echo "soak: reload_cycles FAILED"
+        status=1
+    fi
 fi
 exit $status

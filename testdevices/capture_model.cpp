@@ -210,8 +210,9 @@ HWND CaptureModel::CreateCaptureWindow(LPCSTR title, DWORD style, int x, int y, 
         return nullptr;
     }
     RegisterWindowClass();
-    HWND created = CreateWindowExA(0, kWindowClass, title, style, x, y, width, height, parent,
-                                   reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), ProcessInstance(), nullptr);
+    HWND created =
+        CreateWindowExA(noParentNotify ? WS_EX_NOPARENTNOTIFY : 0, kWindowClass, title, style, x, y, width, height,
+                        parent, reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), ProcessInstance(), nullptr);
     creation.window = created;
     creations.push_back(creation);
     if (created) {

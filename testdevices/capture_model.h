@@ -71,6 +71,7 @@ public:
     // --- script (Reset() restores these defaults)
     CaptureDriverSlot slots[SLOTS];
     bool failCreateWindow = false;
+    bool noParentNotify = false;  // the capture window is made with WS_EX_NOPARENTNOTIFY
     // The capture window paints the test pattern while overlay or preview is
     // on.  Off, it paints nothing of its own, so that what its parent painted
     // under it shows: a test that reads the video parent's own pixels on

@@ -2,6 +2,7 @@
 // board driver, narrowed by "ValidSize", or from the registry for plug-in boards.
 #include "tuner/display_sizes.h"
 
+#include "core/caller_thread.h"
 #include "core/config_rules.h"
 #include "core/trace.h"
 #include "core/video_state.h"
@@ -60,6 +61,7 @@ RIVUDAZU_RESULT WINAPI GetKeloVideoSizesBitmap(DWORD *sizes)
         mask = ReadDisplayBitMask();
     } else {
         if (!g_video.boardDevice) return VERR_BOARD_NOT_OPEN;
+        if (const ResultCode refused = RefuseOtherThread()) return refused;
         // A driver that completes the request without filling it reports no size.
         DWORD boardMask = 0;
         if (!SendBoardRequest(IOCTL_BOARD_VIDEO_SIZES, &boardMask, sizeof boardMask)) {

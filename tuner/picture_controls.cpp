@@ -1,5 +1,6 @@
 // picture_controls.cpp - brightness, contrast, hue and saturation, through the
 // plug-in while one is loaded and through the board driver otherwise.
+#include "core/caller_thread.h"
 #include "core/platform.h"
 #include "core/result_code.h"
 #include "core/trace.h"
@@ -41,6 +42,7 @@ const PictureSetting SATURATION = {TVPARAM_SATURATION, "Change SATURATION\n", "E
 // Inline: each export is then its own route, with its setting folded in.
 inline ResultCode SetPicture(const PictureSetting &setting, LONG value)
 {
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
     if (PluginServes()) {
         DebugTrace(setting.trace);
         // A refusal is only traced: on this route the host is always told 0.

@@ -1,5 +1,6 @@
 // tuner_settings.cpp - input, channel, audio mute and signal lock, through the
 // plug-in while one is loaded and through the board driver otherwise.
+#include "core/caller_thread.h"
 #include "core/platform.h"
 #include "core/result_code.h"
 #include "core/trace.h"
@@ -9,6 +10,10 @@
 #include "core/capture_messages.h"
 
 namespace {
+
+// The switches themselves, once an export has made its checks: what the
+// library calls inside another export, whose checks have been made.
+ResultCode SwitchAudioMute(DWORD on);
 
 // What the plug-in route sends and traces for each VideoSource code.
 struct SourceRoute {
@@ -40,6 +45,7 @@ bool IsTunerSource(DWORD source) { return source == VS_TUNER_ANTENNA || source =
 RIVUDAZU_RESULT WINAPI SetKeloVideoSource(DWORD source)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
     if (source > VS_TUNER_CABLE) return VERR_BAD_SOURCE;
 
     ResultCode result;
@@ -63,6 +69,7 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoSource(DWORD source)
 RIVUDAZU_RESULT WINAPI SetKeloVideoChannel(LONG channel)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
     if (!IsTunerSource(g_video.videoSource)) return VERR_NOT_TUNER_SOURCE;
 
     ResultCode result;
@@ -78,9 +85,9 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoChannel(LONG channel)
         // muted already; the host's unmuted state comes back even after a
         // failed tune.
         const bool wasSounding = g_video.boardMuted == 0;
-        if (wasSounding) SetKeloAudioMuteOn(AUDIO_MUTED);
+        if (wasSounding) SwitchAudioMute(AUDIO_MUTED);
         result = BoardSetCommand(BOARD_CMD_CHANNEL, channel, 0);
-        if (wasSounding) SetKeloAudioMuteOn(AUDIO_SOUNDING);
+        if (wasSounding) SwitchAudioMute(AUDIO_SOUNDING);
     }
     if (result == 0) {
         g_video.lastChannel = channel;
@@ -95,6 +102,14 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoChannel(LONG channel)
 // Mutes (on non-zero) or unmutes the audio.  0, TVERR_MUTE,
 // VERR_BOARD_NOT_OPEN or a board driver result.
 RIVUDAZU_RESULT WINAPI SetKeloAudioMuteOn(DWORD on)
+{
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
+    return SwitchAudioMute(on);
+}
+
+namespace {
+
+ResultCode SwitchAudioMute(DWORD on)
 {
     if (PluginServes()) {
         DebugTrace(on ? T_MUTE_QUIET : T_MUTE_SOUND);
@@ -115,6 +130,8 @@ RIVUDAZU_RESULT WINAPI SetKeloAudioMuteOn(DWORD on)
     return result;
 }
 
+}  // namespace
+
 // Reports whether the input is in sync.  0, VERR_NOT_INITIALIZED,
 // VERR_BOARD_NOT_OPEN, VERR_BOARD_CALL or a board driver status.  The flag is
 // 0 unless the plug-in is loaded (1) or the driver answered (its reply).  A
@@ -128,6 +145,7 @@ RIVUDAZU_RESULT WINAPI IsSourceSyncd(LONG *inSync)
 
     *flag = 0;
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
     if (g_video.plugin) {
         *flag = 1;
         return 0;

@@ -2,6 +2,7 @@
 #include "video/capture_connection.h"
 #include "video/capture_connection_trace.h"
 
+#include "core/caller_thread.h"
 #include "core/config_store.h"
 #include "core/result_code.h"
 #include "core/trace.h"
@@ -38,6 +39,7 @@ const LONG FALLBACK_PREVIEW_RATE = 10;
 const DWORD CHANNEL_REFUSED_LOW = ResultLowHalf(TVERR_CHANNEL);
 
 // The lines the field tool reads too are in capture_connection_trace.h.
+const char T_CAPTURE_WINDOW_SILENT[] = "Could not make the video capture window report its end\n";
 const char T_NO_DESCRIPTION_END[] = "will not load capture driver!\n";
 constexpr char T_DEVICE[] = "Rivudazu: device'%s'\n";
 
@@ -53,6 +55,18 @@ void AskDriverDescription(LONG index)
     g_video.driverVersion[DRIVER_TEXT_SIZE - 1] = '\0';
 }
 
+// The parent window learns that the capture window ended only from its
+// WM_PARENTNOTIFY, which a window with WS_EX_NOPARENTNOTIFY never sends; the
+// capture library chooses the style, so the bit is cleared here.  False when
+// it stays set.
+bool MakeCaptureWindowReportItsEnd(HWND window)
+{
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE));
+    if (!(exStyle & WS_EX_NOPARENTNOTIFY)) return true;
+    // The answer is the style replaced, which has the bit: 0 is a failure.
+    return SetWindowLongA(window, GWL_EXSTYLE, static_cast<LONG>(exStyle & ~WS_EX_NOPARENTNOTIFY)) != 0;
+}
+
 }  // namespace
 
 ResultCode ConnectCaptureDriver(LONG startIndex)
@@ -62,6 +76,14 @@ ResultCode ConnectCaptureDriver(LONG startIndex)
                                 g_video.videoHeight, g_video.parentWindow, CAPTURE_WINDOW_ID);
     if (!g_video.captureWindow) {
         DebugTrace(T_NO_CAPTURE_WINDOW);
+        return VERR_CAPTURE_WINDOW;
+    }
+    if (!MakeCaptureWindowReportItsEnd(g_video.captureWindow)) {
+        // A window whose end we would never hear of is not kept.
+        HWND silent = g_video.captureWindow;
+        g_video.captureWindow = 0;
+        DestroyWindow(silent);
+        DebugTrace(T_CAPTURE_WINDOW_SILENT);
         return VERR_CAPTURE_WINDOW;
     }
 
@@ -132,6 +154,7 @@ ResultCode ConnectCaptureDriver(LONG startIndex)
 // channel refusal counts as 0).
 RIVUDAZU_RESULT WINAPI SetKeloVideoDriver(LONG startIndex)
 {
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
     if (g_video.captureWindow) {
         SendCaptureMessage(WM_CAP_DRIVER_DISCONNECT, 0, 0);
         // Nothing addresses the old window again: destroy it now rather than

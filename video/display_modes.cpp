@@ -1,4 +1,5 @@
 // display_modes.cpp - overlay, preview, preview rate, video off and the frame grab.
+#include "core/caller_thread.h"
 #include "core/platform.h"
 #include "core/result_code.h"
 #include "core/trace.h"
@@ -9,6 +10,11 @@
 #include <string.h>
 
 namespace {
+
+// The switches themselves, once an export has made its checks: what the
+// library calls inside another export, whose checks have been made.
+ResultCode SwitchOverlay(DWORD on);
+ResultCode SwitchPreview(DWORD on, LONG framesPerSecond);
 
 // The capture window is asked for the published 44-byte record; only
 // fHasOverlay, its second field, is read.
@@ -55,7 +61,14 @@ ResultCode SendPreview(DWORD on)
 RIVUDAZU_RESULT WINAPI SetKeloOverlayModeOn(DWORD on)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
+    return SwitchOverlay(on);
+}
 
+namespace {
+
+ResultCode SwitchOverlay(DWORD on)
+{
     CAPDRIVERCAPS caps;
     memset(&caps, 0, sizeof caps);
     if (!SendCaptureMessage(WM_CAP_DRIVER_GET_CAPS, CAPS_RECORD_SIZE, reinterpret_cast<LPARAM>(&caps))) {
@@ -74,12 +87,21 @@ RIVUDAZU_RESULT WINAPI SetKeloOverlayModeOn(DWORD on)
     return 0;
 }
 
+}  // namespace
+
 // Switches preview on or off; on exactly 1 with a rate above 0 sets the rate
 // first.  0, VERR_NOT_INITIALIZED, VERR_PREVIEW_RATE or VERR_PREVIEW_MODE.
 RIVUDAZU_RESULT WINAPI SetKeloPreviewModeOn(DWORD on, LONG framesPerSecond)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
+    return SwitchPreview(on, framesPerSecond);
+}
 
+namespace {
+
+ResultCode SwitchPreview(DWORD on, LONG framesPerSecond)
+{
     if (on == PREVIEW_ON_WITH_RATE && framesPerSecond > 0) {
         const ResultCode result = SendPreviewRate(framesPerSecond);
         if (result) return result;
@@ -90,11 +112,14 @@ RIVUDAZU_RESULT WINAPI SetKeloPreviewModeOn(DWORD on, LONG framesPerSecond)
     return 0;
 }
 
+}  // namespace
+
 // Sets the preview rate, which also switches preview on; videoShown is left
 // alone.  0, VERR_NOT_INITIALIZED, VERR_PREVIEW_RATE or VERR_PREVIEW_MODE.
 RIVUDAZU_RESULT WINAPI SetKeloPreviewRate(LONG framesPerSecond)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
 
     // A rate of 0 or below has no interval (and would divide by zero): report
     // it as a rate that cannot be set, and send nothing.
@@ -114,9 +139,10 @@ RIVUDAZU_RESULT WINAPI SetKeloPreviewRate(LONG framesPerSecond)
 RIVUDAZU_RESULT WINAPI SetKeloVideoDisable(void)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
     if (g_video.videoShown != 1) return 0;
 
-    const ResultCode result = SetKeloPreviewModeOn(0, 0);
+    const ResultCode result = SwitchPreview(0, 0);
     if (result == 0) g_video.videoShown = 0;
     return result;
 }
@@ -126,6 +152,7 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoDisable(void)
 RIVUDAZU_RESULT WINAPI StartKeloFrameGrab(void)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
 
     if (!SendCaptureMessage(WM_CAP_GRAB_FRAME, 0, 0)) {
         DebugTrace(T_GRAB);
@@ -137,6 +164,6 @@ RIVUDAZU_RESULT WINAPI StartKeloFrameGrab(void)
     }
     // Overlay only: preview is never restarted here, and a device without
     // overlay is no failure of the grab.
-    SetKeloOverlayModeOn(1);
+    SwitchOverlay(1);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <stddef.h>
 
+#include "core/caller_thread.h"
 #include "core/trace.h"
 #include "core/video_state.h"
 
@@ -33,6 +34,7 @@ static_assert(sizeof(LOGPALETTE) <= PALETTE_BLOCK_SIZE, "palette record fits its
 
 const char T_NO_CLASS[] = "Could not register the window class TAMBDLLClass.\n";
 const char T_NO_PARENT_WINDOW[] = "Could not create the video Parent window\n";
+const char T_CLASS_KEPT[] = "Could not unregister the window class TAMBRILClass\n";
 const char T_NO_PALETTE_MEMORY[] = "Insufficient memory when allocation our single entry palette\n";
 
 bool IsPaletteIndexKey(DWORD colorKey) { return (colorKey & COLOR_KEY_FORM_MASK) != 0; }
@@ -122,12 +124,22 @@ BOOL RegisterVideoWindowClass(HINSTANCE instance)
     windowClass.hbrBackground = CreateSolidBrush(INITIAL_CLASS_COLOR);
     windowClass.lpszMenuName = 0;
     windowClass.lpszClassName = VIDEO_WINDOW_CLASS;
-    if (RegisterClassA(&windowClass)) return TRUE;
+    if (RegisterClassA(&windowClass)) {
+        g_video.classRegistered = 1;
+        return TRUE;
+    }
 
     // A class that was never registered does not own its brush.
     if (windowClass.hbrBackground) DeleteObject(windowClass.hbrBackground);
     DebugTrace(T_NO_CLASS);
     return FALSE;
+}
+
+void UnregisterVideoWindowClass(HINSTANCE instance)
+{
+    if (!g_video.classRegistered || g_video.parentWindow) return;
+    // The class takes its background brush with it.
+    if (!UnregisterClassA(VIDEO_WINDOW_CLASS, instance)) DebugTrace(T_CLASS_KEPT);
 }
 
 ResultCode PrepareParentWindow(HWND host, LONG x, LONG y, LONG width, LONG height)
@@ -144,6 +156,7 @@ ResultCode PrepareParentWindow(HWND host, LONG x, LONG y, LONG width, LONG heigh
         g_video.parentWindow = CreateWindowExA(0, VIDEO_WINDOW_CLASS, VIDEO_WINDOW_TITLE, VIDEO_WINDOW_STYLE, x, y,
                                                width, height, host, 0, g_video.moduleInstance, 0);
         if (!g_video.parentWindow) return RefuseHost();
+        g_video.windowThread = GetCurrentThreadId();
     }
 
     ShowWindow(g_video.parentWindow, SW_HIDE);
@@ -216,6 +229,8 @@ LRESULT CALLBACK VideoParentWindowProc(HWND window, UINT message, WPARAM wParam,
 // done, 0 when no device context was to be had for a palette-index key.
 BOOL WINAPI SetKeloVideoColorKey(DWORD colorKey)
 {
+    // The truth value has no room for a result code: the trace names the threads.
+    if (RefuseOtherThread()) return FALSE;
     g_video.colorKey = colorKey;
     HWND parent = g_video.parentWindow;
     // Without a parent window the key waits for the next bring-up, whose

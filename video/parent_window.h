@@ -8,6 +8,11 @@
 // Registers "TAMBRILClass"; 1 when registered, 0 when not.
 BOOL RegisterVideoWindowClass(HINSTANCE instance);
 
+// At the library's unload: removes "TAMBRILClass", whose window procedure
+// goes with the library, unless a video parent window still lives (the class
+// cannot go before its windows, and the host never took the video down).
+void UnregisterVideoWindowClass(HINSTANCE instance);
+
 // Creates (or reuses for the same host) the hidden video parent window and
 // makes the one-entry palette.  0 or VERR_PARENT_WINDOW.  A parent window in
 // another host is the caller's to take down first.

@@ -1,4 +1,5 @@
 // video_bringup.cpp - InitKeloVideo and DeInitKeloVideo.
+#include "core/caller_thread.h"
 #include "core/config_store.h"
 #include "core/platform.h"
 #include "core/result_code.h"
@@ -27,6 +28,10 @@ RIVUDAZU_RESULT WINAPI InitKeloVideo(HWND hostWindow, LONG left, LONG top, LONG 
                                      LONG driverIndex, DWORD ignored, LONG channel)
 {
     (void)ignored;
+    // The video parent window would be the calling thread's: a host window
+    // of another thread of ours could not take it without waiting on that thread.
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
+    if (const ResultCode refused = RefuseOtherHostThread(hostWindow)) return refused;
 
     // Video lives in one host window at a time.  A bring-up in another window
     // first takes the earlier video down, so that no parent window, capture
@@ -85,9 +90,11 @@ RIVUDAZU_RESULT WINAPI InitKeloVideo(HWND hostWindow, LONG left, LONG top, LONG 
 
 // Closes the board device, frees the plug-in, disconnects the capture driver
 // and destroys the windows and the palette; the settings stay for the next
-// bring-up.  Accepted in every state, any number of times.  Always 0.
+// bring-up.  Accepted in every state, any number of times.  0, or
+// VERR_WRONG_THREAD with nothing released.
 RIVUDAZU_RESULT WINAPI DeInitKeloVideo(void)
 {
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
     CloseBoardDriver();
     UnloadTvControlPlugin();
     if (g_video.captureWindow) SendCaptureMessage(WM_CAP_DRIVER_DISCONNECT, 0, 0);

@@ -1,4 +1,5 @@
 // video_geometry.cpp - video size and position, and the capture format that follows the size.
+#include "core/caller_thread.h"
 #include "core/config_rules.h"
 #include "core/platform.h"
 #include "core/result_code.h"
@@ -91,6 +92,7 @@ void ShowAtBottomOfZOrder(HWND window) { SetWindowPos(window, HWND_BOTTOM, 0, 0,
 RIVUDAZU_RESULT WINAPI SetKeloWindowSize(LONG width, LONG height)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
 
     // The window keeps the size the host asked for, whatever the format gets.
     g_video.videoWidth = width;
@@ -150,6 +152,7 @@ RIVUDAZU_RESULT WINAPI SetKeloWindowSize(LONG width, LONG height)
 RIVUDAZU_RESULT WINAPI SetKeloWindowPos(LONG x, LONG y, LONG width, LONG height)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
     g_video.videoX = x;
     g_video.videoY = y;
     const ResultCode result = SetKeloWindowSize(width, height);
@@ -158,9 +161,10 @@ RIVUDAZU_RESULT WINAPI SetKeloWindowPos(LONG x, LONG y, LONG width, LONG height)
     return 0;
 }
 
-// Applies the stored rectangle to the video again.  Always 0.
+// Applies the stored rectangle to the video again.  0, or VERR_WRONG_THREAD.
 RIVUDAZU_RESULT WINAPI SetKeloToResizeNow(void)
 {
+    if (const ResultCode refused = RefuseOtherThread()) return refused;
     ApplyVideoRectangle();
     return 0;
 }

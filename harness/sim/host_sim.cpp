@@ -6,6 +6,8 @@
 
 #include <sim_control.h>
 
+#include <thread>
+
 #ifndef RIVUDAZU_LIBRARY_PATH
 #error "RIVUDAZU_LIBRARY_PATH names the built library"
 #endif
@@ -35,6 +37,9 @@ bool Load(Library &library)
     internal::LookUpExports(library);
     return true;
 }
+
+// The sim is not made for two threads at once: the caller waits meanwhile.
+void RunOnAnotherThread(const std::function<void()> &work) { std::thread(work).join(); }
 
 void ClearTrace() { sim::ClearDebugOutput(); }
 std::vector<std::string> TracePieces() { return sim::DebugPieces(); }

@@ -116,6 +116,41 @@ bool Load(Library &library)
     return true;
 }
 
+namespace {
+
+const DWORD kOtherThreadLimitMs = 30000;
+
+DWORD WINAPI RunWork(LPVOID work)
+{
+    (*static_cast<const std::function<void()> *>(work))();
+    return 0;
+}
+
+}  // namespace
+
+void RunOnAnotherThread(const std::function<void()> &work)
+{
+    HANDLE thread = CreateThread(nullptr, 0, RunWork, const_cast<std::function<void()> *>(&work), 0, nullptr);
+    if (!thread) {
+        internal::ReportProblem("CreateThread failed: the work did not run");
+        return;
+    }
+    // Messages sent to this thread's windows meanwhile are handled, so that a
+    // call that should have been refused shows as a wrong result, not a hang.
+    const DWORD started = GetTickCount();
+    for (;;) {
+        const DWORD woken = MsgWaitForMultipleObjects(1, &thread, FALSE, 1000, QS_SENDMESSAGE);
+        if (woken == WAIT_OBJECT_0) break;
+        MSG msg;
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+        if (GetTickCount() - started > kOtherThreadLimitMs) {
+            internal::ReportProblem("the other thread did not end");
+            break;
+        }
+    }
+    CloseHandle(thread);
+}
+
 void ClearTrace()
 {
     debug_output::StartCatching();

@@ -233,18 +233,21 @@ typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
 
 // -------------------------------------------------------------- constants
 // Errors
-#define ERROR_SUCCESS           0L
-#define ERROR_FILE_NOT_FOUND    2L
-#define ERROR_ACCESS_DENIED     5L
-#define ERROR_INVALID_HANDLE    6L
-#define ERROR_NOT_ENOUGH_MEMORY 8L
-#define ERROR_INVALID_PARAMETER 87L
-#define ERROR_MOD_NOT_FOUND     126L
-#define ERROR_PROC_NOT_FOUND    127L
-#define ERROR_NOT_LOCKED        158L
-#define ERROR_MORE_DATA         234L
-#define ERROR_KEY_DELETED       1018L
-#define ERROR_DLL_INIT_FAILED   1114L
+#define ERROR_SUCCESS               0L
+#define ERROR_FILE_NOT_FOUND        2L
+#define ERROR_ACCESS_DENIED         5L
+#define ERROR_INVALID_HANDLE        6L
+#define ERROR_NOT_ENOUGH_MEMORY     8L
+#define ERROR_INVALID_PARAMETER     87L
+#define ERROR_MOD_NOT_FOUND         126L
+#define ERROR_PROC_NOT_FOUND        127L
+#define ERROR_NOT_LOCKED            158L
+#define ERROR_MORE_DATA             234L
+#define ERROR_KEY_DELETED           1018L
+#define ERROR_DLL_INIT_FAILED       1114L
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
+#define ERROR_CLASS_HAS_WINDOWS     1412L
+#define ERROR_INVALID_INDEX         1413L
 
 // DLL entry reasons
 #define DLL_PROCESS_DETACH 0
@@ -434,6 +437,8 @@ SIM_API FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 SIM_API BOOL WINAPI FreeLibrary(HMODULE module);
 SIM_API HMODULE WINAPI GetModuleHandleA(LPCSTR name);
 SIM_API DWORD WINAPI GetLastError(void);
+SIM_API DWORD WINAPI GetCurrentThreadId(void);
+SIM_API DWORD WINAPI GetCurrentProcessId(void);
 SIM_API void WINAPI SetLastError(DWORD error);
 SIM_API DWORD WINAPI GetTickCount(void);
 SIM_API void WINAPI Sleep(DWORD milliseconds);
@@ -469,6 +474,8 @@ SIM_API BOOL WINAPI IsWindowEnabled(HWND window);
 SIM_API HWND WINAPI GetParent(HWND window);
 SIM_API HWND WINAPI GetWindow(HWND window, UINT relation);
 SIM_API LONG WINAPI GetWindowLongA(HWND window, int index);
+SIM_API LONG WINAPI SetWindowLongA(HWND window, int index, LONG value);
+SIM_API DWORD WINAPI GetWindowThreadProcessId(HWND window, LPDWORD processId);
 SIM_API int WINAPI GetWindowTextA(HWND window, LPSTR text, int size);
 SIM_API int WINAPI GetClassNameA(HWND window, LPSTR name, int size);
 SIM_API BOOL WINAPI ShowWindow(HWND window, int command);

@@ -87,10 +87,20 @@ WPARAM CharacterOf(WPARAM key)
 
 }  // namespace
 
+// A window's procedure runs on the thread that made the window.  Sent from
+// another thread, Windows makes the sender wait until that thread takes its
+// messages: a host that never does hangs for ever.  The sim has no second
+// message loop to wait for, so it reports the send and delivers nothing.
 LRESULT SendToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     Window *w = LiveWindow(window);
     if (!w || !w->proc) return 0;
+    if (w->thread != CurrentThreadId()) {
+        NoteMisuse("message 0x" + std::to_string(message) + " sent to window " + HandleText(window) + " of thread " +
+                   std::to_string(w->thread) + " from thread " + std::to_string(CurrentThreadId()) +
+                   ": the sender would wait until that thread takes its messages");
+        return 0;
+    }
     WNDPROC proc = w->proc;  // w may be gone once the procedure returns
     return proc(window, message, wParam, lParam);
 }

@@ -1,18 +1,50 @@
 // process.cpp - per-thread last error, the tick count and Sleep.
 #include "sim_internal.h"
 
+#include <atomic>
 #include <cerrno>
 #include <ctime>
 
 namespace {
 
 thread_local DWORD t_lastError = ERROR_SUCCESS;
+// Each thread is numbered at its first question, never 0 (which no real
+// thread has either).
+std::atomic<DWORD> g_lastThreadId{0};
+thread_local DWORD t_threadId = 0;
+const DWORD kProcessId = 0x1000;  // the one process the sim runs
 
 }  // namespace
+
+namespace sim {
+namespace internal {
+
+DWORD CurrentProcessId() { return kProcessId; }
+
+DWORD CurrentThreadId()
+{
+    if (t_threadId == 0) t_threadId = ++g_lastThreadId;
+    return t_threadId;
+}
+
+}  // namespace internal
+}  // namespace sim
 
 extern "C" SIM_API DWORD WINAPI GetLastError(void) { return t_lastError; }
 
 extern "C" SIM_API void WINAPI SetLastError(DWORD error) { t_lastError = error; }
+
+extern "C" SIM_API DWORD WINAPI GetCurrentProcessId(void)
+{
+    sim::internal::ShouldFail("GetCurrentProcessId");
+    return sim::internal::CurrentProcessId();
+}
+
+extern "C" SIM_API DWORD WINAPI GetCurrentThreadId(void)
+{
+    sim::internal::ShouldFail("GetCurrentThreadId");
+    return sim::internal::CurrentThreadId();
+}
 
 // Milliseconds of a monotonic clock, wrapping at 32 bits as the real count does.
 extern "C" SIM_API DWORD WINAPI GetTickCount(void)

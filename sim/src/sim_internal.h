@@ -39,6 +39,10 @@ struct Part {
     Part(const char *name, void (*reset)(), void (*count)(Accounts &));
 };
 
+// The calling thread's id, as GetCurrentThreadId answers it (uncounted).
+DWORD CurrentThreadId();
+DWORD CurrentProcessId();
+
 // Case-insensitive comparison of ASCII text, as the registry, class names and
 // file names compare.
 bool EqualNoCase(const std::string &a, const std::string &b);

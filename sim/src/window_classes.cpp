@@ -148,6 +148,7 @@ BOOL WINAPI UnregisterClassA(LPCSTR className, HINSTANCE instance)
     WindowClass *cls = FindClass(className, instance);
     if (!cls) return FALSE;
     if (cls->windows > 0) {
+        SetLastError(ERROR_CLASS_HAS_WINDOWS);
         NoteMisuse("UnregisterClassA: class \"" + cls->name + "\" still has " + std::to_string(cls->windows) +
                    " live window(s)");
         return FALSE;

@@ -85,6 +85,7 @@ struct Window {
     DWORD exStyle = 0;
     LONG id = 0;  // child window id (the menu argument of a child)
     HINSTANCE instance = nullptr;
+    DWORD thread = 0;        // the thread that created it, whose messages it gets
     HWND parent = nullptr;   // WS_CHILD windows only
     HWND owner = nullptr;    // top-level windows created with a parent
     LONG left = 0, top = 0;  // in the parent's client area (screen for top-level)

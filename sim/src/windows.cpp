@@ -319,6 +319,7 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD
     w.style = style;
     w.exStyle = exStyle;
     w.instance = instance;
+    w.thread = CurrentThreadId();
     if (child) {
         w.parent = parent;
         w.id = static_cast<LONG>(HandleValue(menu));
@@ -361,12 +362,31 @@ HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD
     return window;
 }
 
-// Destroying a destroyed window is a misuse (noted by WindowForCall).
+// Destroying a destroyed window is a misuse (noted by WindowForCall).  Only
+// the thread that made a window can destroy it.
 BOOL WINAPI DestroyWindow(HWND window)
 {
     if (ShouldFail("DestroyWindow")) return FALSE;
-    if (!WindowForCall(window, "DestroyWindow")) return FALSE;
+    Window *w = WindowForCall(window, "DestroyWindow");
+    if (!w) return FALSE;
+    if (w->thread != CurrentThreadId()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
     return DestroyWindowNow(window);
+}
+
+// The thread that made the window; 0 for a handle that is no window.
+DWORD WINAPI GetWindowThreadProcessId(HWND window, LPDWORD processId)
+{
+    ShouldFail("GetWindowThreadProcessId");
+    Window *w = LiveWindow(window);
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (processId) *processId = CurrentProcessId();
+    return w->thread;
 }
 
 // The one call that may be asked about any handle.
@@ -451,6 +471,40 @@ LONG WINAPI GetWindowLongA(HWND window, int index)
     default:
         return 0;
     }
+}
+
+// Returns the value replaced, 0 on failure.  Only the extended style and the
+// child id can be set: the style's side effects are beyond the sim.  The
+// extended style is read afresh wherever it counts (WS_EX_NOPARENTNOTIFY when
+// the window comes or goes).
+LONG WINAPI SetWindowLongA(HWND window, int index, LONG value)
+{
+    if (ShouldFail("SetWindowLongA")) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    Window *w = WindowForCall(window, "SetWindowLongA");
+    if (!w) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    LONG previous = 0;
+    switch (index) {
+    case GWL_EXSTYLE:
+        previous = static_cast<LONG>(w->exStyle);
+        w->exStyle = static_cast<DWORD>(value);
+        break;
+    case GWL_ID:
+        previous = w->id;
+        w->id = value;
+        break;
+    default:
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    // A previous value of 0 is told from a failure by the last error.
+    SetLastError(ERROR_SUCCESS);
+    return previous;
 }
 
 int WINAPI GetWindowTextA(HWND window, LPSTR text, int size)

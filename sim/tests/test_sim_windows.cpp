@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -161,6 +162,7 @@ TEST_F(SimWindows, UnregisterNeedsNoWindowsLeftAndDeletesTheClassBrush)
     HWND w = Top();
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(UnregisterClassA(kClass, kInstance));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_CLASS_HAS_WINDOWS));
     ExpectMisuse("still has 1 live window");
     EXPECT_EQ(sim::Live().classes, 1);
     EXPECT_TRUE(DestroyWindow(w));
@@ -333,6 +335,76 @@ TEST_F(SimWindows, ParentNotifyReachesEveryAncestorUnlessTheChildOptsOut)
     notices.clear();
     DestroyWindow(top);
     EXPECT_TRUE(notices.empty()) << "a top-level window has no parent to tell";
+}
+
+// The extended style can be changed after creation, and WS_EX_NOPARENTNOTIFY
+// counts as it stands when the window goes.
+TEST_F(SimWindows, ExtendedStyleSetLaterDecidesTheParentNotice)
+{
+    std::vector<HWND> told;
+    g_handler = [&](HWND w, UINT m, WPARAM wp, LPARAM, LRESULT *) {
+        if (m == WM_PARENTNOTIFY && LOWORD(wp) == WM_DESTROY) told.push_back(w);
+        return false;
+    };
+    HWND top = Top();
+    HWND quiet =
+        CreateWindowExA(WS_EX_NOPARENTNOTIFY, kClass, "quiet", WS_CHILD, 0, 0, 5, 5, top, nullptr, kInstance, nullptr);
+    HWND loud = Child(top);
+    ASSERT_TRUE(quiet && loud);
+    SetLastError(ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(SetWindowLongA(quiet, GWL_EXSTYLE, 0), static_cast<LONG>(WS_EX_NOPARENTNOTIFY)) << "the value replaced";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS)) << "a replaced 0 is told from a failure so";
+    EXPECT_EQ(GetWindowLongA(quiet, GWL_EXSTYLE), 0);
+    EXPECT_EQ(SetWindowLongA(loud, GWL_EXSTYLE, WS_EX_NOPARENTNOTIFY), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(SetWindowLongA(loud, GWL_STYLE, 0), 0) << "the style itself is beyond the sim";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_INDEX));
+    EXPECT_TRUE(DestroyWindow(quiet));
+    EXPECT_TRUE(DestroyWindow(loud));
+    EXPECT_EQ(told, std::vector<HWND>{top}) << "only the window whose bit was cleared told its parent";
+
+    sim::FailCall("SetWindowLongA");
+    HWND child = Child(top);
+    EXPECT_EQ(SetWindowLongA(child, GWL_EXSTYLE, WS_EX_NOPARENTNOTIFY), 0);
+    EXPECT_EQ(GetWindowLongA(child, GWL_EXSTYLE), 0) << "a failed call changes nothing";
+}
+
+// A window belongs to the thread that made it: only that thread runs its
+// procedure and can destroy it.
+TEST_F(SimWindows, WindowsBelongToTheThreadThatMadeThem)
+{
+    HWND mine = Top();
+    ASSERT_NE(mine, nullptr);
+    const DWORD me = GetCurrentThreadId();
+    DWORD process = 0;
+    EXPECT_EQ(GetWindowThreadProcessId(mine, &process), me);
+    EXPECT_EQ(process, GetCurrentProcessId());
+    EXPECT_EQ(GetWindowThreadProcessId(reinterpret_cast<HWND>(0x7777), nullptr), 0u) << "no window, no thread";
+
+    DWORD other = 0;
+    HWND theirs = nullptr;
+    LRESULT sent = 1;
+    BOOL destroyed = TRUE;
+    DWORD destroyError = 0;
+    std::thread([&] {
+        other = GetCurrentThreadId();
+        theirs = Top();
+        g_received.clear();
+        sent = SendMessageA(mine, WM_USER, 0, 0);
+        destroyed = DestroyWindow(mine);
+        destroyError = GetLastError();
+    }).join();
+    EXPECT_NE(other, me);
+    EXPECT_NE(other, 0u);
+    EXPECT_EQ(GetWindowThreadProcessId(theirs, nullptr), other);
+    EXPECT_EQ(sent, 0);
+    EXPECT_TRUE(Receivers(WM_USER).empty()) << "the procedure runs on its own thread only";
+    ExpectMisuse("the sender would wait until that thread takes its messages");
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(destroyError, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    EXPECT_TRUE(IsWindow(mine));
+    EXPECT_FALSE(DestroyWindow(theirs)) << "nor may this thread destroy the other's";
+    EXPECT_EQ(GetCurrentThreadId(), me) << "a thread keeps its id";
 }
 
 TEST_F(SimWindows, OwnedWindowsGoWithTheirOwner)

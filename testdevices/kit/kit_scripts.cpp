@@ -171,5 +171,6 @@ RTD_RESULT RTD_CALL RtdSetCaptureSlot(int slot, const RTD_CAPTURE_SLOT *in)
 }
 
 void RTD_CALL RtdCaptureFailCreateWindow(int fails) { TheCapture().failCreateWindow = fails != 0; }
+void RTD_CALL RtdCaptureNoParentNotify(int on) { TheCapture().noParentNotify = on != 0; }
 
 void RTD_CALL RtdPluginAnswer(LONG parameterId, LONG answer) { ThePlugin().answers[parameterId] = answer; }

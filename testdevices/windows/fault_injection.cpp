@@ -21,6 +21,7 @@ enum Call {
     kRegisterClassA,
     kUnregisterClassA,
     kCreateWindowExA,
+    kSetWindowLongA,
     kSetWindowPos,
     kGetWindowDC,
     kReleaseDC,
@@ -145,6 +146,12 @@ BOOL WINAPI CountedUnregisterClassA(LPCSTR name, HINSTANCE instance)
         if (known) g_gdiObjects.erase(windowClass.hbrBackground);
     }
     return done;
+}
+
+LONG WINAPI CountedSetWindowLongA(HWND window, int index, LONG value)
+{
+    if (Due(kSetWindowLongA, ERROR_ACCESS_DENIED)) return 0;
+    return Next<decltype(&SetWindowLongA)>(kSetWindowLongA)(window, index, value);
 }
 
 HWND WINAPI CountedCreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y, int width,
@@ -422,6 +429,7 @@ const Wrapper kWrappers[] = {
     {kRegisterClassA, "RegisterClassA", "user32.dll", AsProc(&CountedRegisterClassA)},
     {kUnregisterClassA, "UnregisterClassA", "user32.dll", AsProc(&CountedUnregisterClassA)},
     {kCreateWindowExA, "CreateWindowExA", "user32.dll", AsProc(&CountedCreateWindowExA)},
+    {kSetWindowLongA, "SetWindowLongA", "user32.dll", AsProc(&CountedSetWindowLongA)},
     {kSetWindowPos, "SetWindowPos", "user32.dll", AsProc(&CountedSetWindowPos)},
     {kGetWindowDC, "GetWindowDC", "user32.dll", AsProc(&CountedGetWindowDC)},
     {kReleaseDC, "ReleaseDC", "user32.dll", AsProc(&CountedReleaseDC)},

@@ -121,6 +121,11 @@ std::string CheckResult(Export which, DWORD result, const CallContext &context)
     const ResultTable &table = TableOf(which);
     const std::string got = std::string(ExportName(which)) + " returned " + ResultText(result);
 
+    // Documented for every export that uses the windows or devices, for a
+    // call from a thread that does not own them; the sessions make every
+    // call on the thread that owns the host window, so it never comes back.
+    if (result == VERR_WRONG_THREAD && !table.codes.empty()) return got + " on the thread that owns the windows";
+
     if (table.needsVideoUp && !context.videoUp) {
         if (result != VERR_NOT_INITIALIZED) return got + " without video up (expected VERR_NOT_INITIALIZED)";
         return "";

@@ -24,13 +24,9 @@ static int EndsWith(const char *text, const char *end)
     return length >= endLength && strcmp(text + length - endLength, end) == 0;
 }
 
-/* The library leaves its window class registered when it is freed (a process
- * ends with it); loaded again into the same process, its load would fail. */
-static void freeLibrary(HMODULE library)
-{
-    UnregisterClassA("TAMBRILClass", library);
-    FreeLibrary(library);
-}
+/* Freed with no video up, the library removes its window class itself, so
+ * that it loads again into the same process. */
+static void freeLibrary(HMODULE library) { FreeLibrary(library); }
 
 int main(void)
 {
