@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs everything both builds, both test suites and the benchmarks need on
 # a fresh Debian machine (run as root): valgrind counts the exports'
-# instructions in the test suite, Google Benchmark times them in
-# scripts/run-bench.sh.  Safe to run again: apt skips what is already there.
+# instructions in the test suite and in scripts/run-bench.sh, which times
+# them under Wine.  Safe to run again: apt skips what is already there.
 set -eu
 
 # Installed, not merely known to dpkg (a removed package keeps its status entry).
@@ -13,7 +13,7 @@ for tool in i686-w64-mingw32-g++-posix wine cmake g++ xvfb-run clang clang++ lld
     command -v "$tool" >/dev/null 2>&1 || need_install=1
 done
 for package in wine32:i386 wine64 libpng-dev googletest python3-pefile zip clang lld xdotool imagemagick xvfb libclang-rt-14-dev \
-               valgrind libbenchmark-dev clang-format; do
+               valgrind clang-format; do
     installed "$package" || need_install=1
 done
 
@@ -31,5 +31,5 @@ if [ "$need_install" = 1 ]; then
         g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 \
         wine wine32:i386 wine64 xvfb xauth x11-apps imagemagick xdotool \
         libpng-dev zip python3 python3-pefile clang lld libclang-rt-14-dev \
-        valgrind libbenchmark-dev clang-format
+        valgrind clang-format
 fi
