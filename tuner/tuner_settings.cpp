@@ -8,12 +8,9 @@
 #include "tuner/board_driver.h"
 #include "tuner/tv_plugin.h"
 #include "core/capture_messages.h"
+#include "tuner/tuner_settings.h"
 
 namespace {
-
-// The switches themselves, once an export has made its checks: what the
-// library calls inside another export, whose checks have been made.
-ResultCode SwitchAudioMute(DWORD on);
 
 // What the plug-in route sends and traces for each VideoSource code.
 struct SourceRoute {
@@ -46,6 +43,12 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoSource(DWORD source)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
     if (const ResultCode refused = RefuseOtherThread()) return refused;
+    return SelectVideoSource(source);
+}
+
+ResultCode SelectVideoSource(DWORD source)
+{
+    if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
     if (source > VS_TUNER_CABLE) return VERR_BAD_SOURCE;
 
     ResultCode result;
@@ -70,6 +73,12 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoChannel(LONG channel)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
     if (const ResultCode refused = RefuseOtherThread()) return refused;
+    return TuneChannel(channel);
+}
+
+ResultCode TuneChannel(LONG channel)
+{
+    if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
     if (!IsTunerSource(g_video.videoSource)) return VERR_NOT_TUNER_SOURCE;
 
     ResultCode result;
@@ -107,8 +116,6 @@ RIVUDAZU_RESULT WINAPI SetKeloAudioMuteOn(DWORD on)
     return SwitchAudioMute(on);
 }
 
-namespace {
-
 ResultCode SwitchAudioMute(DWORD on)
 {
     if (PluginServes()) {
@@ -129,8 +136,6 @@ ResultCode SwitchAudioMute(DWORD on)
     g_video.boardMuted = on;
     return result;
 }
-
-}  // namespace
 
 // Reports whether the input is in sync.  0, VERR_NOT_INITIALIZED,
 // VERR_BOARD_NOT_OPEN, VERR_BOARD_CALL or a board driver status.  The flag is

@@ -9,6 +9,8 @@
 #include "core/video_state.h"
 #include "tuner/board_driver.h"
 #include "core/capture_messages.h"
+#include "tuner/tuner_settings.h"
+#include "video/display_modes.h"
 #include "video/video_geometry.h"
 
 #include <string.h>
@@ -130,14 +132,14 @@ ResultCode ConnectCaptureDriver(LONG startIndex)
         return VERR_DRIVER_CONNECT;
     }
 
-    const ResultCode formatResult = SetKeloWindowSize(g_video.videoWidth, g_video.videoHeight);
+    const ResultCode formatResult = ApplyWindowSize(g_video.videoWidth, g_video.videoHeight);
     if (formatResult) return formatResult;
 
     // Preview first, so that a device without overlay still shows a picture.
-    SetKeloPreviewModeOn(PICTURE_ON, FALLBACK_PREVIEW_RATE);
-    if (SetKeloOverlayModeOn(PICTURE_ON)) {
+    SwitchPreview(PICTURE_ON, FALLBACK_PREVIEW_RATE);
+    if (SwitchOverlay(PICTURE_ON)) {
         DebugTrace(T_OVERLAY_FAILED);
-        if (SetKeloPreviewModeOn(PICTURE_ON, FALLBACK_PREVIEW_RATE)) {
+        if (SwitchPreview(PICTURE_ON, FALLBACK_PREVIEW_RATE)) {
             DebugTrace(T_PREVIEW_FAILED);
             return VERR_PREVIEW_AT_INIT;
         }
@@ -166,9 +168,9 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoDriver(LONG startIndex)
 
     ResultCode result = ConnectCaptureDriver(startIndex);
     if (result) return result;
-    result = SetKeloVideoSource(g_video.videoSource);
+    result = SelectVideoSource(g_video.videoSource);
     if (result) return result;
-    result = SetKeloVideoChannel(g_video.lastChannel);
+    result = TuneChannel(g_video.lastChannel);
     if (ResultLowHalf(result) == CHANNEL_REFUSED_LOW) return 0;
     return result;
 }

@@ -5,16 +5,12 @@
 #include "core/trace.h"
 #include "core/video_state.h"
 #include "core/capture_messages.h"
+#include "video/display_modes.h"
 
 #include <stddef.h>
 #include <string.h>
 
 namespace {
-
-// The switches themselves, once an export has made its checks: what the
-// library calls inside another export, whose checks have been made.
-ResultCode SwitchOverlay(DWORD on);
-ResultCode SwitchPreview(DWORD on, LONG framesPerSecond);
 
 // The capture window is asked for the published 44-byte record; only
 // fHasOverlay, its second field, is read.
@@ -65,10 +61,9 @@ RIVUDAZU_RESULT WINAPI SetKeloOverlayModeOn(DWORD on)
     return SwitchOverlay(on);
 }
 
-namespace {
-
 ResultCode SwitchOverlay(DWORD on)
 {
+    if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
     CAPDRIVERCAPS caps;
     memset(&caps, 0, sizeof caps);
     if (!SendCaptureMessage(WM_CAP_DRIVER_GET_CAPS, CAPS_RECORD_SIZE, reinterpret_cast<LPARAM>(&caps))) {
@@ -87,8 +82,6 @@ ResultCode SwitchOverlay(DWORD on)
     return 0;
 }
 
-}  // namespace
-
 // Switches preview on or off; on exactly 1 with a rate above 0 sets the rate
 // first.  0, VERR_NOT_INITIALIZED, VERR_PREVIEW_RATE or VERR_PREVIEW_MODE.
 RIVUDAZU_RESULT WINAPI SetKeloPreviewModeOn(DWORD on, LONG framesPerSecond)
@@ -98,10 +91,9 @@ RIVUDAZU_RESULT WINAPI SetKeloPreviewModeOn(DWORD on, LONG framesPerSecond)
     return SwitchPreview(on, framesPerSecond);
 }
 
-namespace {
-
 ResultCode SwitchPreview(DWORD on, LONG framesPerSecond)
 {
+    if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
     if (on == PREVIEW_ON_WITH_RATE && framesPerSecond > 0) {
         const ResultCode result = SendPreviewRate(framesPerSecond);
         if (result) return result;
@@ -111,8 +103,6 @@ ResultCode SwitchPreview(DWORD on, LONG framesPerSecond)
     g_video.videoShown = 1;
     return 0;
 }
-
-}  // namespace
 
 // Sets the preview rate, which also switches preview on; videoShown is left
 // alone.  0, VERR_NOT_INITIALIZED, VERR_PREVIEW_RATE or VERR_PREVIEW_MODE.

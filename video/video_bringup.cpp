@@ -6,6 +6,7 @@
 #include "core/video_state.h"
 #include "tuner/board_driver.h"
 #include "tuner/tv_plugin.h"
+#include "tuner/tuner_settings.h"
 #include "video/capture_connection.h"
 #include "core/capture_messages.h"
 #include "video/parent_window.h"
@@ -65,14 +66,14 @@ RIVUDAZU_RESULT WINAPI InitKeloVideo(HWND hostWindow, LONG left, LONG top, LONG 
 
         // Muted before the capture driver connects and again after it, as a
         // connect may reset the board's audio; the host unmutes when it wants sound.
-        SetKeloAudioMuteOn(AUDIO_MUTED);
+        SwitchAudioMute(AUDIO_MUTED);
         result = ConnectCaptureDriver(driverIndex);
         if (result) return result;
-        SetKeloAudioMuteOn(AUDIO_MUTED);
+        SwitchAudioMute(AUDIO_MUTED);
 
-        result = SetKeloVideoSource(source);
+        result = SelectVideoSource(source);
         if (result) return result;
-        if (channel != NO_CHANNEL) SetKeloVideoChannel(channel);
+        if (channel != NO_CHANNEL) TuneChannel(channel);
         SetKeloVideoHue(INITIAL_HUE);
     }
 

@@ -93,7 +93,12 @@ RIVUDAZU_RESULT WINAPI SetKeloWindowSize(LONG width, LONG height)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
     if (const ResultCode refused = RefuseOtherThread()) return refused;
+    return ApplyWindowSize(width, height);
+}
 
+ResultCode ApplyWindowSize(LONG width, LONG height)
+{
+    if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
     // The window keeps the size the host asked for, whatever the format gets.
     g_video.videoWidth = width;
     g_video.videoHeight = height;
@@ -155,7 +160,7 @@ RIVUDAZU_RESULT WINAPI SetKeloWindowPos(LONG x, LONG y, LONG width, LONG height)
     if (const ResultCode refused = RefuseOtherThread()) return refused;
     g_video.videoX = x;
     g_video.videoY = y;
-    const ResultCode result = SetKeloWindowSize(width, height);
+    const ResultCode result = ApplyWindowSize(width, height);
     if (result) return result;
     ApplyVideoRectangle();
     return 0;
