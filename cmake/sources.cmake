@@ -80,6 +80,7 @@ set(TESTDEVICE_KIT_SOURCES
   ${SOURCE_ROOT}/testdevices/kit/kit_config.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_dump.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_faults.cpp
+  ${SOURCE_ROOT}/testdevices/kit/kit_install_state.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_picture.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_plugin_callbacks.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_records.cpp
@@ -131,4 +132,5 @@ set(TEST_SOURCES
   ${SOURCE_ROOT}/harness/test_harness.cpp
   ${SOURCE_ROOT}/testdevices/tests/test_device_picture.cpp
   ${SOURCE_ROOT}/testdevices/kit/tests/test_kit_config.cpp
+  ${SOURCE_ROOT}/testdevices/kit/tests/test_kit_needs_install.cpp
   ${SOURCE_ROOT}/testdevices/kit/tests/test_testdevices_kit.cpp)

@@ -1,5 +1,6 @@
 // fixture.cpp - the common test fixture: set-up, the end-of-test checks and helpers.
 #include "tests/fixture.h"
+#include "testdevices/kit/kit_install_state.h"
 
 #include <sstream>
 
@@ -97,7 +98,13 @@ void HostTest::TearDown()
     }
 }
 
-void HostTest::LoadLibrary() { ASSERT_TRUE(host::Load(lib)) << "Rivudazu.dll did not load"; }
+// The platform puts the devices in front of the library as it loads it, which
+// is what RtdInstall does for a host: the kit answers from then on.
+void HostTest::LoadLibrary()
+{
+    ASSERT_TRUE(host::Load(lib)) << "Rivudazu.dll did not load";
+    KitInstalledFor(lib.module);
+}
 
 void HostTest::LoadLibraryExpectingFailure() { EXPECT_FALSE(host::Load(lib)) << "Rivudazu.dll loaded"; }
 

@@ -1,6 +1,7 @@
 // kit_dump.cpp - every record and the device state as text, one line each,
 // for the log of a failing test.
 #include "rivudazu_testdevices.h"
+#include "testdevices/kit/kit_install_state.h"
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
 #include "testdevices/device_knobs.h"
@@ -166,6 +167,7 @@ std::string Dump()
 
 RTD_RESULT RTD_CALL RtdDumpRecords(char *text, int size, int *needed)
 {
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
     if (!needed) return RTD_ERR_NULL_POINTER;
     const std::string dump = Dump();
     *needed = static_cast<int>(dump.size() + 1);

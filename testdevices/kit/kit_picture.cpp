@@ -2,12 +2,14 @@
 // it shows and its pixels at any size.
 #include "rivudazu_testdevices.h"
 
+#include "testdevices/kit/kit_install_state.h"
 #include "testdevices/picture_model.h"
 
 #include <algorithm>
 
 RTD_RESULT RTD_CALL RtdGetPictureState(RTD_PICTURE_STATE *state)
 {
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
     if (!state) return RTD_ERR_NULL_POINTER;
     const PatternState now = ThePicture().Current();
     state->input = now.input;

@@ -1,6 +1,7 @@
 // kit_records.cpp - what the devices received, as arrays of the kit's plain
 // structs, and the state they hold now.
 #include "rivudazu_testdevices.h"
+#include "testdevices/kit/kit_install_state.h"
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
 #include "testdevices/plugin_model.h"
@@ -58,6 +59,7 @@ RTD_RESULT ReadAt(const std::vector<Model> &from, int index, Kit *record)
 
 void RTD_CALL RtdClearRecords(void)
 {
+    if (!KitInstalled()) return;
     TheBoard().ClearRecords();
     TheCapture().ClearRecords();
     ThePlugin().ClearRecords();
@@ -65,46 +67,55 @@ void RTD_CALL RtdClearRecords(void)
 
 RTD_RESULT RTD_CALL RtdBoardOpens(RTD_BOARD_OPEN *records, int capacity, int *count)
 {
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
     return ReadAll(TheBoard().opens, records, capacity, count);
 }
 
 RTD_RESULT RTD_CALL RtdBoardRequests(RTD_BOARD_REQUEST *records, int capacity, int *count)
 {
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
     return ReadAll(TheBoard().requests, records, capacity, count);
 }
 
 RTD_RESULT RTD_CALL RtdBoardCommands(RTD_BOARD_COMMAND *records, int capacity, int *count)
 {
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
     return ReadAll(TheBoard().commands, records, capacity, count);
 }
 
 RTD_RESULT RTD_CALL RtdCaptureMessages(RTD_CAPTURE_MESSAGE *records, int capacity, int *count)
 {
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
     return ReadAll(TheCapture().messages, records, capacity, count);
 }
 
 RTD_RESULT RTD_CALL RtdPluginCalls(RTD_PLUGIN_CALL *records, int capacity, int *count)
 {
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
     return ReadAll(ThePlugin().calls, records, capacity, count);
 }
 
 RTD_RESULT RTD_CALL RtdBoardCommandAt(int index, RTD_BOARD_COMMAND *record)
 {
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
     return ReadAt(TheBoard().commands, index, record);
 }
 
 RTD_RESULT RTD_CALL RtdCaptureMessageAt(int index, RTD_CAPTURE_MESSAGE *record)
 {
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
     return ReadAt(TheCapture().messages, index, record);
 }
 
 RTD_RESULT RTD_CALL RtdPluginCallAt(int index, RTD_PLUGIN_CALL *record)
 {
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
     return ReadAt(ThePlugin().calls, index, record);
 }
 
 RTD_RESULT RTD_CALL RtdGetDeviceState(RTD_DEVICE_STATE *state)
 {
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
     if (!state) return RTD_ERR_NULL_POINTER;
     const CaptureModel &capture = TheCapture();
     const CaptureWindowState &current = capture.Current();

@@ -1,6 +1,7 @@
 // kit_scripts.cpp - what the devices answer: the board's script and its
 // commands, the capture driver slots, the plug-in's answers, and the reset.
 #include "rivudazu_testdevices.h"
+#include "testdevices/kit/kit_install_state.h"
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
 #include "testdevices/device_knobs.h"
@@ -81,6 +82,7 @@ void Include(std::set<int> &ids, int commandId, bool included)
 
 void RTD_CALL RtdReset(void)
 {
+    if (!KitInstalled()) return;
     // The library may hold the board open and keep its capture window: both
     // keep working, with the defaults.
     TheBoard().ResetKeepingDevice();
@@ -95,6 +97,7 @@ void RTD_CALL RtdReset(void)
 
 RTD_RESULT RTD_CALL RtdGetBoardScript(RTD_BOARD_SCRIPT *script)
 {
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
     if (!script) return RTD_ERR_NULL_POINTER;
     const BoardModel &board = TheBoard();
     RTD_BOARD_SCRIPT out;
@@ -106,6 +109,7 @@ RTD_RESULT RTD_CALL RtdGetBoardScript(RTD_BOARD_SCRIPT *script)
 
 RTD_RESULT RTD_CALL RtdSetBoardScript(const RTD_BOARD_SCRIPT *script)
 {
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
     if (!script) return RTD_ERR_NULL_POINTER;
     if (!(true RTD_BOARD_SCRIPT_KNOBS(BOARD_ACCEPTS))) return RTD_ERR_OUT_OF_RANGE;
     BoardModel &board = TheBoard();
@@ -115,6 +119,7 @@ RTD_RESULT RTD_CALL RtdSetBoardScript(const RTD_BOARD_SCRIPT *script)
 
 RTD_RESULT RTD_CALL RtdBoardCommandFails(int commandId, int fails)
 {
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
     if (!KnownCommand(commandId)) return RTD_ERR_OUT_OF_RANGE;
     Include(TheBoard().failCommand, commandId, fails != 0);
     return RTD_OK;
@@ -122,6 +127,7 @@ RTD_RESULT RTD_CALL RtdBoardCommandFails(int commandId, int fails)
 
 RTD_RESULT RTD_CALL RtdBoardCommandStatus(int commandId, DWORD status)
 {
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
     if (!KnownCommand(commandId)) return RTD_ERR_OUT_OF_RANGE;
     TheBoard().commandStatus[commandId] = status;
     return RTD_OK;
@@ -129,6 +135,7 @@ RTD_RESULT RTD_CALL RtdBoardCommandStatus(int commandId, DWORD status)
 
 RTD_RESULT RTD_CALL RtdBoardCommandKeepsStatus(int commandId, int keep)
 {
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
     if (!KnownCommand(commandId)) return RTD_ERR_OUT_OF_RANGE;
     Include(TheBoard().keepStatus, commandId, keep != 0);
     return RTD_OK;
@@ -136,6 +143,7 @@ RTD_RESULT RTD_CALL RtdBoardCommandKeepsStatus(int commandId, int keep)
 
 RTD_RESULT RTD_CALL RtdBoardCommandReply(int commandId, int replies, DWORD value)
 {
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
     if (!KnownCommand(commandId)) return RTD_ERR_OUT_OF_RANGE;
     if (replies)
         TheBoard().commandReply[commandId] = value;
@@ -150,6 +158,7 @@ RTD_RESULT RTD_CALL RtdBoardCommandReply(int commandId, int replies, DWORD value
 
 RTD_RESULT RTD_CALL RtdGetCaptureSlot(int slot, RTD_CAPTURE_SLOT *out)
 {
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
     if (!out) return RTD_ERR_NULL_POINTER;
     if (!KnownSlot(slot)) return RTD_ERR_OUT_OF_RANGE;
     const CaptureDriverSlot &from = TheCapture().slots[slot];
@@ -162,6 +171,7 @@ RTD_RESULT RTD_CALL RtdGetCaptureSlot(int slot, RTD_CAPTURE_SLOT *out)
 
 RTD_RESULT RTD_CALL RtdSetCaptureSlot(int slot, const RTD_CAPTURE_SLOT *in)
 {
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
     if (!in) return RTD_ERR_NULL_POINTER;
     if (!KnownSlot(slot)) return RTD_ERR_OUT_OF_RANGE;
     if (!(true RTD_CAPTURE_SLOT_KNOBS(SLOT_ACCEPTS))) return RTD_ERR_OUT_OF_RANGE;
@@ -170,7 +180,19 @@ RTD_RESULT RTD_CALL RtdSetCaptureSlot(int slot, const RTD_CAPTURE_SLOT *in)
     return RTD_OK;
 }
 
-void RTD_CALL RtdCaptureFailCreateWindow(int fails) { TheCapture().failCreateWindow = fails != 0; }
-void RTD_CALL RtdCaptureNoParentNotify(int on) { TheCapture().noParentNotify = on != 0; }
+void RTD_CALL RtdCaptureFailCreateWindow(int fails)
+{
+    if (!KitInstalled()) return;
+    TheCapture().failCreateWindow = fails != 0;
+}
+void RTD_CALL RtdCaptureNoParentNotify(int on)
+{
+    if (!KitInstalled()) return;
+    TheCapture().noParentNotify = on != 0;
+}
 
-void RTD_CALL RtdPluginAnswer(LONG parameterId, LONG answer) { ThePlugin().answers[parameterId] = answer; }
+void RTD_CALL RtdPluginAnswer(LONG parameterId, LONG answer)
+{
+    if (!KitInstalled()) return;
+    ThePlugin().answers[parameterId] = answer;
+}

@@ -78,6 +78,7 @@ protected:
 
 TEST_F(DevicePictureTest, BeforeAnythingArrivesThePictureIsThePlainBars)
 {
+    LoadLibrary();  // nothing reaches the board at load
     RTD_PICTURE_STATE state = State();
     EXPECT_EQ(state.input, -1);
     EXPECT_EQ(state.channel, 0);
@@ -93,13 +94,14 @@ TEST_F(DevicePictureTest, BeforeAnythingArrivesThePictureIsThePlainBars)
     EXPECT_EQ(Hex(image.At(kWidth - 1, kHeight - 1)), Hex(0xFEFEFE)) << "and ends near white";
 
     // A bring-up sends the hue at 128 and the board's neutral 0: still plain.
-    BringUpOnBoard();
+    BringUpAndForget();
     image = Render();
     for (int i = 0; i < 7; ++i) EXPECT_EQ(Hex(Bar(image, i)), Hex(kPatternBars[i])) << "after bring-up, bar " << i;
 }
 
 TEST_F(DevicePictureTest, BadArgumentsGetAResultCode)
 {
+    LoadLibrary();
     DWORD pixel = 0;
     EXPECT_EQ(RtdGetPictureState(nullptr), RTD_ERR_NULL_POINTER);
     EXPECT_EQ(RtdRenderPicture(1, 1, nullptr), RTD_ERR_NULL_POINTER);

@@ -28,6 +28,25 @@ static int EndsWith(const char *text, const char *end)
  * that it loads again into the same process. */
 static void freeLibrary(HMODULE library) { FreeLibrary(library); }
 
+/* The scripts and the state answer only while the devices are in front of
+ * the Rivudazu.dll loaded now; refused, they write nothing. */
+static void expectScripting(const char *when, RTD_RESULT expected)
+{
+    RTD_DEVICE_STATE state;
+    char what[96];
+    memset(&state, 0xEE, sizeof state);
+    sprintf(what, "RtdFailNext() %s", when);
+    expect(what, RtdFailNext(RTD_FAULT_BOARD_COMMAND, 0), expected);
+    sprintf(what, "RtdBoardCommandStatus() %s", when);
+    expect(what, RtdBoardCommandStatus(RTD_BOARD_CMD_CHANNEL, 0), expected);
+    sprintf(what, "RtdGetDeviceState() %s", when);
+    expect(what, RtdGetDeviceState(&state), expected);
+    if (expected != RTD_OK && state.boardHandlesOpen != (int)0xEEEEEEEE) {
+        printf("    RtdGetDeviceState wrote its state\n");
+        ++failures;
+    }
+}
+
 int main(void)
 {
     HMODULE library;
@@ -35,22 +54,28 @@ int main(void)
     char kitDirectory[MAX_PATH];
     char *slash;
 
+    expectScripting("before the load", RTD_ERR_NOT_INSTALLED);
     expect("RtdInstall() before the load", RtdInstall(), RTD_ERR_NOT_LOADED);
     library = LoadLibraryA("Rivudazu.dll");
     if (!library) {
         printf("kit_install_misuse: Rivudazu.dll not loaded (error %lu)\n", (unsigned long)GetLastError());
         return 1;
     }
+    expectScripting("before RtdInstall", RTD_ERR_NOT_INSTALLED);
     expect("RtdInstall() after LoadLibraryA", RtdInstall(), RTD_OK);
+    expectScripting("after RtdInstall", RTD_OK);
     expect("RtdInstall() again", RtdInstall(), RTD_ERR_ALREADY_INSTALLED);
     freeLibrary(library);
+    expectScripting("after FreeLibrary", RTD_ERR_NOT_INSTALLED);
     expect("RtdInstall() after FreeLibrary", RtdInstall(), RTD_ERR_NOT_LOADED);
     library = LoadLibraryA("Rivudazu.dll");
     if (!library) {
         printf("kit_install_misuse: Rivudazu.dll not loaded again (error %lu)\n", (unsigned long)GetLastError());
         return 1;
     }
+    expectScripting("loaded again, before RtdInstall", RTD_ERR_NOT_INSTALLED);
     expect("RtdInstall() after loading it again", RtdInstall(), RTD_OK);
+    expectScripting("after installing again", RTD_OK);
     expect("RtdInstall() again", RtdInstall(), RTD_ERR_ALREADY_INSTALLED);
     freeLibrary(library);
 

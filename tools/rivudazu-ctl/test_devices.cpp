@@ -7,10 +7,12 @@
 #include <rivudazu_testdevices.h>
 
 #include "common/proc_cast.h"
+#include "tools/rivudazu-ctl/library_session.h"
 #include "testdevices/windows/program_directory.h"
 
 #include <climits>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -144,7 +146,6 @@ ChosenFault ParseFault(const std::string &faultArgument)
 }
 
 bool g_prepared = false;
-bool g_scripted = false;
 Kit g_kit;
 std::vector<ChosenFault> g_faults;
 
@@ -174,7 +175,6 @@ std::string ScriptFaults()
         result = g_kit.RtdFailNext(chosen.kind->kind, static_cast<int>(chosen.argument));
         if (result != RTD_OK) return KitFailure(chosen.kind->name, result);
     }
-    g_scripted = true;
     return "";
 }
 
@@ -211,8 +211,13 @@ std::string InstallTestDevices()
 std::vector<DriverSlot> TestDeviceSlots()
 {
     std::vector<DriverSlot> slots;
-    const std::string failure = g_scripted ? "" : ScriptFaults();
-    if (!failure.empty()) throw RunError(failure);
+    // The kit answers only once it is in front of a loaded library: without
+    // a session of the command's own, one is held while the slots are read.
+    std::unique_ptr<LibrarySession> session;
+    if (!GetModuleHandleA("Rivudazu.dll")) {
+        session.reset(new LibrarySession(true));
+        if (!session->Loaded()) throw RunError(session->LoadError());
+    }
     for (int index = 0; index < RTD_CAPTURE_SLOTS; ++index) {
         RTD_CAPTURE_SLOT slot;
         if (g_kit.RtdGetCaptureSlot(index, &slot) != RTD_OK) slot.present = 0;

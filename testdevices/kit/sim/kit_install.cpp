@@ -3,25 +3,20 @@
 #include <rivudazu_testdevices.h>
 
 #include "testdevices/capture_model.h"
+#include "testdevices/kit/kit_install_state.h"
 #include "testdevices/test_devices.h"
-
-namespace {
-
-// The sim hands out a new module handle at every load, so a freed and loaded
-// again library is told apart from the one installed.
-HMODULE g_installedFor = nullptr;
-
-}  // namespace
 
 RTD_RESULT RTD_CALL RtdInstall(void)
 {
     HMODULE library = GetModuleHandleA("Rivudazu.dll");
     if (!library) return RTD_ERR_NOT_LOADED;
-    if (library == g_installedFor) return RTD_ERR_ALREADY_INSTALLED;
+    // The sim hands out a new module handle at every load, so a freed and
+    // loaded again library is told apart from the one installed.
+    if (KitInstalled()) return RTD_ERR_ALREADY_INSTALLED;
     InstallTestDevices();
     if (!BindTestDevices(library)) return RTD_ERR_BIND_FAILED;
     ResetTestDevices();
     TheCapture().RegisterWindowClass();
-    g_installedFor = library;
+    KitInstalledFor(library);
     return RTD_OK;
 }

@@ -179,6 +179,7 @@ const ModelRequest kModelRequests[] = {
 
 TEST_F(KitTest, EachOneShotFaultFailsExactlyItsCountOfRequestsThenTheDeviceWorks)
 {
+    LoadLibrary();  // the kit answers once the devices are in front of the library
     // A capture window of the model's own, connected, for the capture kinds.
     HWND window = TheCapture().CreateCaptureWindow("faults", WS_CHILD, 0, 0, 32, 32, hostWindow, 0);
     ASSERT_NE(nullptr, window);
@@ -402,6 +403,7 @@ TEST_F(KitTest, AResetDuringASessionLeavesTheLibrarysDevicesWorking)
 
 TEST_F(KitTest, TheBoardScriptRoundTripsAndReachesTheModel)
 {
+    LoadLibrary();  // the kit answers once the devices are in front of the library
     RTD_BOARD_SCRIPT script;
     ASSERT_EQ(RTD_OK, RtdGetBoardScript(&script));
     EXPECT_EQ(0, script.refuseOpen);
@@ -459,6 +461,7 @@ TEST_F(KitTest, TheBoardScriptRoundTripsAndReachesTheModel)
 
 TEST_F(KitTest, CaptureSlotsRoundTripWithBoundedNamesAndRebuiltFormats)
 {
+    LoadLibrary();  // the kit answers once the devices are in front of the library
     RTD_CAPTURE_SLOT slot;
     ASSERT_EQ(RTD_OK, RtdGetCaptureSlot(0, &slot));
     EXPECT_EQ(1, slot.present);
@@ -766,6 +769,7 @@ TEST_F(KitTest, TheDumpShowsPluginCalls)
 
 TEST_F(KitTest, TheDumpNamesEveryKnobOffItsResetValueAndNoOther)
 {
+    LoadLibrary();  // the kit answers once the devices are in front of the library
     EXPECT_EQ(std::string::npos, Dump().find("script ")) << Dump();
 
     RTD_BOARD_SCRIPT board;

@@ -3,6 +3,7 @@
 #include <rivudazu_testdevices.h>
 
 #include "testdevices/capture_model.h"
+#include "testdevices/kit/kit_install_state.h"
 #include "testdevices/test_devices.h"
 #include "testdevices/windows/device_binding.h"
 #include "testdevices/windows/import_binding.h"
@@ -36,5 +37,6 @@ RTD_RESULT RTD_CALL RtdInstall(void)
     if (!BindTestDevices(library)) return RTD_ERR_BIND_FAILED;
     ResetTestDevices();
     TheCapture().RegisterWindowClass();
+    KitInstalledFor(library, ReachesDevices);
     return RTD_OK;
 }
