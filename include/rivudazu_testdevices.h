@@ -17,6 +17,14 @@
  * Every function uses the C calling convention (RTD_CALL) and is exported
  * under its plain name.  Call them from the thread that calls Rivudazu.dll.
  * Functions that can fail return an RTD_RESULT; 0 is success.
+ *
+ * The scripts, the one-shot faults, the records, the dump and the device and
+ * picture state answer only once RtdInstall has succeeded for the
+ * Rivudazu.dll loaded now: before, and again once it is freed, they return
+ * RTD_ERR_NOT_INSTALLED and write nothing; of them, the functions without a
+ * result do nothing and RtdFaultsPending answers 0.  RtdResultName,
+ * RtdConfigure, RtdRestoreConfiguration, RtdPluginName,
+ * RtdCaptureMessageName and RtdRenderPicture answer at any time.
  */
 #ifndef RIVUDAZU_TESTDEVICES_H
 #define RIVUDAZU_TESTDEVICES_H
@@ -69,15 +77,17 @@ RTD_API const char *RTD_CALL RtdResultName(RTD_RESULT result);
  * its board driver and capture library calls reach the devices from now on.
  * The devices start with their defaults and empty records.
  * RTD_ERR_NOT_LOADED when Rivudazu.dll is not loaded (also once it has been
- * freed); RTD_ERR_ALREADY_INSTALLED when called again for the same load. */
+ * freed); RTD_ERR_ALREADY_INSTALLED when called again for the same load.
+ * A DLL freed and loaded again needs an RtdInstall of its own. */
 RTD_API RTD_RESULT RTD_CALL RtdInstall(void);
 
 /* Every script back to its defaults, every record cleared and no one-shot
  * fault pending.  What the library holds is left alone and goes on working:
- * its open board handles and its capture windows with their connections. */
+ * its open board handles and its capture windows with their connections.
+ * Before RtdInstall it does nothing (RtdInstall resets the devices itself). */
 RTD_API void RTD_CALL RtdReset(void);
 
-/* Every record cleared; the scripts stay. */
+/* Every record cleared; the scripts stay.  Nothing before RtdInstall. */
 RTD_API void RTD_CALL RtdClearRecords(void);
 
 /* ---------------------------------------------------------- configuration */
@@ -220,7 +230,8 @@ typedef struct RTD_CAPTURE_SLOT {
 RTD_API RTD_RESULT RTD_CALL RtdGetCaptureSlot(int slot, RTD_CAPTURE_SLOT *out);
 RTD_API RTD_RESULT RTD_CALL RtdSetCaptureSlot(int slot, const RTD_CAPTURE_SLOT *in);
 
-/* Creating the capture window fails (0). */
+/* Creating the capture window fails (0).  These two and RtdPluginAnswer do
+ * nothing before RtdInstall. */
 RTD_API void RTD_CALL RtdCaptureFailCreateWindow(int fails);
 /* The capture window is made with WS_EX_NOPARENTNOTIFY (0). */
 RTD_API void RTD_CALL RtdCaptureNoParentNotify(int on);
@@ -272,12 +283,20 @@ RTD_API LONG RTD_CALL RtdPluginOtherCall(void);
 #define RTD_FAULT_KIND_ENUMERATOR(name, what) RTD_FAULT_##name,
 enum RTD_FAULT_KIND { RTD_FAULT_KIND_LIST(RTD_FAULT_KIND_ENUMERATOR) RTD_FAULT_KINDS };
 
-/* The next `count` requests of that kind fail; after them the device works
- * again as scripted.  count 0 cancels.  RTD_ERR_OUT_OF_RANGE for an unknown
- * kind or a negative count. */
+/* The next `count` requests of that kind fail, whatever they are for; after
+ * them the device works again as scripted.  count 0 cancels.
+ * RTD_ERR_OUT_OF_RANGE for an unknown kind or a negative count.
+ *
+ * With the audio on, a channel change on the board is bracketed by mute
+ * commands (mute, the channel, unmute), whose results the library does not
+ * look at: RtdFailNext(RTD_FAULT_BOARD_COMMAND, 1) then fails the
+ * bracket's mute and the change succeeds.  To make the channel command fail,
+ * script its id: RtdBoardCommandFails(RTD_BOARD_CMD_CHANNEL, 1), and
+ * SetKeloVideoChannel answers VERR_BOARD_CALL until it is scripted back. */
 RTD_API RTD_RESULT RTD_CALL RtdFailNext(int kind, int count);
 
-/* How many of those failures are still to come (0 for an unknown kind). */
+/* How many of those failures are still to come (0 for an unknown kind, and
+ * before RtdInstall). */
 RTD_API int RTD_CALL RtdFaultsPending(int kind);
 
 /* -------------------------------------------------------------- records */
@@ -396,7 +415,8 @@ RTD_API RTD_RESULT RTD_CALL RtdGetPictureState(RTD_PICTURE_STATE *state);
  * window shows at that size (while overlay or preview is on) and what a
  * frame grab puts on the clipboard (at the capture format's size, as a
  * 32-bit device-independent bitmap).  RTD_ERR_NULL_POINTER for null pixels;
- * RTD_ERR_OUT_OF_RANGE for a width or height below 1 or above 4096. */
+ * RTD_ERR_OUT_OF_RANGE for a width or height below 1 or above 4096.  It
+ * needs no RtdInstall: before one it shows the state the devices start with. */
 RTD_API RTD_RESULT RTD_CALL RtdRenderPicture(int width, int height, DWORD *pixels);
 
 #ifdef __cplusplus

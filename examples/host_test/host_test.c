@@ -241,7 +241,8 @@ int main(void)
     CHECK(findMessage(0, firstCapture, WM_CAP_DRIVER_CONNECT, 0) >= 0);
 
     /* A channel change whose board command fails once: the first attempt
-     * gives the library's board-call result, the second tunes. */
+     * gives the library's board-call result, the second tunes.  The audio is
+     * still muted from the bring-up, so no mute bracket takes the fault. */
     commandMark = commandCount;
     requestMark = requestCount;
     messageMark = messageCount;

@@ -66,8 +66,7 @@ const KitUse kKitUses[] = {
     {"RtdCaptureMessages", [](void *out) { return RtdCaptureMessages(nullptr, 0, static_cast<int *>(out)); }},
     {"RtdPluginCalls", [](void *out) { return RtdPluginCalls(nullptr, 0, static_cast<int *>(out)); }},
     {"RtdBoardCommandAt", [](void *out) { return RtdBoardCommandAt(0, static_cast<RTD_BOARD_COMMAND *>(out)); }},
-    {"RtdCaptureMessageAt",
-     [](void *out) { return RtdCaptureMessageAt(0, static_cast<RTD_CAPTURE_MESSAGE *>(out)); }},
+    {"RtdCaptureMessageAt", [](void *out) { return RtdCaptureMessageAt(0, static_cast<RTD_CAPTURE_MESSAGE *>(out)); }},
     {"RtdPluginCallAt", [](void *out) { return RtdPluginCallAt(0, static_cast<RTD_PLUGIN_CALL *>(out)); }},
     {"RtdGetDeviceState", [](void *out) { return RtdGetDeviceState(static_cast<RTD_DEVICE_STATE *>(out)); }},
     {"RtdDumpRecords", [](void *out) { return RtdDumpRecords(nullptr, 0, static_cast<int *>(out)); }},
@@ -108,7 +107,6 @@ protected:
         EXPECT_FALSE(TheCapture().noParentNotify);
         EXPECT_FALSE(ThePlugin().answers.count(7));
     }
-
 };
 
 }  // namespace
@@ -177,7 +175,7 @@ TEST_F(DocumentedFaultTest, AOneShotCommandFaultHitsTheNextCommandsOfAnyId)
 {
     RtdClearRecords();
     ASSERT_EQ(RTD_OK, RtdFailNext(RTD_FAULT_BOARD_COMMAND, 1));
-    EXPECT_RESULT(0u, lib.SetKeloVideoChannel(12));  // the mute took it, and its result is not looked at
+    EXPECT_RESULT(0u, lib.SetKeloVideoChannel(13));  // the mute took it, and its result is not looked at
     ASSERT_EQ(RTD_OK, RtdFailNext(RTD_FAULT_BOARD_COMMAND, 2));
     EXPECT_RESULT(VERR_BOARD_CALL, lib.SetKeloVideoChannel(13));  // the mute, then the channel
     EXPECT_EQ(0, RtdFaultsPending(RTD_FAULT_BOARD_COMMAND));
