@@ -252,10 +252,12 @@ typedef LONG(__cdecl *PFN_SetTVParam)(LONG id, LONG value);
 #endif
 
 /* A null pointer that no C or C++ warning flag objects to (mingw-w64 defines
- * NULL as 0 in 32-bit C++). */
-#if defined(__cplusplus) && (__cplusplus >= 201103L || (defined(_MSC_VER) && _MSC_VER >= 1600))
+ * NULL as 0 in 32-bit C++).  nullptr only from C++11 on, by the language level
+ * and not by the compiler: clang-cl defines _MSC_VER in C++98 as well, and
+ * MSVC leaves __cplusplus at 199711L unless /Zc:__cplusplus is given. */
+#if defined(__cplusplus) && (__cplusplus >= 201103L || (defined(_MSVC_LANG) && _MSVC_LANG >= 201103L))
 #define RIVUDAZU_NULL nullptr
-#elif defined(__cplusplus) && defined(__GNUC__)
+#elif defined(__cplusplus) && (defined(__GNUC__) || defined(__clang__))
 #define RIVUDAZU_NULL __null
 #elif defined(__cplusplus)
 #define RIVUDAZU_NULL 0

@@ -12,7 +12,8 @@
 #   imports by decorated name with the right hints (check-host-imports.py);
 # - the CMake package: find_package(Rivudazu 1.0) gives VERSION, 2.0 and a
 #   64-bit project are refused; the header refuses a 64-bit compiler;
-# - the header alone in each C and C++ dialect under -Werror;
+# - each header alone in each C and C++ dialect under -Werror, with GCC and
+#   with clang-cl;
 # - hosts built from the kit and run under Wine: C89 and C++ through the CMake
 #   package (under -Werror), C through Rivudazu.lib with GNU ld, through
 #   pkg-config, loading the DLL at run time, an MSVC-style build (clang-cl,
@@ -89,17 +90,27 @@ for target in x86_64-w64-windows-gnu x86_64-pc-windows-msvc; do
     fi
 done
 
-echo "--- the header in every dialect, warnings as errors"
-# -I, not the -isystem a CMake imported target gives: the header's own code
-# must be clean, not only its use.
-for dialect in c89 c99 c11 c17 gnu89 c++98 c++11 c++17 c++20; do
-    case $dialect in
-    c++*) lang=c++ flags="-Wzero-as-null-pointer-constant -Wold-style-cast -Wuseless-cast" ;;
-    *) lang=c flags="-Wstrict-prototypes -Wmissing-prototypes" ;;
-    esac
-    # shellcheck disable=SC2086
-    echo '#include <rivudazu.h>' | i686-w64-mingw32-gcc -x $lang -std=$dialect -fsyntax-only -I"$kit/include" \
-        -Wall -Wextra -Wpedantic -Werror $flags - || fail "rivudazu.h under -std=$dialect"
+echo "--- the headers in every dialect, warnings as errors"
+# -I, not the -isystem a CMake imported target gives: the headers' own code
+# must be clean, not only their use.  clang-cl as well: it defines _MSC_VER
+# in every dialect, and its lowest /std is C++14, so older ones go to -Xclang.
+for header in rivudazu.h rivudazu_testdevices.h; do
+    for dialect in c89 c99 c11 c17 gnu89 c++98 c++03 c++11 c++17 c++20; do
+        case $dialect in
+        c++*) lang=c++ flags="-Wzero-as-null-pointer-constant -Wold-style-cast -Wuseless-cast" ;;
+        *) lang=c flags="-Wstrict-prototypes -Wmissing-prototypes" ;;
+        esac
+        # shellcheck disable=SC2086
+        echo "#include <$header>" | i686-w64-mingw32-gcc -x $lang -std=$dialect -fsyntax-only -I"$kit/include" \
+            -Wall -Wextra -Wpedantic -Werror $flags - || fail "$header under -std=$dialect"
+    done
+    echo "#include <$header>" >"$work/header.cpp"
+    for dialect in c++98 c++03 c++14 c++20; do
+        clang --driver-mode=cl --target=i686-pc-windows-msvc /nologo /Zs /W4 /WX -Xclang -std=$dialect \
+            -fgnuc-version=4.2.1 /D_X86_ -imsvc /usr/share/mingw-w64/include /I"$kit/include" \
+            -Wpedantic -Wzero-as-null-pointer-constant -Wold-style-cast -- "$work/header.cpp" ||
+            fail "$header under clang-cl -std=$dialect"
+    done
 done
 
 echo "--- hosts built from the kit"
