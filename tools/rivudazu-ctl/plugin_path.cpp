@@ -60,32 +60,32 @@ std::string Below(const std::string &path, const std::string &directory)
 
 bool IsBareName(const std::string &name) { return name.find_first_of("\\/:") == std::string::npos; }
 
+// What a path query wrote into its MAX_PATH buffer, or "" when it failed (0)
+// or the path did not fit (a length of the buffer or more).
+std::string QueriedPath(const char *path, DWORD length) { return length && length < MAX_PATH ? path : ""; }
+
 std::string SystemDirectory()
 {
     char path[MAX_PATH] = "";
-    const UINT length = GetSystemDirectoryA(path, sizeof path);
-    return length && length < sizeof path ? path : "";
+    return QueriedPath(path, GetSystemDirectoryA(path, sizeof path));
 }
 
 std::string Wow64Directory()
 {
     char path[MAX_PATH] = "";
-    const UINT length = GetSystemWow64DirectoryA(path, sizeof path);
-    return length && length < sizeof path ? path : "";
+    return QueriedPath(path, GetSystemWow64DirectoryA(path, sizeof path));
 }
 
 std::string WindowsDirectory()
 {
     char path[MAX_PATH] = "";
-    const UINT length = GetWindowsDirectoryA(path, sizeof path);
-    return length && length < sizeof path ? path : "";
+    return QueriedPath(path, GetWindowsDirectoryA(path, sizeof path));
 }
 
 std::string CurrentDirectory()
 {
     char path[MAX_PATH] = "";
-    const DWORD length = GetCurrentDirectoryA(sizeof path, path);
-    return length && length < sizeof path ? path : "";
+    return QueriedPath(path, GetCurrentDirectoryA(sizeof path, path));
 }
 
 // Under WoW64 a path below System32 names a file in SysWOW64 for this
@@ -248,8 +248,7 @@ PluginFile LocatePluginFile(const std::vector<HMODULE> &beforeBringUp)
     file.loaded = module != nullptr;
     if (module) {
         char path[MAX_PATH] = "";
-        const DWORD length = GetModuleFileNameA(module, path, sizeof path);
-        file.modulePath = std::string(path, length < sizeof path ? length : 0);
+        file.modulePath = QueriedPath(path, GetModuleFileNameA(module, path, sizeof path));
         auto holds = [module](const std::vector<HMODULE> &list) {
             return std::find(list.begin(), list.end(), module) != list.end();
         };
