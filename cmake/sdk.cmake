@@ -44,3 +44,4 @@ add_wine_test(sdk_host sdk COST 40 COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-sdk.
 
 # The field tool ships beside the DLL (cmake/tools.cmake makes the target).
 install(PROGRAMS $<TARGET_FILE:rivudazu-ctl> DESTINATION bin)
+install(FILES $<TARGET_FILE:RivudazuRunAgent> DESTINATION bin)

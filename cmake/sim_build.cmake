@@ -86,6 +86,17 @@ set_tests_properties(demo_host_dump PROPERTIES LABELS demo
   PASS_REGULAR_EXPRESSION "\\[dump\\] RtdDumpRecords\n.*\nstate board-handles=0 board-closes=1 [^\n]* frames-copied=1 "
   FAIL_REGULAR_EXPRESSION "Sanitizer|runtime error|session done: [0-9]+ step\\(s\\), with failures")
 
+# --- the field tool's text work, which needs no Windows: the live joining
+# of the trace and the requests of "run" (tools/rivudazu-ctl)
+add_executable(rivudazu_ctl_units ${CMAKE_SOURCE_DIR}/tools/tests/test_live_trace_lines.cpp
+  ${CMAKE_SOURCE_DIR}/tools/tests/test_kit_requests.cpp ${CMAKE_SOURCE_DIR}/tools/rivudazu-ctl/trace_lines.cpp
+  ${CMAKE_SOURCE_DIR}/tools/rivudazu-ctl/kit_requests.cpp)
+target_include_directories(rivudazu_ctl_units PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include
+  ${CMAKE_SOURCE_DIR}/sim/include)
+target_link_libraries(rivudazu_ctl_units PRIVATE GTest::gtest GTest::gtest_main)
+add_test(NAME rivudazu_ctl_units COMMAND rivudazu_ctl_units --gtest_color=no)
+set_tests_properties(rivudazu_ctl_units PROPERTIES LABELS tool)
+
 # --- the knob and fault tables of TESTING.md and the host guide, made from
 # the kit's tables: the test fails when a table in them differs
 add_executable(knob_doc_tables ${CMAKE_SOURCE_DIR}/testdevices/kit/knob_doc_tables.cpp)
