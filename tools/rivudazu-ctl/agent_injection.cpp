@@ -19,11 +19,9 @@ public:
         bytes_.insert(bytes_.end(), bytes);
         return *this;
     }
-    Code &Dword(DWORD value)
-    {
-        for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<BYTE>(value >> shift));
-        return *this;
-    }
+    void Push(DWORD value) { Bytes({0x68}).Dword(value); }       // push imm32
+    void MoveToEax(DWORD value) { Bytes({0xB8}).Dword(value); }  // mov eax, imm32
+    void AddToEax(DWORD value) { Bytes({0x05}).Dword(value); }   // add eax, imm32
     // A short forward jump-if-zero whose target is set later.
     size_t JumpIfZero()
     {
@@ -35,6 +33,12 @@ public:
     const std::vector<BYTE> &All() const { return bytes_; }
 
 private:
+    Code &Dword(DWORD value)
+    {
+        for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<BYTE>(value >> shift));
+        return *this;
+    }
+
     std::vector<BYTE> bytes_;
 };
 
@@ -128,37 +132,37 @@ std::string AgentInjection::Prepare(HANDLE process, void *imageBase)
     // Every register and flag kept for the entry point; the stack aligned to
     // 16 bytes for the calls, as compiled code may expect.
     Code code;
-    code.Bytes({0x9C, 0x60})               // pushfd; pushad
-        .Bytes({0x89, 0xE5})               // mov ebp, esp
-        .Bytes({0x83, 0xE4, 0xF0});        // and esp, -16
-    code.Bytes({0x83, 0xEC, 0x0C})         // sub esp, 12
-        .Bytes({0x68}).Dword(Address(kitText))
-        .Bytes({0xB8}).Dword(Address(loadLibrary_))
-        .Bytes({0xFF, 0xD0})               // call eax: LoadLibraryA(kit), which pops its argument
-        .Bytes({0x83, 0xC4, 0x0C})         // add esp, 12
-        .Bytes({0x85, 0xC0});              // test eax, eax
+    code.Bytes({0x9C, 0x60});        // pushfd; pushad
+    code.Bytes({0x89, 0xE5});        // mov ebp, esp
+    code.Bytes({0x83, 0xE4, 0xF0});  // and esp, -16
+    code.Bytes({0x83, 0xEC, 0x0C});  // sub esp, 12
+    code.Push(Address(kitText));
+    code.MoveToEax(Address(loadLibrary_));
+    code.Bytes({0xFF, 0xD0});        // call eax: LoadLibraryA(kit), which pops its argument
+    code.Bytes({0x83, 0xC4, 0x0C});  // add esp, 12
+    code.Bytes({0x85, 0xC0});        // test eax, eax
     const size_t noKit = code.JumpIfZero();
-    code.Bytes({0x83, 0xEC, 0x0C})
-        .Bytes({0x68}).Dword(Address(agentText))
-        .Bytes({0xB8}).Dword(Address(loadLibrary_))
-        .Bytes({0xFF, 0xD0})               // LoadLibraryA(agent)
-        .Bytes({0x83, 0xC4, 0x0C})
-        .Bytes({0x85, 0xC0});
+    code.Bytes({0x83, 0xEC, 0x0C});
+    code.Push(Address(agentText));
+    code.MoveToEax(Address(loadLibrary_));
+    code.Bytes({0xFF, 0xD0});  // LoadLibraryA(agent)
+    code.Bytes({0x83, 0xC4, 0x0C});
+    code.Bytes({0x85, 0xC0});
     const size_t noAgent = code.JumpIfZero();
-    code.Bytes({0x05}).Dword(startOffset)  // add eax, offset: RunAgentStart in the agent's image
-        .Bytes({0x83, 0xEC, 0x0C})
-        .Bytes({0x68}).Dword(Address(requestsText))
-        .Bytes({0xFF, 0xD0})               // call eax: RunAgentStart(requests), cdecl
-        .Bytes({0x83, 0xC4, 0x10});        // add esp, 16
+    code.AddToEax(startOffset);  // RunAgentStart in the agent's image
+    code.Bytes({0x83, 0xEC, 0x0C});
+    code.Push(Address(requestsText));
+    code.Bytes({0xFF, 0xD0});        // call eax: RunAgentStart(requests), cdecl
+    code.Bytes({0x83, 0xC4, 0x10});  // add esp, 16
     code.Land(noKit);
     code.Land(noAgent);
     stopOffset_ = code.Size();
-    code.Bytes({kBreakpoint});             // the tool reads eax here: 0, a DLL did not load
+    code.Bytes({kBreakpoint});  // the tool reads eax here: 0, a DLL did not load
     resumeOffset_ = code.Size();
-    code.Bytes({0x89, 0xEC})               // mov esp, ebp
-        .Bytes({0x61, 0x9D})               // popad; popfd
-        .Bytes({0x68}).Dword(Address(entry_))
-        .Bytes({0xC3});                    // ret: into the entry point
+    code.Bytes({0x89, 0xEC});  // mov esp, ebp
+    code.Bytes({0x61, 0x9D});  // popad; popfd
+    code.Push(Address(entry_));
+    code.Bytes({0xC3});  // ret: into the entry point
     if (code.Size() > kCodeRoom) {
         Fail("the agent's loader does not fit its room");
         return failure_;

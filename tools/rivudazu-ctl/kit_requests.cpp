@@ -35,9 +35,8 @@ struct CommandName {
     int id;
 };
 const CommandName kCommands[] = {
-    {"CHANNEL", RTD_BOARD_CMD_CHANNEL}, {"SOURCE", RTD_BOARD_CMD_SOURCE},
-    {"MUTE", RTD_BOARD_CMD_MUTE},       {"PICTURE", RTD_BOARD_CMD_PICTURE},
-    {"SIGNAL_LOCK", RTD_BOARD_CMD_SIGNAL_LOCK},
+    {"CHANNEL", RTD_BOARD_CMD_CHANNEL}, {"SOURCE", RTD_BOARD_CMD_SOURCE},           {"MUTE", RTD_BOARD_CMD_MUTE},
+    {"PICTURE", RTD_BOARD_CMD_PICTURE}, {"SIGNAL_LOCK", RTD_BOARD_CMD_SIGNAL_LOCK},
 };
 
 const char *const kLastStatusModes[] = {"BLOCK", "ANSWER", "FAIL", "NO_WRITE"};  // RTD_LAST_STATUS_... in order
@@ -58,13 +57,13 @@ void Assign(char (&field)[N], const KitRequest &request)
 
 #define RIVUDAZU_CTL_BOARD_SETTER(type, name, value, what) \
     [](RTD_BOARD_SCRIPT &script, const KitRequest &request) { Assign(script.name, request); },
-void (*const kBoardSetters[])(RTD_BOARD_SCRIPT &, const KitRequest &) = {
-    RTD_BOARD_SCRIPT_KNOBS(RIVUDAZU_CTL_BOARD_SETTER)};
+void (*const kBoardSetters[])(RTD_BOARD_SCRIPT &,
+                              const KitRequest &) = {RTD_BOARD_SCRIPT_KNOBS(RIVUDAZU_CTL_BOARD_SETTER)};
 #undef RIVUDAZU_CTL_BOARD_SETTER
 #define RIVUDAZU_CTL_SLOT_SETTER(type, name, value, what) \
     [](RTD_CAPTURE_SLOT &slot, const KitRequest &request) { Assign(slot.name, request); },
-void (*const kSlotSetters[])(RTD_CAPTURE_SLOT &, const KitRequest &) = {
-    RTD_CAPTURE_SLOT_KNOBS(RIVUDAZU_CTL_SLOT_SETTER)};
+void (*const kSlotSetters[])(RTD_CAPTURE_SLOT &,
+                             const KitRequest &) = {RTD_CAPTURE_SLOT_KNOBS(RIVUDAZU_CTL_SLOT_SETTER)};
 #undef RIVUDAZU_CTL_SLOT_SETTER
 
 template <typename T, size_t N>

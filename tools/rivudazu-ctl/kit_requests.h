@@ -22,8 +22,8 @@
 struct KitRequest {
     enum class Kind { BoardKnob, SlotKnob, CommandFails, CommandStatus, CommandReply, Fault, PluginAnswer };
     Kind kind;
-    int knob = 0;     // BoardKnob, SlotKnob: the line of the knob's table
-    int target = 0;   // the slot, the command id, the fault kind or the plug-in's parameter id
+    int knob = 0;    // BoardKnob, SlotKnob: the line of the knob's table
+    int target = 0;  // the slot, the command id, the fault kind or the plug-in's parameter id
     long long value = 0;
     std::string text;  // a TEXT knob's value
     std::string line;  // the request as a script line (a --fault as "fault KIND:N")

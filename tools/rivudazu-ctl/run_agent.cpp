@@ -23,10 +23,7 @@ std::vector<KitRequest> g_requests;
 // The load the devices are installed in front of, until its dump is handed back.
 HMODULE g_installed = nullptr;
 
-void Tell(const std::string &message)
-{
-    OutputDebugStringA((RUN_AGENT_PREFIX + message + "\n").c_str());
-}
+void Tell(const std::string &message) { OutputDebugStringA((RUN_AGENT_PREFIX + message + "\n").c_str()); }
 
 std::string ResultText(RTD_RESULT result) { return RtdResultName(result); }
 

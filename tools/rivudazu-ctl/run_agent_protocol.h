@@ -16,9 +16,9 @@ enum { RUN_AGENT_STARTED = 1, RUN_AGENT_FAILED = 2 };
 
 #define RUN_AGENT_PREFIX "rivudazu-ctl run agent| "
 // The messages after the prefix, each ended by a line feed:
-#define RUN_AGENT_INSTALLED  "installed"   // RtdInstall succeeded and the requests were carried out
-#define RUN_AGENT_ERROR      "error "      // + what went wrong
-#define RUN_AGENT_DUMP_BEGIN "dump-begin " // + when: the dump's lines follow
-#define RUN_AGENT_DUMP_LINE  "dump "       // + one line of RtdDumpRecords
+#define RUN_AGENT_INSTALLED  "installed"    // RtdInstall succeeded and the requests were carried out
+#define RUN_AGENT_ERROR      "error "       // + what went wrong
+#define RUN_AGENT_DUMP_BEGIN "dump-begin "  // + when: the dump's lines follow
+#define RUN_AGENT_DUMP_LINE  "dump "        // + one line of RtdDumpRecords
 
 #endif  // RIVUDAZU_CTL_RUN_AGENT_PROTOCOL_H

@@ -174,8 +174,9 @@ public:
             std::printf("[test devices] configuration put back as it was (RtdRestoreConfiguration)\n");
         } else {
             std::fflush(stdout);
-            std::fprintf(stderr, "rivudazu-ctl run: RtdRestoreConfiguration answered %s: the configuration may "
-                                 "still name the test devices (see rivudazu-ctl config)\n",
+            std::fprintf(stderr,
+                         "rivudazu-ctl run: RtdRestoreConfiguration answered %s: the configuration may "
+                         "still name the test devices (see rivudazu-ctl config)\n",
                          kit_.resultName(result));
         }
         std::fflush(stdout);
@@ -231,7 +232,10 @@ public:
     int Dumps() const { return dumps_; }
 
 private:
-    static bool Starts(const std::string &text, const char *start) { return text.compare(0, strlen(start), start) == 0; }
+    static bool Starts(const std::string &text, const char *start)
+    {
+        return text.compare(0, strlen(start), start) == 0;
+    }
 
     AgentInjection &injection_;
     int installs_ = 0;

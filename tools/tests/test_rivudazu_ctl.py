@@ -465,9 +465,10 @@ class FaultKinds(CtlTest):
         self.assertEqual(2, len(grabs), out)
         self.assertIn("VERR_GRAB_FRAME", grabs[0])
         self.assertIn("RIVUDAZU_OK", grabs[1])
-        code, out, err = ctl("check", "--test-devices", "--fault", "CAPTURE_CONNECT=2")
-        self.assertEqual(1, code, out + err)
-        self.assertIn("bring-up FAILED at: driver-connect", out)
+        for argument in ("CAPTURE_CONNECT=2", "CAPTURE_CONNECT:2"):
+            code, out, err = ctl("check", "--test-devices", "--fault", argument)
+            self.assertEqual(1, code, out + err)
+            self.assertIn("bring-up FAILED at: driver-connect", out)
         self.assertIn("CAPTURE_CONNECT[=N]", ctl("check", "--help")[1])
         for count, message in (("0", "from 1 up"), ("-1", "from 1 up"), ("x", "a count of requests")):
             with self.subTest(count=count):
@@ -633,6 +634,15 @@ class RunHost(CtlTest):
                 self.assertIn("Rivudazu: Connected: Test Capture Driver", texts)
                 # The trace comes live, the dump after the last of it.
                 self.assertLess(out.index("Rivudazu: Connected"), out.index("the kit's records"))
+
+    def test_a_library_loaded_again_is_installed_again(self):
+        code, out, err = self.run_host("--test-devices", host="ctl_test_host_runtime.exe", host_args=["--twice"])
+        self.assertEqual(42, code, out + err)
+        self.assertEqual(2, traced_texts(out).count("[test devices] installed in front of Rivudazu.dll"), out)
+        self.assertEqual(2, out.count("the kit's records (RtdDumpRecords) at the unload of Rivudazu.dll:"), out)
+        self.assertEqual(2, out.count("test_host: SetKeloVideoChannel(8) -> 0x00000000 RIVUDAZU_OK"), out)
+        # Each load's records are its own (RtdInstall starts them afresh).
+        self.assertEqual(2, out.count("\n  board command 85 CHANNEL parameter=0x00000008 "), out)
 
     def test_faults_scripts_and_the_plugin_variant_reach_the_host(self):
         with tempfile.TemporaryDirectory() as scratch:
