@@ -12,8 +12,8 @@
 #   imports by decorated name with the right hints (check-host-imports.py);
 # - the CMake package: find_package(Rivudazu 1.0) gives VERSION, 2.0 and a
 #   64-bit project are refused; the header refuses a 64-bit compiler;
-# - each header alone in each C and C++ dialect under -Werror, with GCC and
-#   with clang-cl;
+# - each header alone in each C and C++ dialect under -Werror, with GCC,
+#   clang and clang-cl;
 # - hosts built from the kit and run under Wine: C89 and C++ through the CMake
 #   package (under -Werror), C through Rivudazu.lib with GNU ld, through
 #   pkg-config, loading the DLL at run time, an MSVC-style build (clang-cl,
@@ -91,25 +91,29 @@ for target in x86_64-w64-windows-gnu x86_64-pc-windows-msvc; do
 done
 
 echo "--- the headers in every dialect, warnings as errors"
-# -I, not the -isystem a CMake imported target gives: the headers' own code
-# must be clean, not only their use.  clang-cl as well: it defines _MSC_VER
-# in every dialect, and its lowest /std is C++14, so older ones go to -Xclang.
+# Each compiler family a host may build with: GCC (mingw-w64), clang for the
+# same target, and clang-cl for the MSVC one.  -I, not the -isystem a CMake
+# imported target gives: the headers' own code must be clean, not only their
+# use.  clang-cl defines _MSC_VER in every dialect, and its lowest /std is
+# C++14 (C11), so older ones go to -Xclang.
 for header in rivudazu.h rivudazu_testdevices.h; do
+    echo "#include <$header>" >"$work/header.h"
     for dialect in c89 c99 c11 c17 gnu89 c++98 c++03 c++11 c++17 c++20; do
         case $dialect in
-        c++*) lang=c++ flags="-Wzero-as-null-pointer-constant -Wold-style-cast -Wuseless-cast" ;;
-        *) lang=c flags="-Wstrict-prototypes -Wmissing-prototypes" ;;
+        c++*) lang=c++ cl_lang=/TP flags="-Wzero-as-null-pointer-constant -Wold-style-cast" gcc_flags=-Wuseless-cast ;;
+        *) lang=c cl_lang=/TC flags="-Wstrict-prototypes -Wmissing-prototypes" gcc_flags= ;;
         esac
         # shellcheck disable=SC2086
-        echo "#include <$header>" | i686-w64-mingw32-gcc -x $lang -std=$dialect -fsyntax-only -I"$kit/include" \
-            -Wall -Wextra -Wpedantic -Werror $flags - || fail "$header under -std=$dialect"
-    done
-    echo "#include <$header>" >"$work/header.cpp"
-    for dialect in c++98 c++03 c++14 c++20; do
-        clang --driver-mode=cl --target=i686-pc-windows-msvc /nologo /Zs /W4 /WX -Xclang -std=$dialect \
-            -fgnuc-version=4.2.1 /D_X86_ -imsvc /usr/share/mingw-w64/include /I"$kit/include" \
-            -Wpedantic -Wzero-as-null-pointer-constant -Wold-style-cast -- "$work/header.cpp" ||
-            fail "$header under clang-cl -std=$dialect"
+        i686-w64-mingw32-gcc -x $lang -std=$dialect -fsyntax-only -I"$kit/include" -Wall -Wextra -Wpedantic -Werror \
+            $flags $gcc_flags "$work/header.h" || fail "$header under GCC -std=$dialect"
+        # shellcheck disable=SC2086
+        clang --target=i686-w64-windows-gnu -x $lang -std=$dialect -fsyntax-only -I"$kit/include" -Wall -Wextra \
+            -Wpedantic -Werror $flags "$work/header.h" || fail "$header under clang -std=$dialect"
+        [ "$dialect" = gnu89 ] && continue # no GNU dialects in clang-cl
+        # shellcheck disable=SC2086
+        clang --driver-mode=cl --target=i686-pc-windows-msvc /nologo /Zs /W4 /WX $cl_lang -Xclang -std=$dialect \
+            -fgnuc-version=4.2.1 /D_X86_ -imsvc /usr/share/mingw-w64/include /I"$kit/include" -Wpedantic $flags \
+            -- "$work/header.h" || fail "$header under clang-cl -std=$dialect"
     done
 done
 
