@@ -26,6 +26,7 @@ install(FILES $<TARGET_FILE:Rivudazu>.debug DESTINATION bin)
 install(FILES ${MINGW_IMPORT_LIB} ${MSVC_IMPORT_LIB} ${KIT_DEF_FILE} DESTINATION lib)
 install(FILES ${GENERATED_DIR}/rivudazu.pc DESTINATION lib/pkgconfig)
 install(FILES ${CMAKE_SOURCE_DIR}/include/rivudazu.h DESTINATION include)
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/toolchains/i686-w64-mingw32.cmake DESTINATION cmake/toolchains)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/RivudazuConfig.cmake ${GENERATED_DIR}/RivudazuConfigVersion.cmake
   DESTINATION cmake)
 install(FILES ${GENERATED_DIR}/README.txt ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/CHANGELOG.md

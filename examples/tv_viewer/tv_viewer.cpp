@@ -19,7 +19,7 @@
 #include <cstring>
 #include <string>
 
-#include "examples/tv_viewer/viewer_devices.h"
+#include "viewer_devices.h"
 
 namespace {
 
