@@ -45,3 +45,9 @@ add_wine_test(sdk_host sdk COST 40 COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-sdk.
 
 # The field tool ships beside the DLL (cmake/tools.cmake makes the target).
 install(PROGRAMS $<TARGET_FILE:rivudazu-ctl> DESTINATION bin)
+
+# docs/other-languages.md: the exports' decorated names and the kit's struct
+# layouts, as the headers and each compiler family give them.
+add_test(NAME ffi_tables COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/ffi-tables.py
+  ${CMAKE_SOURCE_DIR}/docs/other-languages.md ${CMAKE_SOURCE_DIR}/include)
+set_tests_properties(ffi_tables PROPERTIES LABELS check)
