@@ -218,6 +218,7 @@ echo "$pane" | grep -q "^InitKeloVideo -> 0x70044013" || fail "the failed bring-
 echo "$pane" | grep -q "^  trace| " || fail "the library's trace is not in the history pane"
 [ "$(echo "$pane" | grep -c '^SetKeloAudioMuteOn(0) -> 0x70044013 .*(muted)$')" = 2 ] ||
     fail "a failed unmute changed the viewer's mute state"
+if grep -q "cut short" "$work/viewer.log"; then fail "the viewer's status bar cut a failure's text short"; fi
 # With the test devices the bring-up leaves the audio muted: M unmutes first.
 viewer --test-devices --keys mmq || fail "tv_viewer --test-devices exited with $?"
 grep -A1 "^InitKeloVideo -> 0x00000000" "$work/viewer.log" | grep -q "^SetKeloAudioMuteOn(0) -> 0x00000000" &&
