@@ -6,6 +6,7 @@
 # prefix RIVUDAZU_WINEPREFIX (by default the one ctest gives it) and, for the
 # plug-in host and the viewer, <prefix>-plugin and <prefix>-viewer.
 #
+# - the kit's files: exactly the ones docs/README.md lists (check-sdk-files.py);
 # - the DLL: version resource, no symbols, a debug file that maps exports to
 #   our source lines (check-kit-dll.py);
 # - the import libraries: no build path in them; every host linked with one
@@ -49,6 +50,7 @@ for file in README.txt LICENSE CHANGELOG.md docs/README.md docs/plugin.md; do
     [ -s "$kit/$file" ] || fail "the kit has no $file"
 done
 grep -q "^## $version\$" "$kit/CHANGELOG.md" || fail "CHANGELOG.md has no entry for $version"
+$python "$root/scripts/check-sdk-files.py" "$kit" || status=1
 
 echo "--- the DLL"
 $python "$root/scripts/check-kit-dll.py" "$kit" "$version" || status=1
