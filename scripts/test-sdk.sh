@@ -72,7 +72,7 @@ probe() {
     cmake -S "$root/tests/sdk/version_probe" -B "$work/probe" -DRivudazu_DIR="$kit/cmake" \
         -DWANTED_VERSION="$1" ${2:+-DCMAKE_TOOLCHAIN_FILE="$2"} 2>&1
 }
-toolchain=$root/cmake/mingw-i686.cmake
+toolchain=$kit/cmake/toolchains/i686-w64-mingw32.cmake # the kit's own, as a host uses it
 probe 1.0 "$toolchain" | grep -q "Rivudazu $version accepted" || fail "find_package(Rivudazu 1.0) refused"
 if probe 2.0 "$toolchain" >"$work/probe.log"; then
     fail "find_package(Rivudazu 2.0) accepted $version"
