@@ -325,8 +325,8 @@ std::string KitRequestHelp()
 {
     return "  board KNOB=VALUE          a knob of the board's script\n"
            "  slot N KNOB=VALUE         a knob of capture driver slot N (0 to 9)\n"
-           "  command ID fails          the board command fails (ID: CHANNEL, SOURCE, MUTE, PICTURE,\n"
-           "                            SIGNAL_LOCK or 0 to 255)\n"
+           "  command ID fails          the board command fails (ID: CHANNEL, SOURCE, MUTE,\n"
+           "                            PICTURE, SIGNAL_LOCK or 0 to 255)\n"
            "  command ID status=VALUE   the status the driver leaves after it\n"
            "  command ID reply=VALUE    the value it writes back into the parameter\n"
            "  fault KIND[:N]            the next N (1) requests of a kind fail\n"

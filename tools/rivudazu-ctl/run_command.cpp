@@ -33,9 +33,9 @@ std::string RunHelp()
            "                        [--script FILE] [--filter TEXT]... -- HOST.exe [ARGS...]\n"
            "Runs an unmodified host with the test devices of " +
            std::string(kKitFile) +
-           " in its process:\n"
-           "they are put in front of the host's Rivudazu.dll as the host loads it, before\n"
-           "its first call.  The configuration is pointed at them first (RtdConfigure) and\n"
+           "\n"
+           "in its process: they are put in front of the host's Rivudazu.dll as the host\n"
+           "loads it, before its first call.  The configuration is pointed at them first (RtdConfigure) and\n"
            "put back when the host has ended, however it ended.  The library's trace is\n"
            "printed live, as trace -- does (switch it on with trace on); when the host\n"
            "frees Rivudazu.dll or exits, the kit's records (RtdDumpRecords).  The host's\n"
