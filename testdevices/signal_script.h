@@ -11,7 +11,7 @@
 class SignalScript {
 public:
     // --- script (Reset() restores these defaults: every input and channel receives)
-    std::set<int> inputsWithoutSignal;    // host input codes (VS_...)
+    std::set<int> inputsWithoutSignal;   // host input codes (VS_...)
     std::set<long> channelsWithoutLock;  // channels as the device received them
 
     void Reset() { *this = SignalScript(); }

@@ -21,8 +21,8 @@ const DWORD kDelay = 25;  // milliseconds per answer
 struct SlowCase {
     const char *what;
     Slow device;
-    bool plugin;                // the plug-in route, else the board's
-    bool measuresBringUp;       // the call is the bring-up itself
+    bool plugin;                                         // the plug-in route, else the board's
+    bool measuresBringUp;                                // the call is the bring-up itself
     std::function<void(const host::Library &)> prepare;  // after bring-up, not measured
     std::function<RIVUDAZU_RESULT(const host::Library &)> call;
 };
