@@ -8,7 +8,6 @@
 #include "tuner/plugin_protocol.h"
 
 #include <chrono>
-#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -23,6 +22,7 @@ struct SlowCase {
     Slow device;
     bool plugin;                                         // the plug-in route, else the board's
     bool measuresBringUp;                                // the call is the bring-up itself
+    int answers;                                         // of the slow device, as the documentation's table counts them
     std::function<void(const host::Library &)> prepare;  // after bring-up, not measured
     std::function<RIVUDAZU_RESULT(const host::Library &)> call;
 };
@@ -30,32 +30,32 @@ struct SlowCase {
 const auto kNothing = [](const host::Library &) {};
 
 const SlowCase kSlowCases[] = {
-    {"bring-up on the board", Slow::Board, false, true, kNothing, nullptr},
-    {"bring-up with a slow capture driver", Slow::Capture, false, true, kNothing, nullptr},
-    {"a channel change, muted", Slow::Board, false, false, kNothing,
+    {"bring-up on the board", Slow::Board, false, true, 7, kNothing, nullptr},
+    {"bring-up with a slow capture driver", Slow::Capture, false, true, 9, kNothing, nullptr},
+    {"a channel change, muted", Slow::Board, false, false, 1, kNothing,
      [](const host::Library &lib) { return lib.SetKeloVideoChannel(9); }},
     // Mute, channel, unmute: three answers to wait for.
-    {"a channel change, audio on", Slow::Board, false, false,
+    {"a channel change, audio on", Slow::Board, false, false, 3,
      [](const host::Library &lib) { lib.SetKeloAudioMuteOn(0); },
      [](const host::Library &lib) { return lib.SetKeloVideoChannel(9); }},
-    {"the sync query", Slow::Board, false, false, kNothing,
+    {"the sync query", Slow::Board, false, false, 1, kNothing,
      [](const host::Library &lib) {
          LONG inSync = 0;
          return lib.IsSourceSyncd(&inSync);
      }},
-    {"a failing command", Slow::Board, false, false,
+    {"a failing command", Slow::Board, false, false, 1,
      [](const host::Library &) { RtdBoardCommandFails(RTD_BOARD_CMD_PICTURE, 1); },
      [](const host::Library &lib) { return lib.SetKeloVideoHue(100); }},
     // The overlay message after every tune waits for the capture driver too.
-    {"a channel change on a slow capture driver", Slow::Capture, false, false, kNothing,
+    {"a channel change on a slow capture driver", Slow::Capture, false, false, 1, kNothing,
      [](const host::Library &lib) { return lib.SetKeloVideoChannel(9); }},
-    {"a frame grab", Slow::Capture, false, false, kNothing,
+    {"a frame grab", Slow::Capture, false, false, 4, kNothing,
      [](const host::Library &lib) { return lib.StartKeloFrameGrab(); }},
-    {"a new window size", Slow::Capture, false, false, kNothing,
+    {"a new window size", Slow::Capture, false, false, 3, kNothing,
      [](const host::Library &lib) { return lib.SetKeloWindowSize(200, 150); }},
-    {"a channel change on the plug-in", Slow::Plugin, true, false, kNothing,
+    {"a channel change on the plug-in", Slow::Plugin, true, false, 1, kNothing,
      [](const host::Library &lib) { return lib.SetKeloVideoChannel(9); }},
-    {"a picture control the plug-in refuses", Slow::Plugin, true, false,
+    {"a picture control the plug-in refuses", Slow::Plugin, true, false, 1,
      [](const host::Library &) { RtdPluginAnswer(TVPARAM_BRIGHTNESS, 1); },
      [](const host::Library &lib) { return lib.SetKeloVideoBrightness(100); }},
 };
@@ -159,13 +159,11 @@ TEST_F(SlowDeviceTest, ACallWaitsForEveryAnswerAndAnswersAsWithoutTheDelay)
         const CaseRun slow = RunCase(c, kDelay);
         EXPECT_RESULT(quick.result, slow.result);
         EXPECT_EQ(quick.dump, slow.dump) << "the same requests, in the same order";
-        EXPECT_GT(slow.answers, 0) << "the case reaches the slow device";
+        EXPECT_EQ(slow.answers, c.answers);
         // Each answer takes at least the delay; a millisecond each of slack
         // for clocks that count differently.
         EXPECT_GE(slow.elapsedMs, static_cast<long long>(slow.answers) * (kDelay - 1))
             << slow.answers << " answers in " << slow.elapsedMs << " ms";
-        std::printf("[ slow     ] %-45s %2d answers: %4lld ms (%lld ms without the delay)\n", c.what, slow.answers,
-                    slow.elapsedMs, quick.elapsedMs);
     }
 }
 
