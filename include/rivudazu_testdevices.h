@@ -271,6 +271,12 @@ RTD_API void RTD_CALL RtdPluginAnswer(LONG parameterId, LONG answer);
  * RTD_ERR_OUT_OF_RANGE above RTD_MAX_DELAY. */
 RTD_API RTD_RESULT RTD_CALL RtdPluginAnswerDelay(DWORD milliseconds);
 
+/* What the test plug-in DLLs call: SetTVParam's and the other entry points'
+ * way into the plug-in model (answered as scripted, recorded).  A test has
+ * no need to call them itself. */
+RTD_API LONG RTD_CALL RtdPluginSetTVParam(LONG id, LONG value);
+RTD_API LONG RTD_CALL RtdPluginOtherCall(void);
+
 /* ------------------------------------------ signal per input and channel */
 
 /* Whether an input (0 to 4, the host's VS_ codes) has a signal, and whether
@@ -284,12 +290,6 @@ RTD_API RTD_RESULT RTD_CALL RtdPluginAnswerDelay(DWORD milliseconds);
  * (the board script's inSync).  RTD_ERR_OUT_OF_RANGE for another input. */
 RTD_API RTD_RESULT RTD_CALL RtdInputSignal(int input, int hasSignal);
 RTD_API RTD_RESULT RTD_CALL RtdChannelLock(LONG channel, int locks);
-
-/* What the test plug-in DLLs call: SetTVParam's and the other entry points'
- * way into the plug-in model (answered as scripted, recorded).  A test has
- * no need to call them itself. */
-RTD_API LONG RTD_CALL RtdPluginSetTVParam(LONG id, LONG value);
-RTD_API LONG RTD_CALL RtdPluginOtherCall(void);
 
 /* ---------------------------------------------------- one-shot faults */
 
