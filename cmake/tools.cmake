@@ -10,6 +10,7 @@ set(CTL_SOURCES
   ${CTL_DIR}/command_line.cpp
   ${CTL_DIR}/config_command.cpp
   ${CTL_DIR}/config_values.cpp
+  ${CTL_DIR}/controls_command.cpp
   ${CTL_DIR}/debuggee_trace.cpp
   ${CTL_DIR}/drivers_command.cpp
   ${CTL_DIR}/json_writer.cpp
@@ -18,6 +19,7 @@ set(CTL_SOURCES
   ${CTL_DIR}/plugin_path.cpp
   ${CTL_DIR}/registry_views.cpp
   ${CTL_DIR}/report_text.cpp
+  ${CTL_DIR}/result_command.cpp
   ${CTL_DIR}/set_command.cpp
   ${CTL_DIR}/test_devices.cpp
   ${CTL_DIR}/trace_lines.cpp
