@@ -35,5 +35,11 @@ add_dependencies(rivudazu-ctl Rivudazu RivudazuTestDevices generated_exports)
 
 add_wine_test(rivudazu_ctl tool COST 50
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/tests/test_rivudazu_ctl.py ${CMAKE_BINARY_DIR}/bin)
+# Every transcript of docs/tools.md run and compared (--write puts them in);
+# the page is made in a WoW64 prefix.
+add_test(NAME doc_transcripts COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/tests/doc_transcripts.py
+  ${CMAKE_BINARY_DIR}/bin)
+set_tests_properties(doc_transcripts PROPERTIES COST 20 LABELS "wow64;tool"
+  ENVIRONMENT "RIVUDAZU_WINEARCH=win64;RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wine/doc_transcripts")
 # The kit's zip installs the tool too.
 add_dependencies(sdk_zip rivudazu-ctl)

@@ -88,8 +88,8 @@ std::string Csv()
 {
     std::string out = "name,value,decimal,meaning\n";
     for (const Code &code : kCodes)
-        out += code.name + "," + Hex(code.value) + "," + std::to_string(code.value) + "," + CsvField(code.meaning) +
-               "\n";
+        out +=
+            code.name + "," + Hex(code.value) + "," + std::to_string(code.value) + "," + CsvField(code.meaning) + "\n";
     return out;
 }
 
@@ -135,8 +135,8 @@ bool SameCodes(const char *what, const std::vector<std::string> &found)
         const std::string want = i < listed.size() ? listed[i] : "(nothing)";
         const std::string have = i < found.size() ? found[i] : "(nothing)";
         if (want == have) continue;
-        std::fprintf(stderr, "result_code_tables: %s, entry %zu: RIVUDAZU_RESULT_LIST has %s, %s has %s\n", what,
-                     i + 1, want.c_str(), what, have.c_str());
+        std::fprintf(stderr, "result_code_tables: %s, entry %zu: RIVUDAZU_RESULT_LIST has %s, %s has %s\n", what, i + 1,
+                     want.c_str(), what, have.c_str());
         return false;
     }
     return true;
@@ -178,7 +178,8 @@ int main(int argc, char **argv)
     ok = SameCodes("the codes table of the page", RowsInPage(page)) && ok;
     ok = Table(argv[first + 2], Json(), write) && ok;
     ok = Table(argv[first + 3], Csv(), write) && ok;
-    if (ok) std::printf("result_code_tables: %zu codes, the header, the page and the tables agree\n",
-                        sizeof kCodes / sizeof kCodes[0]);
+    if (ok)
+        std::printf("result_code_tables: %zu codes, the header, the page and the tables agree\n",
+                    sizeof kCodes / sizeof kCodes[0]);
     return ok ? 0 : 1;
 }

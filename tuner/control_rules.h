@@ -42,7 +42,7 @@ constexpr DWORD BoardPictureValue(PictureControl control, LONG value)
 {
     return control == PICTURE_HUE ? static_cast<DWORD>(value) - static_cast<DWORD>(HUE_CENTRE)
            : control == PICTURE_CONTRAST || control == PICTURE_SATURATION ? static_cast<DWORD>(value / 2)
-                                                                           : static_cast<DWORD>(value);
+                                                                          : static_cast<DWORD>(value);
 }
 
 #endif  // RIVUDAZU_CONTROL_RULES_H

@@ -32,7 +32,10 @@ struct Input {
     const char *what;
 };
 
-#define RIVUDAZU_CTL_INPUT(code, what) {code, #code, what}
+#define RIVUDAZU_CTL_INPUT(code, what) \
+    {                                  \
+        code, #code, what              \
+    }
 const Input kInputs[] = {
     RIVUDAZU_CTL_INPUT(VS_BASEBAND_COMPOSITE, "composite video"),
     RIVUDAZU_CTL_INPUT(VS_TUNER_ANTENNA, "tuner, antenna"),
@@ -90,16 +93,16 @@ Range BoardRange(PictureControl control)
 }
 
 struct Control {
-    std::string id;           // "hue"
-    std::string exportName;   // "SetKeloVideoHue"
-    std::string range;        // for people
-    long minimum, maximum;    // the range in numbers (both 0 when it is none)
+    std::string id;          // "hue"
+    std::string exportName;  // "SetKeloVideoHue"
+    std::string range;       // for people
+    long minimum, maximum;   // the range in numbers (both 0 when it is none)
     bool hasRange;
-    std::string start;        // what it starts from
+    std::string start;  // what it starts from
     bool hasDefault;
     long defaultValue;
-    std::string received;     // what the back end receives
-    bool hasNow = false;      // with the test devices
+    std::string received;  // what the back end receives
+    bool hasNow = false;   // with the test devices
     long now = 0;
     std::string nowText;
 };
@@ -152,8 +155,8 @@ std::vector<Control> Controls(bool board, long minChannel, long maxChannel)
     input.minimum = 0;
     input.maximum = static_cast<long>(LAST_VIDEO_SOURCE);
     input.hasRange = true;
-    input.range = "0 to " + std::to_string(LAST_VIDEO_SOURCE) + " (the inputs above); higher: " +
-                  ResultName(VERR_BAD_SOURCE);
+    input.range =
+        "0 to " + std::to_string(LAST_VIDEO_SOURCE) + " (the inputs above); higher: " + ResultName(VERR_BAD_SOURCE);
     input.hasDefault = false;
     input.defaultValue = 0;
     input.start = "InitKeloVideo's input";
@@ -186,18 +189,18 @@ std::vector<Control> Controls(bool board, long minChannel, long maxChannel)
     mute.hasDefault = true;
     mute.defaultValue = AUDIO_MUTED;
     mute.start = "muted: InitKeloVideo mutes";
-    mute.received = board ? "board: the flag (low 16 bits 0 but not 0: 1)"
-                          : "plug-in: " + std::to_string(TVAUDIO_QUIET) + " quiet, " + std::to_string(TVAUDIO_SOUND) +
-                                " sound";
+    mute.received =
+        board ? "board: the flag (low 16 bits 0 but not 0: 1)"
+              : "plug-in: " + std::to_string(TVAUDIO_QUIET) + " quiet, " + std::to_string(TVAUDIO_SOUND) + " sound";
     controls.push_back(mute);
 
-    controls.push_back(Picture("brightness", RIVUDAZU_CTL_EXPORT_NAME(SetKeloVideoBrightness), PICTURE_BRIGHTNESS,
-                               board, false));
+    controls.push_back(
+        Picture("brightness", RIVUDAZU_CTL_EXPORT_NAME(SetKeloVideoBrightness), PICTURE_BRIGHTNESS, board, false));
     controls.push_back(
         Picture("contrast", RIVUDAZU_CTL_EXPORT_NAME(SetKeloVideoContrast), PICTURE_CONTRAST, board, false));
     controls.push_back(Picture("hue", RIVUDAZU_CTL_EXPORT_NAME(SetKeloVideoHue), PICTURE_HUE, board, true));
-    controls.push_back(Picture("saturation", RIVUDAZU_CTL_EXPORT_NAME(SetKeloVideoSaturation), PICTURE_SATURATION,
-                               board, false));
+    controls.push_back(
+        Picture("saturation", RIVUDAZU_CTL_EXPORT_NAME(SetKeloVideoSaturation), PICTURE_SATURATION, board, false));
 
     Control sync;
     sync.id = "sync";
@@ -266,9 +269,10 @@ int RunControls(Arguments &arguments)
     const std::string plugin = ConfiguredPlugin();
     bool board = plugin.empty();
     std::string backEnd = board ? "the board driver (no " CONFIG_TVCONTROL_DLL " configured)"
-                                : "the plug-in \"" + plugin + "\" (" CONFIG_TVCONTROL_DLL
-                                  "), while it loads and has SetTVParam; else the board driver "
-                                  "(rivudazu-ctl check says which)";
+                                : "the plug-in \"" + plugin +
+                                      "\" (" CONFIG_TVCONTROL_DLL
+                                      "), while it loads and has SetTVParam; else the board driver "
+                                      "(rivudazu-ctl check says which)";
     long minChannel = -1, maxChannel = -1;
     DeviceControls devices = {};
     DWORD bringUp = RIVUDAZU_OK;
@@ -289,11 +293,10 @@ int RunControls(Arguments &arguments)
         if (!failure.empty()) throw RunError(failure);
         haveDevices = true;
         board = !devices.pluginServes;
-        backEnd = board ? "the board driver" + std::string(plugin.empty() ? " (no " CONFIG_TVCONTROL_DLL
-                                                                            " configured)"
-                                                                          : " (the plug-in \"" + plugin +
-                                                                                "\" did not serve)")
-                        : "the plug-in \"" + plugin + "\" (" CONFIG_TVCONTROL_DLL ")";
+        backEnd =
+            board ? "the board driver" + std::string(plugin.empty() ? " (no " CONFIG_TVCONTROL_DLL " configured)"
+                                                                    : " (the plug-in \"" + plugin + "\" did not serve)")
+                  : "the plug-in \"" + plugin + "\" (" CONFIG_TVCONTROL_DLL ")";
     } else {
         const ChannelLimits limits = AskChannelLimits();
         minChannel = limits.minimum;
@@ -306,7 +309,7 @@ int RunControls(Arguments &arguments)
         JsonArray inputs;
         for (const Input &input : kInputs) {
             JsonObject item;
-            item.AddNumber("code", input.code).AddString("name", input.name).AddString("input", input.what);
+            item.AddNumber("source", input.code).AddString("name", input.name).AddString("input", input.what);
             item.AddBool("tuner", IsTunerSource(input.code));
             item.AddNumber("pluginCode", PLUGIN_INPUT_OF_SOURCE[input.code]);
             item.AddString("pluginName", PluginInputName(PLUGIN_INPUT_OF_SOURCE[input.code]));

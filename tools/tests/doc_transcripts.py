@@ -1,0 +1,139 @@
+#!/usr/bin/env python3
+"""Runs every transcript of docs/tools.md under Wine and compares its
+output, so that no transcript goes stale; --write puts the output in.
+
+    tools/tests/doc_transcripts.py BUILD_WIN_BIN_DIR [--write] [PAGE]
+
+A transcript is a code block whose first line is "$ rivudazu-ctl ARGS",
+optionally followed by a note in parentheses or after "#". The HTML comment
+on the line before it says how it is made:
+
+    <!-- transcript: STEP; STEP -->   run it, after the steps, from a reset
+                                      configuration (no values in either
+                                      registry view, no "SYSTEM.INI" section)
+    <!-- transcript not run: WHY -->  shown as written; WHY says why
+
+A step is a rivudazu-ctl command line ("set CaptureDescription 'X'"), or
+"reg ..." / "reg64 ..." for the 32-bit or 64-bit reg.exe. The output is
+compared whole, "[exit N]" last; only the kit's own folder is normalised (to
+Z:\\tmp\\Rivudazu-sdk\\bin). Runs in the prefix RIVUDAZU_WINEPREFIX of the
+architecture RIVUDAZU_WINEARCH (the page is made in a WoW64 one)."""
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import test_rivudazu_ctl as ctl_test  # noqa: E402 (the kit and Wine helpers)
+
+PAGE = os.path.join(ctl_test.ROOT, "docs", "tools.md")
+SHOWN_KIT = r"Z:\tmp\Rivudazu-sdk\bin"
+MARK = re.compile(r"^<!-- transcript( not run)?: (.*) -->$")
+COMMAND = re.compile(r"^\$ rivudazu-ctl(?P<args>.*?)(?:\s{2,}(?:\(.*\)|#.*))?$")
+
+
+def blocks(lines):
+    """(index of the mark line or None, index of the opening fence, index of
+    the closing fence) of each transcript block."""
+    i = 0
+    while i < len(lines):
+        if lines[i] == "```" and i + 1 < len(lines) and COMMAND.match(lines[i + 1]):
+            end = lines.index("```", i + 1)
+            yield (i - 1 if i > 0 and MARK.match(lines[i - 1]) else None), i, end
+            i = end
+        i += 1
+
+
+def run_step(step):
+    words = shlex.split(step)
+    if words[0] == "reg":
+        return ctl_test.reg(*words[1:])
+    if words[0] == "reg64":
+        return ctl_test.reg64(*words[1:])
+    return ctl_test.ctl(*words)
+
+
+def transcript(command_line, steps):
+    ctl_test.reset_config()
+    for key in (r"HKLM\SOFTWARE\Orvak", ctl_test.DISPLAY_KEY):
+        ctl_test.reg64("delete", key, "/f")
+    for step in steps:
+        code, out, err = run_step(step)
+        if code != 0:
+            raise AssertionError(f"setup step '{step}' failed ({code}): {out}{err}")
+    args = shlex.split(COMMAND.match(command_line).group("args"))
+    with tempfile.TemporaryDirectory() as scratch:
+        code, out, err = ctl_test.ctl(*args, cwd=scratch)
+    out = (out + err).replace(ctl_test.windows_path(ctl_test.BIN), SHOWN_KIT)
+    return [command_line] + out.rstrip("\n").split("\n") + [f"[exit {code}]"]
+
+
+def main():
+    args = sys.argv[1:]
+    write = "--write" in args
+    args = [a for a in args if a != "--write"]
+    page = args[1] if len(args) > 1 else PAGE
+    with open(page, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    stale, unmarked, ran, not_run = [], [], 0, 0
+    out_lines, copied = [], 0
+    for mark, start, end in list(blocks(lines)):
+        out_lines += lines[copied:start + 1]
+        copied = end
+        shown = lines[start + 1:end]
+        found = MARK.match(lines[mark]) if mark is not None else None
+        if not found:
+            unmarked.append(shown[0])
+            out_lines += shown
+            continue
+        if found.group(1):
+            not_run += 1
+            out_lines += shown
+            continue
+        steps = [s.strip() for s in found.group(2).split(";") if s.strip() and s.strip() != "none"]
+        made = transcript(shown[0], steps)
+        ran += 1
+        if made != shown:
+            stale.append((shown, made))
+        out_lines += made
+    out_lines += lines[copied:]
+    for command in unmarked:
+        print(f"doc_transcripts: {command}: no <!-- transcript: ... --> mark before it", file=sys.stderr)
+    if write:
+        with open(page, "w", encoding="utf-8") as f:
+            f.write("\n".join(out_lines))
+        print(f"doc_transcripts: wrote {ran} transcripts into {page} ({len(stale)} changed, {not_run} not run)")
+        return 1 if unmarked else 0
+    for shown, made in stale:
+        print(f"doc_transcripts: stale: {shown[0]}", file=sys.stderr)
+        for number, (a, b) in enumerate(zip(shown + [""] * len(made), made + [""] * len(shown))):
+            if a != b:
+                print(f"  line {number + 1}: page has {a!r}\n  {' ' * len(str(number + 1))}        run gives {b!r}",
+                      file=sys.stderr)
+                break
+    if stale:
+        print(f"doc_transcripts: {len(stale)} stale; to regenerate: {sys.argv[0]} BUILD_WIN_BIN_DIR --write",
+              file=sys.stderr)
+    print(f"doc_transcripts: {ran} transcripts ran, {len(stale)} stale, {not_run} not run here")
+    return 1 if stale or unmarked else 0
+
+
+if __name__ == "__main__":
+    build_bin = os.path.abspath(sys.argv[1])
+    arch = os.environ.setdefault("RIVUDAZU_WINEARCH", "win64")
+    os.environ.setdefault("RIVUDAZU_WINEPREFIX", os.path.join(os.path.dirname(build_bin), "wine", "doc_transcripts"))
+    code, _, err = ctl_test.wine("cmd.exe", "/c", "exit", "0")
+    if code != 0:
+        sys.exit(f"no Wine prefix to run in: {err.strip()}")
+    kit_dir = tempfile.TemporaryDirectory()
+    ctl_test.BIN = ctl_test.install_kit(build_bin, kit_dir.name)
+    env = dict(os.environ, WINEPREFIX=os.environ["RIVUDAZU_WINEPREFIX"])
+    subprocess.run(["wineserver", "-p"], env=env)
+    try:
+        status = main()
+    finally:
+        subprocess.run(["wineserver", "-k"], env=env)
+        kit_dir.cleanup()
+    sys.exit(status)
