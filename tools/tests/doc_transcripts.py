@@ -15,9 +15,11 @@ on the line before it says how it is made:
 
 A step is a rivudazu-ctl command line ("set CaptureDescription 'X'"), or
 "reg ..." / "reg64 ..." for the 32-bit or 64-bit reg.exe. The output is
-compared whole, "[exit N]" last; only the kit's own folder is normalised (to
-Z:\\tmp\\Rivudazu-sdk\\bin). Runs in the prefix RIVUDAZU_WINEPREFIX of the
-architecture RIVUDAZU_WINEARCH (the page is made in a WoW64 one)."""
+compared whole, "[exit N]" last; the kit's own folder is shown as
+Z:\\tmp\\Rivudazu-sdk\\bin, and what differs every run (process ids, the
+trace's seconds and thread ids) is compared as a placeholder.  Runs in the
+prefix RIVUDAZU_WINEPREFIX of the architecture RIVUDAZU_WINEARCH (the page
+is made in a WoW64 one)."""
 import os
 import re
 import shlex
@@ -32,6 +34,19 @@ PAGE = os.path.join(ctl_test.ROOT, "docs", "tools.md")
 SHOWN_KIT = r"Z:\tmp\Rivudazu-sdk\bin"
 MARK = re.compile(r"^<!-- transcript( not run)?: (.*) -->$")
 COMMAND = re.compile(r"^\$ rivudazu-ctl(?P<args>.*?)(?:\s{2,}(?:\(.*\)|#.*))?$")
+# What differs from run to run, compared as a placeholder: process ids, and
+# the seconds and thread id that start each line of the trace.
+VARYING = [(re.compile(r"\(pid \d+\)"), "(pid N)"),
+           (re.compile(r"^ *\d+\.\d{3} +\d+  "), "    S.SSS    TID  ")]
+
+
+def normalised(lines):
+    out = []
+    for line in lines:
+        for pattern, placeholder in VARYING:
+            line = pattern.sub(placeholder, line)
+        out.append(line)
+    return out
 
 
 def blocks(lines):
@@ -95,9 +110,9 @@ def main():
         steps = [s.strip() for s in found.group(2).split(";") if s.strip() and s.strip() != "none"]
         made = transcript(shown[0], steps)
         ran += 1
-        if made != shown:
+        if normalised(made) != normalised(shown):
             stale.append((shown, made))
-        out_lines += made
+        out_lines += made if normalised(made) != normalised(shown) else shown
     out_lines += lines[copied:]
     for command in unmarked:
         print(f"doc_transcripts: {command}: no <!-- transcript: ... --> mark before it", file=sys.stderr)
@@ -108,6 +123,7 @@ def main():
         return 1 if unmarked else 0
     for shown, made in stale:
         print(f"doc_transcripts: stale: {shown[0]}", file=sys.stderr)
+        shown, made = normalised(shown), normalised(made)
         for number, (a, b) in enumerate(zip(shown + [""] * len(made), made + [""] * len(shown))):
             if a != b:
                 print(f"  line {number + 1}: page has {a!r}\n  {' ' * len(str(number + 1))}        run gives {b!r}",
