@@ -10,6 +10,7 @@
 #include "tools/rivudazu-ctl/library_session.h"
 #include "tools/rivudazu-ctl/report_text.h"
 #include "tuner/control_rules.h"
+#include "tuner/plugin_protocol.h"
 
 #include <climits>
 #include <cstdio>
@@ -21,8 +22,10 @@ const char kHelp[] =
     "Lists the inputs and the tuner and picture controls: the export that sets\n"
     "each, the values it takes, what it starts from, what the back end receives,\n"
     "and which back end serves them (the TV control plug-in or the board driver),\n"
-    "as the library chooses it from the configuration.  The channel range is the\n"
-    "library's own answer (GetKeloMinChannel, GetKeloMaxChannel).\n"
+    "as the library chooses it from the configuration (a plug-in that cannot be\n"
+    "loaded from here, or has no SetTVParam, leaves the board driver serving).\n"
+    "The channel range is the library's own answer (GetKeloMinChannel,\n"
+    "GetKeloMaxChannel).\n"
     "  --test-devices  brings video up with the test devices (cable input) and\n"
     "                  shows what they hold now, and the back end that served\n";
 
@@ -254,6 +257,17 @@ std::string ConfiguredPlugin()
     return PluginConfigured() ? InspectValue(*FindConfigValue(CONFIG_TVCONTROL_DLL), -1).inForce.value : "";
 }
 
+// What keeps the plug-in from serving when the library loads it by that name
+// (in this process, so from the tool's directory first), or "".
+std::string PluginRefusal(const std::string &plugin)
+{
+    HMODULE module = LoadLibraryA(plugin.c_str());
+    if (!module) return "cannot be loaded (error " + std::to_string(GetLastError()) + ")";
+    const bool serves = GetProcAddress(module, PROC_SET_TV_PARAM) != nullptr;
+    FreeLibrary(module);
+    return serves ? "" : std::string("has no ") + PROC_SET_TV_PARAM;
+}
+
 }  // namespace
 
 int RunControls(Arguments &arguments)
@@ -267,16 +281,11 @@ int RunControls(Arguments &arguments)
     PrepareTestDevices(options);
 
     const std::string plugin = ConfiguredPlugin();
-    bool board = plugin.empty();
-    std::string backEnd = board ? "the board driver (no " CONFIG_TVCONTROL_DLL " configured)"
-                                : "the plug-in \"" + plugin +
-                                      "\" (" CONFIG_TVCONTROL_DLL
-                                      "), while it loads and has SetTVParam; else the board driver "
-                                      "(rivudazu-ctl check says which)";
     long minChannel = -1, maxChannel = -1;
     DeviceControls devices = {};
     DWORD bringUp = RIVUDAZU_OK;
     bool haveDevices = false;
+    std::string refusal;  // why the configured plug-in does not serve
     if (options.testDevices) {
         LibrarySession session(true);
         if (!session.Loaded()) throw RunError(session.LoadError());
@@ -292,16 +301,20 @@ int RunControls(Arguments &arguments)
         LibrarySession::PumpMessages();
         if (!failure.empty()) throw RunError(failure);
         haveDevices = true;
-        board = !devices.pluginServes;
-        backEnd =
-            board ? "the board driver" + std::string(plugin.empty() ? " (no " CONFIG_TVCONTROL_DLL " configured)"
-                                                                    : " (the plug-in \"" + plugin + "\" did not serve)")
-                  : "the plug-in \"" + plugin + "\" (" CONFIG_TVCONTROL_DLL ")";
+        if (!plugin.empty() && !devices.pluginServes) {
+            refusal = PluginRefusal(plugin);
+            if (refusal.empty()) refusal = "did not serve";
+        }
     } else {
         const ChannelLimits limits = AskChannelLimits();
         minChannel = limits.minimum;
         maxChannel = limits.maximum;
+        if (!plugin.empty()) refusal = PluginRefusal(plugin);
     }
+    const bool board = plugin.empty() || !refusal.empty();
+    const std::string backEnd = plugin.empty()    ? "the board driver (no " CONFIG_TVCONTROL_DLL " configured)"
+                                : refusal.empty() ? "the plug-in \"" + plugin + "\" (" CONFIG_TVCONTROL_DLL ")"
+                                                  : "the board driver (the plug-in \"" + plugin + "\" " + refusal + ")";
     std::vector<Control> controls = Controls(board, minChannel, maxChannel);
     if (haveDevices) SetNow(controls, devices);
 

@@ -894,10 +894,14 @@ class Controls(CtlTest):
         self.assertEqual((-2 ** 31, 2 ** 31 - 1), (controls["hue"]["minimum"], controls["hue"]["maximum"]))
         self.assertNotIn("now", controls["hue"])
         self.assertEqual("plugin", self.controls("--test-devices")[0]["backEnd"])
-        self.assertRun(0, ["set", "TVControlDLL", "testplugin_noset.dll"])
-        report, controls = self.controls("--test-devices")
-        self.assertEqual("board", report["backEnd"])
-        self.assertIn('the plug-in "testplugin_noset.dll" did not serve', report["backEndText"])
+        # A plug-in that cannot serve leaves the board serving, said with why.
+        for plugin, why in (("testplugin_noset.dll", "has no SetTVParam"), ("no-such.dll", "cannot be loaded")):
+            self.assertRun(0, ["set", "TVControlDLL", plugin])
+            for args in ((), ("--test-devices",)):
+                with self.subTest(plugin=plugin, args=args):
+                    report, _ = self.controls(*args)
+                    self.assertEqual("board", report["backEnd"])
+                    self.assertIn(f'the board driver (the plug-in "{plugin}" {why}', report["backEndText"])
 
 
 class ShippedRegFiles(unittest.TestCase):
