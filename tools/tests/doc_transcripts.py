@@ -13,8 +13,12 @@ on the line before it says how it is made:
                                       registry view, no "SYSTEM.INI" section)
     <!-- transcript not run: WHY -->  shown as written; WHY says why
 
-A step is a rivudazu-ctl command line ("set CaptureDescription 'X'"), or
-"reg ..." / "reg64 ..." for the 32-bit or 64-bit reg.exe. The output is
+A step is a rivudazu-ctl command line ("set CaptureDescription 'X'"),
+"reg ..." / "reg64 ..." for the 32-bit or 64-bit reg.exe, "copy FILE C:\\PATH"
+(a file of the kit's bin/ put there for this transcript) or "cd C:\\PATH"
+(the command runs there; else in an empty folder). A transcript with a line
+"..." is an excerpt: its other lines must appear in the output in that order,
+"..." standing for any lines; --write leaves it as it is. The output is
 compared whole, "[exit N]" last; the kit's own folder is shown as
 Z:\\tmp\\Rivudazu-sdk\\bin, and what differs every run (process ids, the
 trace's seconds and thread ids) is compared as a placeholder.  Runs in the
@@ -23,6 +27,7 @@ is made in a WoW64 one)."""
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -32,6 +37,7 @@ import test_rivudazu_ctl as ctl_test  # noqa: E402 (the kit and Wine helpers)
 
 PAGE = os.path.join(ctl_test.ROOT, "docs", "tools.md")
 SHOWN_KIT = r"Z:\tmp\Rivudazu-sdk\bin"
+EXCERPT = "..."
 MARK = re.compile(r"^<!-- transcript( not run)?: (.*) -->$")
 COMMAND = re.compile(r"^\$ rivudazu-ctl(?P<args>.*?)(?:\s{2,}(?:\(.*\)|#.*))?$")
 # What differs from run to run, compared as a placeholder: process ids, and
@@ -61,28 +67,89 @@ def blocks(lines):
         i += 1
 
 
-def run_step(step):
-    words = shlex.split(step)
-    if words[0] == "reg":
-        return ctl_test.reg(*words[1:])
-    if words[0] == "reg64":
-        return ctl_test.reg64(*words[1:])
-    return ctl_test.ctl(*words)
+def prefix_path(windows):
+    """The file of the prefix's drive C for C:\\..., each folder matched
+    without regard to case as Windows does (and made when missing)."""
+    assert windows[:3].upper() == "C:\\", windows
+    path = os.path.join(ctl_test.prefix(), "drive_c")
+    for part in windows[3:].split("\\"):
+        names = os.listdir(path) if os.path.isdir(path) else []
+        path = os.path.join(path, next((n for n in names if n.lower() == part.lower()), part))
+    return path
+
+
+class Setup:
+    """The steps before a transcript, and what they leave to undo."""
+
+    def __init__(self):
+        self.cwd = None
+        self.files = []
+
+    def run(self, step):
+        words = shlex.split(step)
+        if words[0] in ("reg", "reg64"):
+            return (ctl_test.reg if words[0] == "reg" else ctl_test.reg64)(*words[1:])
+        if words[0] == "copy":  # copy KIT_FILE C:\PATH: a file of the kit's bin/ put there
+            target = prefix_path(words[2])
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            shutil.copy(os.path.join(ctl_test.BIN, words[1]), target)
+            self.files.append(target)
+            return 0, "", ""
+        if words[0] == "cd":  # cd C:\PATH: the command runs there
+            self.cwd = prefix_path(words[1])
+            os.makedirs(self.cwd, exist_ok=True)
+            return 0, "", ""
+        return ctl_test.ctl(*words)
+
+    def undo(self):
+        for path in self.files:
+            os.remove(path)
 
 
 def transcript(command_line, steps):
     ctl_test.reset_config()
     for key in (r"HKLM\SOFTWARE\Orvak", ctl_test.DISPLAY_KEY):
         ctl_test.reg64("delete", key, "/f")
-    for step in steps:
-        code, out, err = run_step(step)
-        if code != 0:
-            raise AssertionError(f"setup step '{step}' failed ({code}): {out}{err}")
-    args = shlex.split(COMMAND.match(command_line).group("args"))
-    with tempfile.TemporaryDirectory() as scratch:
-        code, out, err = ctl_test.ctl(*args, cwd=scratch)
+    setup = Setup()
+    try:
+        for step in steps:
+            code, out, err = setup.run(step)
+            if code != 0:
+                raise AssertionError(f"setup step '{step}' failed ({code}): {out}{err}")
+        args = shlex.split(COMMAND.match(command_line).group("args"))
+        with tempfile.TemporaryDirectory() as scratch:
+            code, out, err = ctl_test.ctl(*args, cwd=setup.cwd or scratch)
+    finally:
+        setup.undo()
     out = (out + err).replace(ctl_test.windows_path(ctl_test.BIN), SHOWN_KIT)
     return [command_line] + out.rstrip("\n").split("\n") + [f"[exit {code}]"]
+
+
+def is_excerpt(shown):
+    return EXCERPT in shown
+
+
+def excerpt_matches(shown, made):
+    """Whether made holds the excerpt's runs of lines in order, each "..."
+    standing for any lines (none included)."""
+    runs, run = [], []
+    for line in shown:
+        if line == EXCERPT:
+            runs.append(run)
+            run = []
+        else:
+            run.append(line)
+    runs.append(run)
+    at = 0
+    for number, run in enumerate(runs):
+        last = number == len(runs) - 1
+        starts = [at] if number == 0 else range(at, len(made) - len(run) + 1)
+        found = next((i for i in starts if made[i:i + len(run)] == run and (not last or i + len(run) == len(made))),
+                     None)
+        if found is None:
+            return False
+        at = found + len(run)
+    return True
 
 
 def main():
@@ -110,6 +177,12 @@ def main():
         steps = [s.strip() for s in found.group(2).split(";") if s.strip() and s.strip() != "none"]
         made = transcript(shown[0], steps)
         ran += 1
+        if is_excerpt(shown):
+            # An excerpt is checked, never written: which lines it shows is the page's choice.
+            if not excerpt_matches(normalised(shown), normalised(made)):
+                stale.append((shown, made))
+            out_lines += shown
+            continue
         if normalised(made) != normalised(shown):
             stale.append((shown, made))
         out_lines += made if normalised(made) != normalised(shown) else shown
@@ -119,11 +192,19 @@ def main():
     if write:
         with open(page, "w", encoding="utf-8") as f:
             f.write("\n".join(out_lines))
+        excerpts = [shown for shown, _ in stale if is_excerpt(shown)]
+        for shown in excerpts:
+            print(f"doc_transcripts: {shown[0]}: an excerpt no longer in the output: edit it", file=sys.stderr)
         print(f"doc_transcripts: wrote {ran} transcripts into {page} ({len(stale)} changed, {not_run} not run)")
-        return 1 if unmarked else 0
+        return 1 if unmarked or excerpts else 0
     for shown, made in stale:
         print(f"doc_transcripts: stale: {shown[0]}", file=sys.stderr)
         shown, made = normalised(shown), normalised(made)
+        if EXCERPT in shown:
+            missing = next((line for line in shown if line != EXCERPT and line not in made), "(the order)")
+            print(f"  the excerpt's line {missing!r} is not in the output:\n    " + "\n    ".join(made),
+                  file=sys.stderr)
+            continue
         for number, (a, b) in enumerate(zip(shown + [""] * len(made), made + [""] * len(shown))):
             if a != b:
                 print(f"  line {number + 1}: page has {a!r}\n  {' ' * len(str(number + 1))}        run gives {b!r}",
