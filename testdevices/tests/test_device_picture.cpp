@@ -407,6 +407,7 @@ TEST_F(DevicePictureTest, AGrabbedFrameIsThePictureAtTheFormatsSize)
         const RgbImage frame = ClipboardFrame(header);
         EXPECT_EQ(header.biBitCount, 32);
         EXPECT_EQ(header.biCompression, static_cast<DWORD>(BI_RGB));
+        EXPECT_GT(header.biHeight, 0) << "rows stored bottom-up, as the documentation says";
         ASSERT_EQ(frame.width, format.biWidth);
         ASSERT_EQ(frame.height, std::abs(format.biHeight));
         EXPECT_TRUE(frame.pixels == Render(frame.width, frame.height).pixels) << "the frame is the rendered picture";
