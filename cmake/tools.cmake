@@ -6,15 +6,19 @@
 
 set(CTL_DIR ${CMAKE_SOURCE_DIR}/tools/rivudazu-ctl)
 set(CTL_SOURCES
+  ${CTL_DIR}/check_all.cpp
   ${CTL_DIR}/check_command.cpp
   ${CTL_DIR}/command_line.cpp
   ${CTL_DIR}/config_command.cpp
+  ${CTL_DIR}/config_findings.cpp
   ${CTL_DIR}/config_values.cpp
   ${CTL_DIR}/debuggee_trace.cpp
   ${CTL_DIR}/drivers_command.cpp
   ${CTL_DIR}/json_writer.cpp
   ${CTL_DIR}/library_session.cpp
   ${CTL_DIR}/main.cpp
+  ${CTL_DIR}/pe_imports.cpp
+  ${CTL_DIR}/plugin_load_failure.cpp
   ${CTL_DIR}/plugin_path.cpp
   ${CTL_DIR}/registry_views.cpp
   ${CTL_DIR}/report_text.cpp

@@ -6,6 +6,7 @@
 #include "core/trace.h"
 #include "rivudazu.h"
 #include "tuner/board_driver.h"
+#include "tuner/picture_controls_trace.h"
 #include "tuner/tv_plugin.h"
 
 namespace {
@@ -31,13 +32,12 @@ struct PictureSetting {
     DWORD (*convert)(LONG value);
 };
 
-const PictureSetting BRIGHTNESS = {TVPARAM_BRIGHTNESS, "Change BRIGHTNESS\n", "Error from BRIGHTNESS change\n",
-                                   PICTURE_BRIGHTNESS, AsIs};
-const PictureSetting CONTRAST = {TVPARAM_CONTRAST, "Change CONTRAST\n", "Error from CONTRAST change\n",
-                                 PICTURE_CONTRAST, Halved};
-const PictureSetting HUE = {TVPARAM_HUE, "Change HUE\n", "Error from HUE change\n", PICTURE_HUE, HueCentred};
-const PictureSetting SATURATION = {TVPARAM_SATURATION, "Change SATURATION\n", "Error from SATURATION change\n",
-                                   PICTURE_SATURATION, Halved};
+const PictureSetting BRIGHTNESS = {TVPARAM_BRIGHTNESS, "Change BRIGHTNESS\n", T_BRIGHTNESS_ERROR, PICTURE_BRIGHTNESS,
+                                   AsIs};
+const PictureSetting CONTRAST = {TVPARAM_CONTRAST, "Change CONTRAST\n", T_CONTRAST_ERROR, PICTURE_CONTRAST, Halved};
+const PictureSetting HUE = {TVPARAM_HUE, "Change HUE\n", T_HUE_ERROR, PICTURE_HUE, HueCentred};
+const PictureSetting SATURATION = {TVPARAM_SATURATION, "Change SATURATION\n", T_SATURATION_ERROR, PICTURE_SATURATION,
+                                   Halved};
 
 // Inline: each export is then its own route, with its setting folded in.
 inline ResultCode SetPicture(const PictureSetting &setting, LONG value)

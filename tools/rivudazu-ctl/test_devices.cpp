@@ -27,7 +27,8 @@ const char kKitFile[] = "RivudazuTestDevices.dll";
     X(RtdGetCaptureSlot)              \
     X(RtdSetCaptureSlot)              \
     X(RtdCaptureFailCreateWindow)     \
-    X(RtdFailNext)
+    X(RtdFailNext)                    \
+    X(RtdPluginCalls)
 
 struct Kit {
 #define RIVUDAZU_CTL_KIT_POINTER(name) decltype(&::name) name = nullptr;
@@ -231,6 +232,18 @@ std::vector<DriverSlot> TestDeviceSlots()
         slots.push_back(listed);
     }
     return slots;
+}
+
+long TestPluginRefusals()
+{
+    if (!g_prepared) return -1;
+    int count = 0;
+    if (g_kit.RtdPluginCalls(nullptr, 0, &count) != RTD_OK || count <= 0) return 0;
+    std::vector<RTD_PLUGIN_CALL> calls(static_cast<size_t>(count));
+    if (g_kit.RtdPluginCalls(calls.data(), count, &count) != RTD_OK) return 0;
+    long refused = 0;
+    for (int i = 0; i < count && i < static_cast<int>(calls.size()); ++i) refused += calls[i].answer != 0;
+    return refused;
 }
 
 std::string FaultHelp()

@@ -32,6 +32,10 @@ struct DriverSlot {
 // The slots the test devices list, with the faults scripted in.
 std::vector<DriverSlot> TestDeviceSlots();
 
+// How many SetTVParam calls the test plug-in has answered with a refusal
+// so far; -1 without the test devices.
+long TestPluginRefusals();
+
 // The names --fault knows, each with what it scripts, for --help.
 std::string FaultHelp();
 
