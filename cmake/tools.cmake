@@ -39,3 +39,11 @@ add_wine_test(rivudazu_ctl tool COST 50
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/tests/test_rivudazu_ctl.py ${CMAKE_BINARY_DIR}/bin)
 # The kit's zip installs the tool too.
 add_dependencies(sdk_zip rivudazu-ctl)
+
+# The tests' fixture: a plug-in that needs a DLL which lies nowhere the
+# loader looks (the tests copy the plug-in alone).
+add_library(ctl_fixture_missing_dep SHARED ${CMAKE_SOURCE_DIR}/tools/tests/fixtures/missing_dep.c)
+add_library(ctl_fixture_plugin_needs_dep SHARED ${CMAKE_SOURCE_DIR}/tools/tests/fixtures/plugin_needs_dep.c)
+target_link_libraries(ctl_fixture_plugin_needs_dep PRIVATE ctl_fixture_missing_dep)
+set_target_properties(ctl_fixture_missing_dep ctl_fixture_plugin_needs_dep PROPERTIES PREFIX "")
+add_dependencies(rivudazu-ctl ctl_fixture_plugin_needs_dep)

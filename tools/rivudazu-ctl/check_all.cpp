@@ -135,12 +135,12 @@ void RunSteps(Session &s, const RivudazuExports &lib, HWND host)
     s.Step("GetKeloVideoParentWindow() before bring-up", EXPORT(GetKeloVideoParentWindow), false, [&] {
         return Expect(!lib.GetKeloVideoParentWindow(), "none", "a video parent window exists before bring-up");
     });
-    s.Step("GetKeloCaptureWindow() before bring-up", EXPORT(GetKeloCaptureWindow), false, [&] {
-        return Expect(!lib.GetKeloCaptureWindow(), "none", "a capture window exists before bring-up");
-    });
+    s.Step("GetKeloCaptureWindow() before bring-up", EXPORT(GetKeloCaptureWindow), false,
+           [&] { return Expect(!lib.GetKeloCaptureWindow(), "none", "a capture window exists before bring-up"); });
     const long lowest = static_cast<long>(lib.GetKeloMinChannel());
-    s.Step("GetKeloMinChannel()", EXPORT(GetKeloMinChannel), false,
-           [&] { return Outcome{Verdict::Pass, "channel " + Decimal(lowest)}; });
+    s.Step("GetKeloMinChannel()", EXPORT(GetKeloMinChannel), false, [&] {
+        return Outcome{Verdict::Pass, "channel " + Decimal(lowest)};
+    });
     s.Step("GetKeloMaxChannel()", EXPORT(GetKeloMaxChannel), false, [&] {
         const long highest = static_cast<long>(lib.GetKeloMaxChannel());
         return Expect(highest >= lowest, "channel " + Decimal(highest),
@@ -156,13 +156,12 @@ void RunSteps(Session &s, const RivudazuExports &lib, HWND host)
            });
     s.Step("GetKeloVideoParentWindow()", EXPORT(GetKeloVideoParentWindow), true, [&] {
         const HWND parent = lib.GetKeloVideoParentWindow();
-        return Expect(parent && IsChild(host, parent), "a child of the host window",
-                      "not a child of the host window");
+        return Expect(parent && IsChild(host, parent), "a child of the host window", "not a child of the host window");
     });
     s.Step("GetKeloCaptureWindow()", EXPORT(GetKeloCaptureWindow), true, [&] {
         const HWND capture = lib.GetKeloCaptureWindow();
-        return Expect(capture && IsChild(lib.GetKeloVideoParentWindow(), capture),
-                      "a child of the video parent window", "not a child of the video parent window");
+        return Expect(capture && IsChild(lib.GetKeloVideoParentWindow(), capture), "a child of the video parent window",
+                      "not a child of the video parent window");
     });
     s.Step("SetKeloVideoSource(cable)", EXPORT(SetKeloVideoSource), true,
            [&] { return Coded(lib.SetKeloVideoSource(VS_TUNER_CABLE)); });
@@ -170,16 +169,14 @@ void RunSteps(Session &s, const RivudazuExports &lib, HWND host)
            [&] { return Coded(lib.SetKeloVideoChannel(lowest)); });
     s.Step("SetKeloAudioMuteOn(0)", EXPORT(SetKeloAudioMuteOn), true, [&] { return Coded(lib.SetKeloAudioMuteOn(0)); });
     s.Step("SetKeloAudioMuteOn(1)", EXPORT(SetKeloAudioMuteOn), true, [&] { return Coded(lib.SetKeloAudioMuteOn(1)); });
-    s.Step("SetKeloVideoBrightness(128)", EXPORT(SetKeloVideoBrightness), true, [&] {
-        return Picture([](const RivudazuExports &l) { return l.SetKeloVideoBrightness(128); }, lib);
-    });
+    s.Step("SetKeloVideoBrightness(128)", EXPORT(SetKeloVideoBrightness), true,
+           [&] { return Picture([](const RivudazuExports &l) { return l.SetKeloVideoBrightness(128); }, lib); });
     s.Step("SetKeloVideoContrast(128)", EXPORT(SetKeloVideoContrast), true,
            [&] { return Picture([](const RivudazuExports &l) { return l.SetKeloVideoContrast(128); }, lib); });
     s.Step("SetKeloVideoHue(128)", EXPORT(SetKeloVideoHue), true,
            [&] { return Picture([](const RivudazuExports &l) { return l.SetKeloVideoHue(128); }, lib); });
-    s.Step("SetKeloVideoSaturation(128)", EXPORT(SetKeloVideoSaturation), true, [&] {
-        return Picture([](const RivudazuExports &l) { return l.SetKeloVideoSaturation(128); }, lib);
-    });
+    s.Step("SetKeloVideoSaturation(128)", EXPORT(SetKeloVideoSaturation), true,
+           [&] { return Picture([](const RivudazuExports &l) { return l.SetKeloVideoSaturation(128); }, lib); });
     s.Step("IsSourceSyncd(&inSync)", EXPORT(IsSourceSyncd), true, [&] {
         LONG inSync = 0;
         Outcome outcome = Coded(lib.IsSourceSyncd(&inSync));
@@ -215,15 +212,18 @@ void RunSteps(Session &s, const RivudazuExports &lib, HWND host)
     });
     s.Step("SetKeloPreviewModeOn(1, 15)", EXPORT(SetKeloPreviewModeOn), true,
            [&] { return Coded(lib.SetKeloPreviewModeOn(1, 15)); });
-    s.Step("SetKeloPreviewRate(15)", EXPORT(SetKeloPreviewRate), true, [&] { return Coded(lib.SetKeloPreviewRate(15)); });
+    s.Step("SetKeloPreviewRate(15)", EXPORT(SetKeloPreviewRate), true,
+           [&] { return Coded(lib.SetKeloPreviewRate(15)); });
     s.Step("StartKeloFrameGrab()", EXPORT(StartKeloFrameGrab), true, [&] {
         Outcome outcome = Coded(lib.StartKeloFrameGrab());
         if (outcome.verdict != Verdict::Pass) return outcome;
-        return Outcome{IsClipboardFormatAvailable(CF_DIB) ? Verdict::Pass : Verdict::Fail,
-                       IsClipboardFormatAvailable(CF_DIB) ? "a picture on the clipboard" : "the clipboard holds no picture",
-                       true, 0};
+        return Outcome{
+            IsClipboardFormatAvailable(CF_DIB) ? Verdict::Pass : Verdict::Fail,
+            IsClipboardFormatAvailable(CF_DIB) ? "a picture on the clipboard" : "the clipboard holds no picture", true,
+            0};
     });
-    s.Step("SetKeloVideoDisable()", EXPORT(SetKeloVideoDisable), true, [&] { return Coded(lib.SetKeloVideoDisable()); });
+    s.Step("SetKeloVideoDisable()", EXPORT(SetKeloVideoDisable), true,
+           [&] { return Coded(lib.SetKeloVideoDisable()); });
     s.Step("SetKeloVideoDriver(0)", EXPORT(SetKeloVideoDriver), true, [&] {
         Outcome outcome = Coded(lib.SetKeloVideoDriver(0));
         if (outcome.verdict == Verdict::Pass && !lib.GetKeloCaptureWindow())
@@ -268,9 +268,9 @@ int RunCheckAll(const CommonOptions &options)
     RunSteps(s, lib, host);
     // A step per export not called: the list above must follow the export table.
     int exports = 0;
-#define RIVUDAZU_CTL_COUNT_EXPORT(name, decorated, argumentBytes)                                              \
-    ++exports;                                                                                                 \
-    if (!s.Exercised().count(#name))                                                                           \
+#define RIVUDAZU_CTL_COUNT_EXPORT(name, decorated, argumentBytes) \
+    ++exports;                                                    \
+    if (!s.Exercised().count(#name))                              \
         s.Add({static_cast<int>(s.Lines().size()) + 1, #name, {Verdict::Fail, "not exercised by check --all"}});
     RIVUDAZU_FOR_EACH_EXPORT(RIVUDAZU_CTL_COUNT_EXPORT)
 #undef RIVUDAZU_CTL_COUNT_EXPORT
@@ -306,7 +306,7 @@ int RunCheckAll(const CommonOptions &options)
     }
     std::printf("\ntotals: %zu steps: %d passed, %d warnings, %d failed, %d not run; %d of %d exports exercised\n",
                 s.Lines().size(), passed, warned, failed, notRun, exercised, exports);
-    std::printf("%s\n", code == EXIT_OK                ? "every step passed"
+    std::printf("%s\n", code == EXIT_OK            ? "every step passed"
                         : code == EXIT_NOT_STARTED ? "bring-up failed: the steps after it were not run "
                                                      "(rivudazu-ctl check tells why)"
                                                    : "a step FAILED");

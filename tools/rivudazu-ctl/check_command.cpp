@@ -214,7 +214,7 @@ void AddDescription(Doctor &doctor, const Facts &facts)
         if (!findings.empty()) {
             const ConfigFinding &finding = findings.front();
             doctor.Add(id, name, Outcome::Failed, finding.cause,
-                       finding.rewritable ? finding.fix : SlotsAdvice(facts.slots));
+                       finding.rewritable ? finding.fix : finding.fix + "; " + SlotsAdvice(facts.slots));
         } else {
             doctor.Add(id, name, Outcome::Failed, "no \"" CONFIG_CAPTURE_DESCRIPTION "\" is configured",
                        SlotsAdvice(facts.slots));

@@ -2,6 +2,7 @@
 // and its fix.
 #include "tools/rivudazu-ctl/config_findings.h"
 
+#include "core/config_rules.h"
 #include "tools/rivudazu-ctl/command_line.h"
 
 #include <cstring>
@@ -52,6 +53,8 @@ bool FindingOf(const ValueReport &report, ConfigFinding *finding)
     }
     if (finding->rewritable)
         finding->fix = "rivudazu-ctl set " + name + " " + Argument(intended);
+    else if (name == CONFIG_CAPTURE_DESCRIPTION)
+        finding->fix = "rivudazu-ctl use-driver INDEX (rivudazu-ctl drivers lists the slots)";
     else
         finding->fix = "rivudazu-ctl set " + name + " VALUE (one the library reads), or rivudazu-ctl unset " + name;
     return true;

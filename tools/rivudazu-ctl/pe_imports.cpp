@@ -26,10 +26,7 @@ class Bytes {
 public:
     explicit Bytes(const std::vector<uint8_t> &file) : file_(file) {}
     bool Has(size_t offset, size_t size) const { return offset <= file_.size() && size <= file_.size() - offset; }
-    uint16_t U16(size_t offset) const
-    {
-        return static_cast<uint16_t>(file_[offset] | (file_[offset + 1] << 8));
-    }
+    uint16_t U16(size_t offset) const { return static_cast<uint16_t>(file_[offset] | (file_[offset + 1] << 8)); }
     uint32_t U32(size_t offset) const
     {
         return static_cast<uint32_t>(file_[offset]) | (static_cast<uint32_t>(file_[offset + 1]) << 8) |

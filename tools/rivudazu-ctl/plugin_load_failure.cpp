@@ -50,8 +50,8 @@ bool ReadFileBytes(const std::string &path, std::vector<uint8_t> *bytes)
     const DWORD size = GetFileSize(file, nullptr);
     bytes->resize(size == INVALID_FILE_SIZE ? 0 : (size < kMostBytesRead ? size : kMostBytesRead));
     DWORD got = 0;
-    const bool ok = bytes->empty() ||
-                    (ReadFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &got, nullptr) != 0);
+    const bool ok =
+        bytes->empty() || (ReadFile(file, bytes->data(), static_cast<DWORD>(bytes->size()), &got, nullptr) != 0);
     CloseHandle(file);
     bytes->resize(ok ? got : 0);
     return ok;
@@ -104,8 +104,11 @@ std::string SystemErrorText(DWORD error)
                                   sizeof text, nullptr);
     while (length && (text[length - 1] == '\n' || text[length - 1] == '\r' || text[length - 1] == ' '))
         text[--length] = '\0';
+    std::string message(text, length);
+    // The texts that name the file ("%1 is not a valid Win32 application").
+    for (size_t at; (at = message.find("%1")) != std::string::npos;) message.replace(at, 2, "it");
     std::string out = "error " + std::to_string(error);
-    return length ? out + " (" + text + ")" : out;
+    return length ? out + ": " + message : out;
 }
 
 PluginLoadFailure ExplainPluginLoadFailure(const std::string &name, DWORD error)
@@ -117,8 +120,7 @@ PluginLoadFailure ExplainPluginLoadFailure(const std::string &name, DWORD error)
     failure.file = bare ? SearchedFile(name) : (FileExists(name) ? name : "");
     const std::string setPath = "rivudazu-ctl set " CONFIG_TVCONTROL_DLL " PATH";
     if (failure.file.empty()) {
-        failure.cause = bare ? "the library search finds no file named " + name
-                             : "there is no file " + name;
+        failure.cause = bare ? "the library search finds no file named " + name : "there is no file " + name;
         failure.advice = bare ? "put the plug-in beside the host program, or give its full path (" + setPath + ")"
                               : "install the plug-in at " + name + ", or name the file where it is (" + setPath + ")";
         return failure;

@@ -11,7 +11,7 @@
 
 struct PluginLoadFailure {
     DWORD error = 0;
-    std::string errorText;          // "error 126 (Module not found.)"
+    std::string errorText;          // "error 126: Module not found."
     std::string file;               // the file the loader takes for the name, "" when none
     std::string missingDependency;  // the first DLL needed that cannot be found, "" when none
     std::string neededBy;           // the module whose import table names it
@@ -19,8 +19,8 @@ struct PluginLoadFailure {
     std::string advice;
 };
 
-// The system's text for an error number: "error 126 (The specified module
-// could not be found.)", or "error N" when it has none.
+// The system's text for an error number: "error 126: The specified module
+// could not be found.", or "error N" when it has none.
 std::string SystemErrorText(DWORD error);
 
 // Call right after LoadLibraryA(name) failed with `error`, in the same process.

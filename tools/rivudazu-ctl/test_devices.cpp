@@ -9,6 +9,7 @@
 #include "common/proc_cast.h"
 #include "tools/rivudazu-ctl/library_session.h"
 #include "testdevices/windows/program_directory.h"
+#include "tuner/plugin_protocol.h"
 
 #include <climits>
 #include <cstdlib>
@@ -28,7 +29,8 @@ const char kKitFile[] = "RivudazuTestDevices.dll";
     X(RtdSetCaptureSlot)              \
     X(RtdCaptureFailCreateWindow)     \
     X(RtdFailNext)                    \
-    X(RtdPluginCalls)
+    X(RtdPluginCalls)                 \
+    X(RtdPluginAnswer)
 
 struct Kit {
 #define RIVUDAZU_CTL_KIT_POINTER(name) decltype(&::name) name = nullptr;
@@ -42,6 +44,7 @@ struct DeviceScripts {
     RTD_BOARD_SCRIPT board;
     RTD_CAPTURE_SLOT slots[RTD_CAPTURE_SLOTS];
     bool failCreateWindow = false;
+    bool pluginRefusesPicture = false;
 };
 
 // The failures the doctor names, each scripted into the kit's script fields.
@@ -78,6 +81,8 @@ const Fault kFaults[] = {
          s.slots[0].previewRefused = 1;
      },
      false},
+    {"plugin-refuses-picture", "the test plug-in refuses brightness, contrast, hue and saturation",
+     [](DeviceScripts &s, DWORD) { s.pluginRefusesPicture = true; }, false},
     {"no-sync", "the board reports no signal lock", [](DeviceScripts &s, DWORD) { s.board.inSync = 0; }, false},
     {"board-status", "the board reports that status after bring-up",
      [](DeviceScripts &s, DWORD status) {
@@ -171,6 +176,9 @@ std::string ScriptFaults()
         result = g_kit.RtdSetCaptureSlot(slot, &scripts.slots[slot]);
     if (result != RTD_OK) return KitFailure("writing the scripts", result);
     if (scripts.failCreateWindow) g_kit.RtdCaptureFailCreateWindow(1);
+    if (scripts.pluginRefusesPicture)
+        for (LONG id : {TVPARAM_BRIGHTNESS, TVPARAM_CONTRAST, TVPARAM_HUE, TVPARAM_SATURATION})
+            g_kit.RtdPluginAnswer(id, 1);
     for (const ChosenFault &chosen : g_faults) {
         if (!chosen.kind) continue;
         result = g_kit.RtdFailNext(chosen.kind->kind, static_cast<int>(chosen.argument));

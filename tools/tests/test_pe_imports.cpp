@@ -56,10 +56,10 @@ struct ImageBuilder {
         Put32(b, count + 4 + 12, 20 * static_cast<uint32_t>(imports.size() + 1));
         const size_t section = SectionHeader();
         std::memcpy(&b[section], ".idata\0\0", 8);
-        Put32(b, section + 8, 0x200);        // virtual size
-        Put32(b, section + 12, kAddress);    // address
-        Put32(b, section + 16, 0x200);       // raw size
-        Put32(b, section + 20, kSection);    // raw offset
+        Put32(b, section + 8, 0x200);      // virtual size
+        Put32(b, section + 12, kAddress);  // address
+        Put32(b, section + 16, 0x200);     // raw size
+        Put32(b, section + 20, kSection);  // raw offset
         // The descriptors, then the names after them.
         size_t names = kSection + 20 * (imports.size() + 1);
         for (size_t i = 0; i < imports.size(); ++i) {
