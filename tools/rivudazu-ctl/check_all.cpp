@@ -61,7 +61,7 @@ Outcome Expect(bool good, const std::string &detail, const std::string &otherwis
 Outcome Coded(DWORD code, const std::string &detail = "")
 {
     Outcome outcome{code == RIVUDAZU_OK ? Verdict::Pass : Verdict::Fail, detail, true, code};
-    if (code != RIVUDAZU_OK) outcome.detail = ResultText(code);
+    if (code != RIVUDAZU_OK) outcome.detail = ResultName(code) + ": " + RivudazuResultMeaning(code);
     return outcome;
 }
 

@@ -504,7 +504,8 @@ int RunCheck(Arguments &arguments)
         for (const ConfigFinding &finding : step.findings)
             std::printf("  %-28s   %s\n  %-28s   what to do: %s\n", "", finding.cause.c_str(), "", finding.fix.c_str());
     }
-    std::printf("\n%s%s", PluginFileText(pluginFile).c_str(), OtherViewText(views).c_str());
+    const std::string pluginText = PluginFileText(pluginFile);
+    std::printf("\n%s%s%s", pluginText.c_str(), pluginText.empty() ? "" : "\n", OtherViewText(views).c_str());
     std::printf("\n%s -> %s\n", RIVUDAZU_CTL_EXPORT_NAME(DeInitKeloVideo), ResultText(teardown).c_str());
     if (showTrace) {
         std::printf("\ntrace caught (from the library's load on):\n");
