@@ -3,7 +3,6 @@
 // the configuration as config reads it, the result, what the library left,
 // the plug-in's file and, when the trace is on, the trace.
 #include "core/config_rules.h"
-#include "core/config_trace.h"
 #include "tools/rivudazu-ctl/check_all.h"
 #include "tools/rivudazu-ctl/commands.h"
 #include "tools/rivudazu-ctl/config_findings.h"
@@ -16,7 +15,6 @@
 #include "tuner/board_driver_trace.h"
 #include "tuner/board_protocol.h"
 #include "tuner/plugin_protocol.h"
-#include "tuner/tv_plugin_trace.h"
 #include "video/capture_connection_trace.h"
 
 #include <cstdio>
