@@ -875,6 +875,14 @@ class Doctor(CtlTest):
         self.addCleanup(scratch.cleanup)
         needs = os.path.join(scratch.name, "ctl_fixture_plugin_needs_dep.dll")
         shutil.copy(os.path.join(BIN_BUILD, "ctl_fixture_plugin_needs_dep.dll"), needs)
+        # A 32-bit plug-in whose header names another processor, as a 64-bit build's does.
+        wide = os.path.join(scratch.name, "wide.dll")
+        with open(os.path.join(BIN, "testplugin_full.dll"), "rb") as file:
+            image = bytearray(file.read())
+        machine = int.from_bytes(image[0x3C:0x40], "little") + 4
+        image[machine:machine + 2] = (0x8664).to_bytes(2, "little")
+        with open(wide, "wb") as file:
+            file.write(image)
         text = os.path.join(scratch.name, "readme.dll")
         with open(text, "w") as file:
             file.write("not a plug-in\n")
@@ -882,6 +890,8 @@ class Doctor(CtlTest):
         cases = [
             (windows_path(needs), "error 126", "needs ctl_fixture_missing_dep.dll, which the loader cannot find",
              "put ctl_fixture_missing_dep.dll beside the host program", "ctl_fixture_missing_dep.dll"),
+            (windows_path(wide), "error 193", "is a 64-bit x64 DLL: the 32-bit Rivudazu.dll loads only 32-bit",
+             "install the plug-in's 32-bit DLL", ""),
             (windows_path(text), "error 193", "is not a DLL: it does not start with the \"MZ\" header",
              "TVControlDLL must name the plug-in's DLL", ""),
             (windows_path(os.path.join(scratch.name, "gone.dll")), "error 126", "there is no file",
