@@ -13,6 +13,8 @@ int RunUnset(Arguments &arguments);
 int RunUseDriver(Arguments &arguments);
 int RunCheck(Arguments &arguments);
 int RunTune(Arguments &arguments);
+int RunControls(Arguments &arguments);
+int RunResult(Arguments &arguments);
 // "trace on|off" writes the switch; "trace [--filter TEXT] -- PROGRAM ARGS..."
 // runs a debuggee and "trace --attach PID" attaches to one (RunTraceDebuggee,
 // from the first of those words on).
