@@ -3,10 +3,15 @@
  *
  * Rivudazu.dll puts live video from a TV-tuner and capture board into a window
  * of the host application.  Every export uses the standard Windows calling
- * convention (WINAPI) and is exported under its decorated name, for example
- * _InitKeloVideo@36.  Call every export from the thread that owns the host
- * window; the library starts no threads of its own.  A call from another
- * thread is refused at once with VERR_WRONG_THREAD (docs/exports.md).
+ * convention (WINAPI).  The library is a 32-bit DLL, and there each export
+ * carries its decorated name, for example _InitKeloVideo@36.  A 64-bit host
+ * (_WIN64) links with the 64-bit Rivudazu.dll of the kit's x64 folders
+ * instead: the same functions, which it carries to the 32-bit library in a
+ * 32-bit process of ours; x64 has one calling convention, so there WINAPI
+ * changes nothing and the exports carry their plain names (InitKeloVideo).
+ * Call every export from the thread that owns the host window; the library
+ * starts no threads of its own.  A call from another thread is refused at
+ * once with VERR_WRONG_THREAD (docs/exports.md).
  *
  * Usable from C and C++.  The library is built from this same header, so the
  * prototypes below are exactly what the DLL exports.
@@ -19,14 +24,12 @@
 #define RIVUDAZU_VERSION_MINOR 0
 #define RIVUDAZU_VERSION_PATCH 0
 
-#if defined(_WIN64)
-#error "Rivudazu.dll is a 32-bit DLL: a 64-bit program cannot load it. Build the host for 32-bit Windows (x86)."
-#elif defined(_WIN32)
+#if defined(_WIN32) /* 64-bit Windows defines it too */
 #include <windows.h>
 #elif defined(RIVUDAZU_SIMULATED_WINDOWS)
 #include <win32.h> /* the simulated platform of the library's own Linux build */
 #else
-#error "rivudazu.h is for 32-bit Windows hosts."
+#error "rivudazu.h is for Windows hosts (32-bit x86 or 64-bit x64)."
 #endif
 
 #ifdef __cplusplus
@@ -152,11 +155,15 @@ RIVUDAZU_RESULT WINAPI GetKeloVideoSizesBitmap(DWORD *sizes);
 /* ----------------------------------------------------- run-time loading */
 
 /* For a host that loads the DLL itself (LoadLibraryA) instead of linking with
- * an import library: the decorated name to pass to GetProcAddress and the
- * pointer type to cast its result to, for each export.
+ * an import library: the name to pass to GetProcAddress (the decorated name
+ * in a 32-bit host, the plain name in a 64-bit one) and the pointer type to
+ * cast its result to, for each export.
  *
  *   PFN_SetKeloVideoChannel setChannel =
  *       (PFN_SetKeloVideoChannel)GetProcAddress(dll, RIVUDAZU_PROC_SetKeloVideoChannel);
+ *
+ * (A 64-bit FARPROC returns INT_PTR, and GCC's -Wextra then wants the cast
+ * to go through (void (*)(void)) first.)
  */
 typedef RIVUDAZU_RESULT(WINAPI *PFN_InitKeloVideo)(HWND hostWindow, LONG left, LONG top, LONG width, LONG height,
                                                    DWORD source, LONG driverIndex, DWORD ignored, LONG channel);
@@ -185,31 +192,37 @@ typedef DWORD(WINAPI *PFN_GetKeloMaxChannel)(void);
 typedef DWORD(WINAPI *PFN_GetKeloMinChannel)(void);
 typedef RIVUDAZU_RESULT(WINAPI *PFN_GetKeloVideoSizesBitmap)(DWORD *sizes);
 
-#define RIVUDAZU_PROC_InitKeloVideo            "_InitKeloVideo@36"
-#define RIVUDAZU_PROC_DeInitKeloVideo          "_DeInitKeloVideo@0"
-#define RIVUDAZU_PROC_GetKeloCaptureWindow     "_GetKeloCaptureWindow@0"
-#define RIVUDAZU_PROC_GetKeloVideoParentWindow "_GetKeloVideoParentWindow@0"
-#define RIVUDAZU_PROC_SetKeloVideoColorKey     "_SetKeloVideoColorKey@4"
-#define RIVUDAZU_PROC_SetKeloWindowSize        "_SetKeloWindowSize@8"
-#define RIVUDAZU_PROC_SetKeloWindowPos         "_SetKeloWindowPos@16"
-#define RIVUDAZU_PROC_SetKeloToResizeNow       "_SetKeloToResizeNow@0"
-#define RIVUDAZU_PROC_SetKeloOverlayModeOn     "_SetKeloOverlayModeOn@4"
-#define RIVUDAZU_PROC_SetKeloPreviewModeOn     "_SetKeloPreviewModeOn@8"
-#define RIVUDAZU_PROC_SetKeloPreviewRate       "_SetKeloPreviewRate@4"
-#define RIVUDAZU_PROC_SetKeloVideoDisable      "_SetKeloVideoDisable@0"
-#define RIVUDAZU_PROC_StartKeloFrameGrab       "_StartKeloFrameGrab@0"
-#define RIVUDAZU_PROC_SetKeloVideoDriver       "_SetKeloVideoDriver@4"
-#define RIVUDAZU_PROC_SetKeloVideoSource       "_SetKeloVideoSource@4"
-#define RIVUDAZU_PROC_SetKeloVideoChannel      "_SetKeloVideoChannel@4"
-#define RIVUDAZU_PROC_SetKeloAudioMuteOn       "_SetKeloAudioMuteOn@4"
-#define RIVUDAZU_PROC_SetKeloVideoBrightness   "_SetKeloVideoBrightness@4"
-#define RIVUDAZU_PROC_SetKeloVideoContrast     "_SetKeloVideoContrast@4"
-#define RIVUDAZU_PROC_SetKeloVideoHue          "_SetKeloVideoHue@4"
-#define RIVUDAZU_PROC_SetKeloVideoSaturation   "_SetKeloVideoSaturation@4"
-#define RIVUDAZU_PROC_IsSourceSyncd            "_IsSourceSyncd@4"
-#define RIVUDAZU_PROC_GetKeloMaxChannel        "_GetKeloMaxChannel@0"
-#define RIVUDAZU_PROC_GetKeloMinChannel        "_GetKeloMinChannel@0"
-#define RIVUDAZU_PROC_GetKeloVideoSizesBitmap  "_GetKeloVideoSizesBitmap@4"
+/* The 32-bit DLL's names carry the bytes the arguments take on the stack. */
+#if defined(_WIN64)
+#define RIVUDAZU_PROC_NAME(name, argumentBytes) #name
+#else
+#define RIVUDAZU_PROC_NAME(name, argumentBytes) "_" #name "@" #argumentBytes
+#endif
+#define RIVUDAZU_PROC_InitKeloVideo            RIVUDAZU_PROC_NAME(InitKeloVideo, 36)
+#define RIVUDAZU_PROC_DeInitKeloVideo          RIVUDAZU_PROC_NAME(DeInitKeloVideo, 0)
+#define RIVUDAZU_PROC_GetKeloCaptureWindow     RIVUDAZU_PROC_NAME(GetKeloCaptureWindow, 0)
+#define RIVUDAZU_PROC_GetKeloVideoParentWindow RIVUDAZU_PROC_NAME(GetKeloVideoParentWindow, 0)
+#define RIVUDAZU_PROC_SetKeloVideoColorKey     RIVUDAZU_PROC_NAME(SetKeloVideoColorKey, 4)
+#define RIVUDAZU_PROC_SetKeloWindowSize        RIVUDAZU_PROC_NAME(SetKeloWindowSize, 8)
+#define RIVUDAZU_PROC_SetKeloWindowPos         RIVUDAZU_PROC_NAME(SetKeloWindowPos, 16)
+#define RIVUDAZU_PROC_SetKeloToResizeNow       RIVUDAZU_PROC_NAME(SetKeloToResizeNow, 0)
+#define RIVUDAZU_PROC_SetKeloOverlayModeOn     RIVUDAZU_PROC_NAME(SetKeloOverlayModeOn, 4)
+#define RIVUDAZU_PROC_SetKeloPreviewModeOn     RIVUDAZU_PROC_NAME(SetKeloPreviewModeOn, 8)
+#define RIVUDAZU_PROC_SetKeloPreviewRate       RIVUDAZU_PROC_NAME(SetKeloPreviewRate, 4)
+#define RIVUDAZU_PROC_SetKeloVideoDisable      RIVUDAZU_PROC_NAME(SetKeloVideoDisable, 0)
+#define RIVUDAZU_PROC_StartKeloFrameGrab       RIVUDAZU_PROC_NAME(StartKeloFrameGrab, 0)
+#define RIVUDAZU_PROC_SetKeloVideoDriver       RIVUDAZU_PROC_NAME(SetKeloVideoDriver, 4)
+#define RIVUDAZU_PROC_SetKeloVideoSource       RIVUDAZU_PROC_NAME(SetKeloVideoSource, 4)
+#define RIVUDAZU_PROC_SetKeloVideoChannel      RIVUDAZU_PROC_NAME(SetKeloVideoChannel, 4)
+#define RIVUDAZU_PROC_SetKeloAudioMuteOn       RIVUDAZU_PROC_NAME(SetKeloAudioMuteOn, 4)
+#define RIVUDAZU_PROC_SetKeloVideoBrightness   RIVUDAZU_PROC_NAME(SetKeloVideoBrightness, 4)
+#define RIVUDAZU_PROC_SetKeloVideoContrast     RIVUDAZU_PROC_NAME(SetKeloVideoContrast, 4)
+#define RIVUDAZU_PROC_SetKeloVideoHue          RIVUDAZU_PROC_NAME(SetKeloVideoHue, 4)
+#define RIVUDAZU_PROC_SetKeloVideoSaturation   RIVUDAZU_PROC_NAME(SetKeloVideoSaturation, 4)
+#define RIVUDAZU_PROC_IsSourceSyncd            RIVUDAZU_PROC_NAME(IsSourceSyncd, 4)
+#define RIVUDAZU_PROC_GetKeloMaxChannel        RIVUDAZU_PROC_NAME(GetKeloMaxChannel, 0)
+#define RIVUDAZU_PROC_GetKeloMinChannel        RIVUDAZU_PROC_NAME(GetKeloMinChannel, 0)
+#define RIVUDAZU_PROC_GetKeloVideoSizesBitmap  RIVUDAZU_PROC_NAME(GetKeloVideoSizesBitmap, 4)
 
 /* ----------------------------------------------------- TV control plug-in */
 
