@@ -289,9 +289,10 @@ elif [ -f "$bin/Rivudazu.dll" ]; then
 else
     # Where the 64-bit bridge joins this test: the kit carries it once
     # build/win64 has built it (cmake/sdk.cmake, RIVUDAZU_BRIDGE_DLL).
-    echo "--- NOT RUN: the 64-bit hosts, built and checked above: the kit has no bin/x64/Rivudazu.dll"
-    echo "    (build the bridge in build/win64, or point RIVUDAZU_BRIDGE_DLL at it, and install again)"
-    [ "$status" = 0 ] && { echo "test-sdk: the $side side of $name passed as far as it goes: SKIPPED running"; exit 77; }
+    # "skipped on" lines are what scripts/run-tests.sh sums up.
+    echo "skipped on this kit: running the 64-bit hosts (built and checked above): no bin/x64/Rivudazu.dll"
+    echo "  (build the bridge in build/win64, or point RIVUDAZU_BRIDGE_DLL at it, and install again)"
+    [ "$status" = 0 ] && { echo "test-sdk: the $side side of $name passed as far as it goes, hosts not run"; exit 77; }
 fi
 
 [ "$status" = 0 ] && echo "test-sdk: the $side side of $name passed" || echo "test-sdk: FAILED" >&2
