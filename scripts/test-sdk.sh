@@ -16,9 +16,10 @@
 # - each header alone in each C and C++ dialect under -Werror, with GCC and
 #   with clang-cl;
 # - hosts built from the kit and run under Wine: C89 and C++ through the CMake
-#   package (under -Werror), C through Rivudazu.lib with GNU ld, through
-#   pkg-config, loading the DLL at run time, an MSVC-style build (clang-cl,
-#   lld-link), hosts linked with libraries made again from lib/x86/Rivudazu.def,
+#   package (under -Werror), C and C++ through Rivudazu.lib with GNU ld and
+#   through pkg-config, loading the DLL at run time, MSVC-style builds of C and
+#   C++ (clang-cl, lld-link), hosts linked with libraries made again from
+#   lib/x86/Rivudazu.def,
 #   and the example TV control plug-in built from the kit and loaded by the
 #   library;
 # - the prebuilt TV viewer: options, mute state, failures, history pane.
@@ -66,7 +67,7 @@ fail() { echo "FAILED: $*"; status=1; }
 # runs a host.
 case $side in
 x86)
-    gcc=i686-w64-mingw32-gcc
+    gcc=i686-w64-mingw32-gcc gxx=i686-w64-mingw32-g++
     dlltool="i686-w64-mingw32-dlltool --no-leading-underscore"
     toolchain=$root/cmake/mingw-i686.cmake
     cl_target=i686-pc-windows-msvc cl_cpu=/D_X86_
@@ -74,7 +75,7 @@ x86)
     wine64=0
     ;;
 x64)
-    gcc=x86_64-w64-mingw32-gcc
+    gcc=x86_64-w64-mingw32-gcc gxx=x86_64-w64-mingw32-g++
     dlltool=x86_64-w64-mingw32-dlltool
     toolchain=$root/tests/sdk/mingw-x86_64-host.cmake
     cl_target=x86_64-pc-windows-msvc cl_cpu=/D_AMD64_
@@ -158,7 +159,7 @@ mkdir -p "$hosts"
 cmake -S "$root/tests/sdk" -B "$work/host" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DRivudazu_DIR="$kit/cmake" -DEXPECTED_VERSION="$version" >/dev/null
 cmake --build "$work/host" >/dev/null
-for host in sdk_check_c sdk_check_cpp sdk_check_msvclib sdk_runtime_load; do
+for host in sdk_check_c sdk_check_cpp sdk_check_msvclib sdk_check_cpp_msvclib sdk_runtime_load; do
     cp "$work/host/$host.exe" "$hosts/"
 done
 
@@ -171,20 +172,26 @@ defines="-DEXPECTED_VERSION_MAJOR=$1 -DEXPECTED_VERSION_MINOR=$2 -DEXPECTED_VERS
 # shellcheck disable=SC2046,SC2086
 $gcc -std=c89 -Wall -Wextra -Werror $defines "$root/tests/sdk/sdk_check.c" \
     $(pkg-config --cflags --libs rivudazu) -static -o "$hosts/sdk_check_pkgconfig.exe" || fail "pkg-config host"
+# shellcheck disable=SC2046,SC2086
+$gxx -Wall -Wextra -Werror $defines "$root/tests/sdk/sdk_check_cpp.cpp" \
+    $(pkg-config --cflags --libs rivudazu) -static -o "$hosts/sdk_check_cpp_pkgconfig.exe" || fail "pkg-config C++ host"
 
 # MSVC-style: clang-cl and lld-link with the kit's Rivudazu.lib and no C
-# runtime.  The mingw-w64 headers stand in for the Windows SDK's.
-msvc_compile() {
-    clang --driver-mode=cl --target=$cl_target /nologo /c /O1 /GS- /Zl /W4 /WX \
-        -fgnuc-version=4.2.1 $cl_cpu -imsvc /usr/share/mingw-w64/include /I"$kit/include" /Fo"$work/msvc_host.obj" \
+# runtime, as C and as C++ (/TP).  The mingw-w64 headers stand in for the
+# Windows SDK's.
+msvc_compile() { # LANGUAGE OBJECT
+    clang --driver-mode=cl --target=$cl_target /nologo /c "$1" /O1 /GS- /Zl /W4 /WX \
+        -fgnuc-version=4.2.1 $cl_cpu -imsvc /usr/share/mingw-w64/include /I"$kit/include" /Fo"$2" \
         -- "$root/tests/sdk/msvc_host.c"
 }
-msvc_link() { # LIBRARY EXE
-    lld-link /nologo /machine:$side /nodefaultlib /entry:HostEntry /subsystem:console \
-        /out:"$2" "$work/msvc_host.obj" "$1"
+msvc_link() { # OBJECT LIBRARY EXE
+    lld-link /nologo /machine:$side /nodefaultlib /entry:HostEntry /subsystem:console /out:"$3" "$1" "$2"
 }
-msvc_compile || fail "clang-cl compile of msvc_host.c"
-msvc_link "$lib/Rivudazu.lib" "$hosts/msvc_host.exe" || fail "lld-link with lib/$side/Rivudazu.lib"
+msvc_compile /TC "$work/msvc_host.obj" || fail "clang-cl compile of msvc_host.c"
+msvc_compile /TP "$work/msvc_host_cpp.obj" || fail "clang-cl compile of msvc_host.c as C++"
+msvc_link "$work/msvc_host.obj" "$lib/Rivudazu.lib" "$hosts/msvc_host.exe" || fail "lld-link with lib/$side/Rivudazu.lib"
+msvc_link "$work/msvc_host_cpp.obj" "$lib/Rivudazu.lib" "$hosts/msvc_host_cpp.exe" ||
+    fail "lld-link of the C++ host with lib/$side/Rivudazu.lib"
 
 # Import libraries made again from the kit's Rivudazu.def, as its README says.
 regen=$work/regen
@@ -196,7 +203,8 @@ mkdir -p "$regen"
 # shellcheck disable=SC2086
 $gcc -Wall -Wextra -Werror $defines -I"$kit/include" "$root/tests/sdk/sdk_check.c" \
     "$regen/libRivudazu.dll.a" -static -o "$hosts/sdk_check_regenerated.exe" || fail "GNU ld with the regenerated library"
-msvc_link "$regen/Rivudazu.lib" "$hosts/msvc_host_regenerated.exe" || fail "lld-link with the regenerated library"
+msvc_link "$work/msvc_host.obj" "$regen/Rivudazu.lib" "$hosts/msvc_host_regenerated.exe" ||
+    fail "lld-link with the regenerated library"
 
 echo "--- what each host imports"
 # From the DLL's export table; the x64 side's .def stands in for a bridge the
