@@ -65,6 +65,8 @@ set(RIVUDAZU_BRIDGE_DLL ${builds_dir}/win64/bin/Rivudazu.dll CACHE FILEPATH
   "The 64-bit bridge Rivudazu.dll the kit installs as bin/x64/Rivudazu.dll (skipped while it is not built)")
 install(FILES ${RIVUDAZU_BRIDGE_DLL} DESTINATION ${SDK_X64_BIN} OPTIONAL)
 install(FILES ${CMAKE_SOURCE_DIR}/include/rivudazu.h DESTINATION include)
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/toolchains/i686-w64-mingw32.cmake
+  ${CMAKE_SOURCE_DIR}/cmake/toolchains/x86_64-w64-mingw32.cmake DESTINATION cmake/toolchains)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/RivudazuConfig.cmake ${GENERATED_DIR}/RivudazuConfigVersion.cmake
   DESTINATION cmake)
 install(FILES ${GENERATED_DIR}/README.txt ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/CHANGELOG.md
@@ -91,3 +93,9 @@ set_tests_properties(sdk_host64 PROPERTIES
 
 # The field tool ships beside the DLL (cmake/tools.cmake makes the target).
 install(PROGRAMS $<TARGET_FILE:rivudazu-ctl> DESTINATION ${SDK_X86_BIN})
+
+# docs/other-languages.md: the exports' decorated names and the kit's struct
+# layouts, as the headers and each compiler family give them.
+add_test(NAME ffi_tables COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/ffi-tables.py
+  ${CMAKE_SOURCE_DIR}/docs/other-languages.md ${CMAKE_SOURCE_DIR}/include)
+set_tests_properties(ffi_tables PROPERTIES LABELS check)

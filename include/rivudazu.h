@@ -192,37 +192,60 @@ typedef DWORD(WINAPI *PFN_GetKeloMaxChannel)(void);
 typedef DWORD(WINAPI *PFN_GetKeloMinChannel)(void);
 typedef RIVUDAZU_RESULT(WINAPI *PFN_GetKeloVideoSizesBitmap)(DWORD *sizes);
 
-/* The 32-bit DLL's names carry the bytes the arguments take on the stack. */
 #if defined(_WIN64)
-#define RIVUDAZU_PROC_NAME(name, argumentBytes) #name
+/* The bridge's names: x64 has one calling convention and no decoration. */
+#define RIVUDAZU_PROC_InitKeloVideo            "InitKeloVideo"
+#define RIVUDAZU_PROC_DeInitKeloVideo          "DeInitKeloVideo"
+#define RIVUDAZU_PROC_GetKeloCaptureWindow     "GetKeloCaptureWindow"
+#define RIVUDAZU_PROC_GetKeloVideoParentWindow "GetKeloVideoParentWindow"
+#define RIVUDAZU_PROC_SetKeloVideoColorKey     "SetKeloVideoColorKey"
+#define RIVUDAZU_PROC_SetKeloWindowSize        "SetKeloWindowSize"
+#define RIVUDAZU_PROC_SetKeloWindowPos         "SetKeloWindowPos"
+#define RIVUDAZU_PROC_SetKeloToResizeNow       "SetKeloToResizeNow"
+#define RIVUDAZU_PROC_SetKeloOverlayModeOn     "SetKeloOverlayModeOn"
+#define RIVUDAZU_PROC_SetKeloPreviewModeOn     "SetKeloPreviewModeOn"
+#define RIVUDAZU_PROC_SetKeloPreviewRate       "SetKeloPreviewRate"
+#define RIVUDAZU_PROC_SetKeloVideoDisable      "SetKeloVideoDisable"
+#define RIVUDAZU_PROC_StartKeloFrameGrab       "StartKeloFrameGrab"
+#define RIVUDAZU_PROC_SetKeloVideoDriver       "SetKeloVideoDriver"
+#define RIVUDAZU_PROC_SetKeloVideoSource       "SetKeloVideoSource"
+#define RIVUDAZU_PROC_SetKeloVideoChannel      "SetKeloVideoChannel"
+#define RIVUDAZU_PROC_SetKeloAudioMuteOn       "SetKeloAudioMuteOn"
+#define RIVUDAZU_PROC_SetKeloVideoBrightness   "SetKeloVideoBrightness"
+#define RIVUDAZU_PROC_SetKeloVideoContrast     "SetKeloVideoContrast"
+#define RIVUDAZU_PROC_SetKeloVideoHue          "SetKeloVideoHue"
+#define RIVUDAZU_PROC_SetKeloVideoSaturation   "SetKeloVideoSaturation"
+#define RIVUDAZU_PROC_IsSourceSyncd            "IsSourceSyncd"
+#define RIVUDAZU_PROC_GetKeloMaxChannel        "GetKeloMaxChannel"
+#define RIVUDAZU_PROC_GetKeloMinChannel        "GetKeloMinChannel"
+#define RIVUDAZU_PROC_GetKeloVideoSizesBitmap  "GetKeloVideoSizesBitmap"
 #else
-#define RIVUDAZU_PROC_NAME(name, argumentBytes) "_" #name "@" #argumentBytes
+#define RIVUDAZU_PROC_InitKeloVideo            "_InitKeloVideo@36"
+#define RIVUDAZU_PROC_DeInitKeloVideo          "_DeInitKeloVideo@0"
+#define RIVUDAZU_PROC_GetKeloCaptureWindow     "_GetKeloCaptureWindow@0"
+#define RIVUDAZU_PROC_GetKeloVideoParentWindow "_GetKeloVideoParentWindow@0"
+#define RIVUDAZU_PROC_SetKeloVideoColorKey     "_SetKeloVideoColorKey@4"
+#define RIVUDAZU_PROC_SetKeloWindowSize        "_SetKeloWindowSize@8"
+#define RIVUDAZU_PROC_SetKeloWindowPos         "_SetKeloWindowPos@16"
+#define RIVUDAZU_PROC_SetKeloToResizeNow       "_SetKeloToResizeNow@0"
+#define RIVUDAZU_PROC_SetKeloOverlayModeOn     "_SetKeloOverlayModeOn@4"
+#define RIVUDAZU_PROC_SetKeloPreviewModeOn     "_SetKeloPreviewModeOn@8"
+#define RIVUDAZU_PROC_SetKeloPreviewRate       "_SetKeloPreviewRate@4"
+#define RIVUDAZU_PROC_SetKeloVideoDisable      "_SetKeloVideoDisable@0"
+#define RIVUDAZU_PROC_StartKeloFrameGrab       "_StartKeloFrameGrab@0"
+#define RIVUDAZU_PROC_SetKeloVideoDriver       "_SetKeloVideoDriver@4"
+#define RIVUDAZU_PROC_SetKeloVideoSource       "_SetKeloVideoSource@4"
+#define RIVUDAZU_PROC_SetKeloVideoChannel      "_SetKeloVideoChannel@4"
+#define RIVUDAZU_PROC_SetKeloAudioMuteOn       "_SetKeloAudioMuteOn@4"
+#define RIVUDAZU_PROC_SetKeloVideoBrightness   "_SetKeloVideoBrightness@4"
+#define RIVUDAZU_PROC_SetKeloVideoContrast     "_SetKeloVideoContrast@4"
+#define RIVUDAZU_PROC_SetKeloVideoHue          "_SetKeloVideoHue@4"
+#define RIVUDAZU_PROC_SetKeloVideoSaturation   "_SetKeloVideoSaturation@4"
+#define RIVUDAZU_PROC_IsSourceSyncd            "_IsSourceSyncd@4"
+#define RIVUDAZU_PROC_GetKeloMaxChannel        "_GetKeloMaxChannel@0"
+#define RIVUDAZU_PROC_GetKeloMinChannel        "_GetKeloMinChannel@0"
+#define RIVUDAZU_PROC_GetKeloVideoSizesBitmap  "_GetKeloVideoSizesBitmap@4"
 #endif
-#define RIVUDAZU_PROC_InitKeloVideo            RIVUDAZU_PROC_NAME(InitKeloVideo, 36)
-#define RIVUDAZU_PROC_DeInitKeloVideo          RIVUDAZU_PROC_NAME(DeInitKeloVideo, 0)
-#define RIVUDAZU_PROC_GetKeloCaptureWindow     RIVUDAZU_PROC_NAME(GetKeloCaptureWindow, 0)
-#define RIVUDAZU_PROC_GetKeloVideoParentWindow RIVUDAZU_PROC_NAME(GetKeloVideoParentWindow, 0)
-#define RIVUDAZU_PROC_SetKeloVideoColorKey     RIVUDAZU_PROC_NAME(SetKeloVideoColorKey, 4)
-#define RIVUDAZU_PROC_SetKeloWindowSize        RIVUDAZU_PROC_NAME(SetKeloWindowSize, 8)
-#define RIVUDAZU_PROC_SetKeloWindowPos         RIVUDAZU_PROC_NAME(SetKeloWindowPos, 16)
-#define RIVUDAZU_PROC_SetKeloToResizeNow       RIVUDAZU_PROC_NAME(SetKeloToResizeNow, 0)
-#define RIVUDAZU_PROC_SetKeloOverlayModeOn     RIVUDAZU_PROC_NAME(SetKeloOverlayModeOn, 4)
-#define RIVUDAZU_PROC_SetKeloPreviewModeOn     RIVUDAZU_PROC_NAME(SetKeloPreviewModeOn, 8)
-#define RIVUDAZU_PROC_SetKeloPreviewRate       RIVUDAZU_PROC_NAME(SetKeloPreviewRate, 4)
-#define RIVUDAZU_PROC_SetKeloVideoDisable      RIVUDAZU_PROC_NAME(SetKeloVideoDisable, 0)
-#define RIVUDAZU_PROC_StartKeloFrameGrab       RIVUDAZU_PROC_NAME(StartKeloFrameGrab, 0)
-#define RIVUDAZU_PROC_SetKeloVideoDriver       RIVUDAZU_PROC_NAME(SetKeloVideoDriver, 4)
-#define RIVUDAZU_PROC_SetKeloVideoSource       RIVUDAZU_PROC_NAME(SetKeloVideoSource, 4)
-#define RIVUDAZU_PROC_SetKeloVideoChannel      RIVUDAZU_PROC_NAME(SetKeloVideoChannel, 4)
-#define RIVUDAZU_PROC_SetKeloAudioMuteOn       RIVUDAZU_PROC_NAME(SetKeloAudioMuteOn, 4)
-#define RIVUDAZU_PROC_SetKeloVideoBrightness   RIVUDAZU_PROC_NAME(SetKeloVideoBrightness, 4)
-#define RIVUDAZU_PROC_SetKeloVideoContrast     RIVUDAZU_PROC_NAME(SetKeloVideoContrast, 4)
-#define RIVUDAZU_PROC_SetKeloVideoHue          RIVUDAZU_PROC_NAME(SetKeloVideoHue, 4)
-#define RIVUDAZU_PROC_SetKeloVideoSaturation   RIVUDAZU_PROC_NAME(SetKeloVideoSaturation, 4)
-#define RIVUDAZU_PROC_IsSourceSyncd            RIVUDAZU_PROC_NAME(IsSourceSyncd, 4)
-#define RIVUDAZU_PROC_GetKeloMaxChannel        RIVUDAZU_PROC_NAME(GetKeloMaxChannel, 0)
-#define RIVUDAZU_PROC_GetKeloMinChannel        RIVUDAZU_PROC_NAME(GetKeloMinChannel, 0)
-#define RIVUDAZU_PROC_GetKeloVideoSizesBitmap  RIVUDAZU_PROC_NAME(GetKeloVideoSizesBitmap, 4)
 
 /* ----------------------------------------------------- TV control plug-in */
 

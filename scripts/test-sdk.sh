@@ -7,15 +7,16 @@
 # plug-in host and the viewer, <prefix>-plugin and <prefix>-viewer.
 #
 # x86 (the default), the 32-bit library and everything around it:
+# - the kit's files: exactly the ones docs/README.md lists (check-sdk-files.py);
 # - the DLL: version resource, no symbols, a debug file that maps exports to
 #   our source lines (check-kit-dll.py);
 # - the import libraries: no build path in them; every host linked with one
 #   imports by decorated name with the right hints (check-host-imports.py);
 # - the CMake package: find_package(Rivudazu 1.0) gives VERSION and the x86
 #   import library, 2.0 is refused;
-# - each header alone in each C and C++ dialect under -Werror, with GCC and
-#   with clang-cl;
-# - hosts built from the kit and run under Wine: C89 and C++ through the CMake
+# - each header alone in each C and C++ dialect under -Werror, with GCC,
+#   clang and clang-cl;
+# - hosts built from the kit (with the kit's toolchain file for the side) and run under Wine: C89 and C++ through the CMake
 #   package (under -Werror), C and C++ through Rivudazu.lib with GNU ld and
 #   through pkg-config, loading the DLL at run time, MSVC-style builds of C and
 #   C++ (clang-cl, lld-link), hosts linked with libraries made again from
@@ -28,7 +29,7 @@
 # - the x64 import libraries: no build path in them; every 64-bit host
 #   imports by plain name with the right hints;
 # - the CMake package gives a 64-bit project the x64 import library;
-# - each header alone under _WIN64 in each dialect, with GCC and clang-cl;
+# - each header alone under _WIN64 in each dialect, with GCC, clang and clang-cl;
 # - the same hosts as above built for x64 (through the package, Rivudazu.lib
 #   with GNU ld, pkg-config, run-time loading, clang-cl and lld-link, libraries
 #   made again from lib/x64/Rivudazu.def), and run through the 64-bit bridge
@@ -62,27 +63,27 @@ python=/usr/bin/python3
 status=0
 fail() { echo "FAILED: $*"; status=1; }
 
-# What differs between the sides: the compilers and tools, the names the DLL
+# What differs between the sides: the compilers and tools (the kit's
+# toolchain file is named after the mingw-w64 triplet), the names the DLL
 # exports (two of them, which every linked host must import), and how Wine
 # runs a host.
 case $side in
 x86)
-    gcc=i686-w64-mingw32-gcc gxx=i686-w64-mingw32-g++
+    triplet=i686-w64-mingw32 clang_target=i686-w64-windows-gnu
     dlltool="i686-w64-mingw32-dlltool --no-leading-underscore"
-    toolchain=$root/cmake/mingw-i686.cmake
     cl_target=i686-pc-windows-msvc cl_cpu=/D_X86_
     required="_DeInitKeloVideo@0 _InitKeloVideo@36"
     wine64=0
     ;;
 x64)
-    gcc=x86_64-w64-mingw32-gcc gxx=x86_64-w64-mingw32-g++
+    triplet=x86_64-w64-mingw32 clang_target=x86_64-w64-windows-gnu
     dlltool=x86_64-w64-mingw32-dlltool
-    toolchain=$root/tests/sdk/mingw-x86_64-host.cmake
     cl_target=x86_64-pc-windows-msvc cl_cpu=/D_AMD64_
     required="DeInitKeloVideo InitKeloVideo"
     wine64=1
     ;;
 esac
+gcc=$triplet-gcc gxx=$triplet-g++
 
 # Packed as the sdk_zip target packs it, but into the work folder, so that
 # runs for both architectures go side by side (one install at a time, though:
@@ -100,8 +101,10 @@ done
 grep -q "^## $version\$" "$kit/CHANGELOG.md" || fail "CHANGELOG.md has no entry for $version"
 bin=$kit/bin/$side
 lib=$kit/lib/$side
+toolchain=$kit/cmake/toolchains/$triplet.cmake # the kit's own, as a host uses it
 
 if [ "$side" = x86 ]; then
+    $python "$root/scripts/check-sdk-files.py" "$kit" || status=1
     echo "--- the DLL"
     $python "$root/scripts/check-kit-dll.py" "$kit" "$version" || status=1
 fi
@@ -131,25 +134,29 @@ if probe 2.0 >"$work/probe.log"; then
 fi
 
 echo "--- the headers in every dialect, warnings as errors ($side)"
-# -I, not the -isystem a CMake imported target gives: the headers' own code
-# must be clean, not only their use.  clang-cl as well: it defines _MSC_VER
-# in every dialect, and its lowest /std is C++14, so older ones go to -Xclang.
+# Each compiler family a host may build with: GCC (mingw-w64), clang for the
+# same target, and clang-cl for the MSVC one.  -I, not the -isystem a CMake
+# imported target gives: the headers' own code must be clean, not only their
+# use.  clang-cl defines _MSC_VER in every dialect, and its lowest /std is
+# C++14 (C11), so older ones go to -Xclang.
 for header in rivudazu.h rivudazu_testdevices.h; do
+    echo "#include <$header>" >"$work/header.h"
     for dialect in c89 c99 c11 c17 gnu89 c++98 c++03 c++11 c++17 c++20; do
         case $dialect in
-        c++*) lang=c++ flags="-Wzero-as-null-pointer-constant -Wold-style-cast -Wuseless-cast" ;;
-        *) lang=c flags="-Wstrict-prototypes -Wmissing-prototypes" ;;
+        c++*) lang=c++ cl_lang=/TP flags="-Wzero-as-null-pointer-constant -Wold-style-cast" gcc_flags=-Wuseless-cast ;;
+        *) lang=c cl_lang=/TC flags="-Wstrict-prototypes -Wmissing-prototypes" gcc_flags= ;;
         esac
         # shellcheck disable=SC2086
-        echo "#include <$header>" | $gcc -x $lang -std=$dialect -fsyntax-only -I"$kit/include" \
-            -Wall -Wextra -Wpedantic -Werror $flags - || fail "$header under $gcc -std=$dialect"
-    done
-    echo "#include <$header>" >"$work/header.cpp"
-    for dialect in c++98 c++03 c++14 c++20; do
-        clang --driver-mode=cl --target=$cl_target /nologo /Zs /W4 /WX -Xclang -std=$dialect \
-            -fgnuc-version=4.2.1 $cl_cpu -imsvc /usr/share/mingw-w64/include /I"$kit/include" \
-            -Wpedantic -Wzero-as-null-pointer-constant -Wold-style-cast -- "$work/header.cpp" ||
-            fail "$header under clang-cl --target=$cl_target -std=$dialect"
+        $gcc -x $lang -std=$dialect -fsyntax-only -I"$kit/include" -Wall -Wextra -Wpedantic -Werror \
+            $flags $gcc_flags "$work/header.h" || fail "$header under $gcc -std=$dialect"
+        # shellcheck disable=SC2086
+        clang --target=$clang_target -x $lang -std=$dialect -fsyntax-only -I"$kit/include" -Wall -Wextra \
+            -Wpedantic -Werror $flags "$work/header.h" || fail "$header under clang --target=$clang_target -std=$dialect"
+        [ "$dialect" = gnu89 ] && continue # no GNU dialects in clang-cl
+        # shellcheck disable=SC2086
+        clang --driver-mode=cl --target=$cl_target /nologo /Zs /W4 /WX $cl_lang -Xclang -std=$dialect \
+            -fgnuc-version=4.2.1 $cl_cpu -imsvc /usr/share/mingw-w64/include /I"$kit/include" -Wpedantic $flags \
+            -- "$work/header.h" || fail "$header under clang-cl --target=$cl_target -std=$dialect"
     done
 done
 
@@ -281,6 +288,7 @@ run_viewer() {
     echo "$pane" | grep -q "^  trace| " || fail "the library's trace is not in the history pane"
     [ "$(echo "$pane" | grep -c '^SetKeloAudioMuteOn(0) -> 0x70044013 .*(muted)$')" = 2 ] ||
         fail "a failed unmute changed the viewer's mute state"
+    if grep -q "cut short" "$work/viewer.log"; then fail "the viewer's status bar cut a failure's text short"; fi
     # With the test devices the bring-up leaves the audio muted: M unmutes first.
     viewer --test-devices --keys mmq || fail "tv_viewer --test-devices exited with $?"
     grep -A1 "^InitKeloVideo -> 0x00000000" "$work/viewer.log" | grep -q "^SetKeloAudioMuteOn(0) -> 0x00000000" &&
