@@ -144,7 +144,7 @@ ToolKit LoadToolKit(const std::string &path)
     HMODULE kit = LoadLibraryA(path.c_str());
     if (!kit)
         throw RunError("run: cannot load " + path + " (error " + std::to_string(GetLastError()) +
-                       "); it ships beside rivudazu-ctl.exe in the kit's bin/");
+                       "); it ships beside rivudazu-ctl.exe in the kit's bin/x86/");
     ToolKit functions;
     functions.configure = ProcCast<decltype(&::RtdConfigure)>(GetProcAddress(kit, "RtdConfigure"));
     functions.restore = ProcCast<decltype(&::RtdRestoreConfiguration)>(GetProcAddress(kit, "RtdRestoreConfiguration"));
@@ -260,7 +260,7 @@ int RunHost(Arguments &arguments)
     const std::string kitPath = ProgramDirectory() + kKitFile;
     const std::string agentPath = ProgramDirectory() + RUN_AGENT_FILE;
     if (GetFileAttributesA(agentPath.c_str()) == INVALID_FILE_ATTRIBUTES)
-        throw RunError("run: " + agentPath + " is missing; it ships beside rivudazu-ctl.exe in the kit's bin/");
+        throw RunError("run: " + agentPath + " is missing; it ships beside rivudazu-ctl.exe in the kit's bin/x86/");
     const ToolKit kit = LoadToolKit(kitPath);
     std::string requests;
     for (const KitRequest &request : options.requests) requests += request.line + "\n";
