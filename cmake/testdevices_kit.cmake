@@ -57,3 +57,11 @@ foreach(part install_misuse example)
   add_wine_test(kit_host_${part} kit COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-kit-hosts.sh ${CMAKE_BINARY_DIR} ${part}
     TIMEOUT 300)
 endforeach()
+# A test program that dies between RtdConfigure and the restore, as one that
+# crashes does, for the tests of the configuration backup (the suite's and
+# the tool's).
+add_executable(kit_configure_and_die ${CMAKE_SOURCE_DIR}/testdevices/kit/tests/configure_and_die.c)
+target_link_libraries(kit_configure_and_die PRIVATE RivudazuTestDevices)
+target_include_directories(kit_configure_and_die PRIVATE ${CMAKE_SOURCE_DIR}/include)
+target_link_options(kit_configure_and_die PRIVATE -static)
+add_dependencies(rivudazu_tests kit_configure_and_die)

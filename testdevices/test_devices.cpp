@@ -5,6 +5,7 @@
 #include "testdevices/one_shot_faults.h"
 #include "testdevices/picture_model.h"
 #include "testdevices/plugin_model.h"
+#include "testdevices/trace_record.h"
 
 void ResetTestDevices()
 {
@@ -13,4 +14,5 @@ void ResetTestDevices()
     ThePlugin().Reset();
     ThePicture().Reset();
     TheFaults().Reset();
+    TheTrace().Reset();
 }

@@ -7,6 +7,7 @@
 #include "testdevices/device_knobs.h"
 #include "testdevices/one_shot_faults.h"
 #include "testdevices/plugin_model.h"
+#include "testdevices/trace_record.h"
 
 #include <algorithm>
 #include <cstring>
@@ -89,6 +90,7 @@ void RTD_CALL RtdReset(void)
     TheCapture().ResetKeepingWindows();
     ThePlugin().Reset();
     TheFaults().Reset();
+    TheTrace().Reset();
 }
 
 #define BOARD_OUT(type, name, value, what)     KitOut(out.name, board, BoardKnob::name);
