@@ -80,8 +80,8 @@ bool ReadValue(const char *path, const char *name, bool *present, DWORD *type, s
 bool WriteValue(const char *path, const char *name, DWORD type, const std::vector<BYTE> &data)
 {
     HKEY key;
-    if (RegCreateKeyExA(kRoot, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | kView, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(kRoot, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | kView, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
         return false;
     bool written = RegSetValueExA(key, name, 0, type, data.empty() ? nullptr : data.data(),
                                   static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
@@ -248,9 +248,11 @@ bool SaveBackup()
     for (BackedUpValue &value : backup.values)
         saved = saved && ReadValue(value.key, value.name, &value.present, &value.type, &value.data);
     for (const BackedUpValue &value : backup.values)
-        if (saved && value.present) saved = WriteValue(CONFIG_BACKUP_KEY, CopyName(value).c_str(), value.type, value.data);
+        if (saved && value.present)
+            saved = WriteValue(CONFIG_BACKUP_KEY, CopyName(value).c_str(), value.type, value.data);
     // The marker last: until it is there, nothing counts as saved.
-    saved = saved && WriteValue(CONFIG_BACKUP_KEY, CONFIG_BACKUP_MARKER, REG_MULTI_SZ, MultiString(MarkerLines(backup)));
+    saved =
+        saved && WriteValue(CONFIG_BACKUP_KEY, CONFIG_BACKUP_MARKER, REG_MULTI_SZ, MultiString(MarkerLines(backup)));
     if (saved) return true;
     DeleteKey(CONFIG_BACKUP_KEY);
     for (size_t i = kBackedUpKeyCount; i-- > 0;)

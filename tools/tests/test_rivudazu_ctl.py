@@ -21,6 +21,7 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 WINE_RUN = os.path.join(ROOT, "scripts", "wine-run.sh")
 BIN = None  # the installed kit's bin/, set up before the cases run
+BUILD_BIN = None  # the build's bin/, for the test programs the kit does not ship
 DRIVERS_KEY = r"HKLM\SOFTWARE\Orvak\Vendalore\Drivers"
 TVCONTROL_KEY = r"HKLM\SOFTWARE\Orvak\Vendalore\TVControl"
 DISPLAY_KEY = r"HKCR\Vendalore.Display"
@@ -147,6 +148,7 @@ class BadInput(CtlTest):
         (["drivers", "--bogus"], "unknown option '--bogus'"),
         (["config", "--reg", "--json"], "exclude each other"),
         (["config", "--adopt-64bit-values", "--json"], "stands alone"),
+        (["config", "--restore-backup", "--adopt-64bit-values"], "stands alone"),
         (["set"], "missing value name"),
         (["set", "NoSuchValue", "1"], "unknown value name 'NoSuchValue'"),
         (["set", "CaptureDescription"], "missing value"),
@@ -796,6 +798,26 @@ class Wow64Views(CtlTest):
                     os.remove(placed)
 
 
+class KitBackup(CtlTest):
+    def test_restore_backup_puts_back_what_a_killed_test_run_found(self):
+        reg("add", DRIVERS_KEY, "/v", "CaptureDescription", "/d", "Real Board Driver", "/f")
+        reg("add", TVCONTROL_KEY, "/v", "TVControlDLL", "/t", "REG_EXPAND_SZ", "/d", "tv.dll", "/f")
+        before = snapshot()
+        self.assertRun(0, ["config", "--restore-backup"], "no configuration backup of the test kit is pending")
+        # A test program that dies between RtdConfigure and the restore.
+        code, out, err = wine(os.path.join(BUILD_BIN, "kit_configure_and_die.exe"), "1")
+        self.assertEqual(3, code, out + err)
+        self.assertNotEqual(before, snapshot())
+        out, _ = self.assertRun(0, ["config", "--restore-backup"])
+        place = r"SOFTWARE\WOW6432Node\Orvak" if is_wow64_prefix(prefix()) else r"SOFTWARE\Orvak"
+        self.assertIn("put back the configuration a test program of the kit left in\n"
+                      rf"HKEY_LOCAL_MACHINE\{place}\Vendalore\TestDevicesBackup:" "\n"
+                      '  CaptureDescription: REG_SZ, 18 bytes: "Real Board Driver"\n'
+                      '  TVControlDLL:       REG_EXPAND_SZ, 7 bytes: "tv.dll"\n', out)
+        self.assertEqual(before, snapshot())
+        self.assertRun(0, ["config", "--restore-backup"], "nothing to put back")
+
+
 class ShippedRegFiles(unittest.TestCase):
     def test_the_64bit_file_sets_what_the_plain_one_sets_in_the_32bit_view(self):
         def entries(name, key_in_view):
@@ -846,6 +868,7 @@ def install_kit(build_bin, kit):
 
 if __name__ == "__main__":
     build_bin = os.path.abspath(sys.argv.pop(1))
+    BUILD_BIN = build_bin
     arch = os.environ.setdefault("RIVUDAZU_WINEARCH", "win32")
     os.environ.setdefault("RIVUDAZU_WINEPREFIX", os.path.join(
         os.path.dirname(build_bin), "wine", "rivudazu_ctl" + ("_wow64" if arch == "win64" else "")))

@@ -106,11 +106,8 @@ TEST_F(KitTraceTest, PiecesJoinIntoLinesCutToTheRecord)
         std::string text;
         int pieces, complete;
     } expected[] = {
-        {"one two", 2, 1},
-        {"three", 2, 1},
-        {std::string(RTD_TRACE_LINE_SIZE - 1, 'x'), 1, 1},
-        {"tab\there", 1, 1},
-        {"open", 1, 0},
+        {"one two", 2, 1},   {"three", 2, 1}, {std::string(RTD_TRACE_LINE_SIZE - 1, 'x'), 1, 1},
+        {"tab\there", 1, 1}, {"open", 1, 0},
     };
     for (size_t i = 0; i < lines.size(); ++i) {
         SCOPED_TRACE(i);
