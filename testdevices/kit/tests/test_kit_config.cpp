@@ -369,21 +369,32 @@ TEST_F(KitConfigBackupTest, APendingBackupIsNeverWrittenOver)
     EXPECT_EQ(RtdRestoreConfiguration(), RTD_OK);
     EXPECT_EQ(Snapshot(), before);
 
+    // A damaged marker or copy: neither put back nor written over.
     ConfigureInAProgramThatDies(RTD_PLUGIN_NONE);
-    const Value marker = Read(CONFIG_BACKUP_KEY, CONFIG_BACKUP_MARKER);
-    host::SetRegistryString(HKEY_LOCAL_MACHINE, CONFIG_BACKUP_KEY, CONFIG_BACKUP_MARKER, "key SOFTWARE found",
-                            REG_MULTI_SZ);
-    const std::string damaged = Snapshot();
-    EXPECT_EQ(RtdConfigure(RTD_PLUGIN_FULL), RTD_ERR_REGISTRY);
-    EXPECT_EQ(RtdRestoreConfiguration(), RTD_ERR_REGISTRY);
-    EXPECT_EQ(Snapshot(), damaged);
-    host::SetRegistryValue(HKEY_LOCAL_MACHINE, CONFIG_BACKUP_KEY, CONFIG_BACKUP_MARKER, marker.type, marker.data.data(),
-                           static_cast<DWORD>(marker.data.size()));
+    const char *const copy = "SOFTWARE\\Orvak\\Vendalore\\Drivers\\CaptureDescription";
+    for (const char *name : {CONFIG_BACKUP_MARKER, copy}) {
+        SCOPED_TRACE(name);
+        const Value kept = Read(CONFIG_BACKUP_KEY, name);
+        ASSERT_TRUE(kept.present);
+        host::SetRegistryString(HKEY_LOCAL_MACHINE, CONFIG_BACKUP_KEY, name, "key SOFTWARE found", REG_MULTI_SZ);
+        const std::string damaged = Snapshot();
+        EXPECT_EQ(RtdConfigure(RTD_PLUGIN_FULL), RTD_ERR_REGISTRY);
+        EXPECT_EQ(RtdRestoreConfiguration(), RTD_ERR_REGISTRY);
+        EXPECT_EQ(Snapshot(), damaged);
+        host::SetRegistryValue(HKEY_LOCAL_MACHINE, CONFIG_BACKUP_KEY, name, kept.type, kept.data.data(),
+                               static_cast<DWORD>(kept.data.size()));
+    }
+    EXPECT_EQ(RtdRestoreConfiguration(), RTD_OK);
+    EXPECT_EQ(Snapshot(), before);
 
-    ASSERT_EQ(RtdConfigure(RTD_PLUGIN_FULL), RTD_OK);  // puts the killed run's back, saves its own
+    // The program's own backup stays, and the key it made with what the
+    // test wrote there meanwhile.
+    host::ResetConfig();
+    const std::string empty = Snapshot();
+    ASSERT_EQ(RtdConfigure(RTD_PLUGIN_FULL), RTD_OK);
     host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kDriversKey, "MaximumChannel", "written by the test");
     ASSERT_EQ(RtdConfigure(RTD_PLUGIN_NONE), RTD_OK);
     EXPECT_EQ(Read(host::kDriversKey, "MaximumChannel"), Text("written by the test"));
     EXPECT_EQ(RtdRestoreConfiguration(), RTD_OK);
-    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(Snapshot(), empty);
 }
