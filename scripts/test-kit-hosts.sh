@@ -1,12 +1,14 @@
 #!/bin/sh
 # Test programs of a host developer, built from the installed SDK alone with
 # the SDK's toolchain and run under Wine:
-#   scripts/test-kit-hosts.sh BUILD_WIN_DIR install_misuse|example
+#   scripts/test-kit-hosts.sh BUILD_WIN_DIR install_misuse|trace_record|example
 #
 # install_misuse: tests/sdk/kit_install_misuse.c, linked through the kit's
 #   MSVC-format import library with GNU ld, run with the SDK's bin/ on the
 #   path rather than beside it (the test plug-ins are named beside the kit DLL,
 #   not beside the program);
+# trace_record: tests/sdk/kit_trace_record.c, built and run the same way:
+#   the library's trace lines in the kit's record and on the debugger output;
 # example: examples/host_test of the installed SDK, through its CMake package,
 #   run on a machine without the library's keys and on one with its values
 #   there (of other types than the kit writes).
@@ -28,14 +30,14 @@ toolchain=$root/cmake/mingw-i686.cmake
 flock "$build/install.lock" cmake --install "$build" --prefix "$kit" >/dev/null
 
 case $part in
-install_misuse)
+install_misuse | trace_record)
     mkdir -p "$work/host"
     i686-w64-mingw32-gcc -std=c89 -Wall -Wextra -Wpedantic -Werror -I"$kit/include" \
-        "$root/tests/sdk/kit_install_misuse.c" "$kit/lib/RivudazuTestDevices.lib" -static \
-        -o "$work/host/kit_install_misuse.exe"
+        "$root/tests/sdk/kit_$part.c" "$kit/lib/RivudazuTestDevices.lib" -static \
+        -o "$work/host/kit_$part.exe"
     bin=$(echo "Z:$kit/bin" | tr '/' '\\')
     cd "$work/host"
-    WINEPATH="$bin" "$root/scripts/wine-run.sh" ./kit_install_misuse.exe
+    WINEPATH="$bin" "$root/scripts/wine-run.sh" ./kit_$part.exe
     ;;
 example)
     cmake -S "$kit/examples/host_test" -B "$work/host_test" -DCMAKE_BUILD_TYPE=Release \
@@ -61,7 +63,7 @@ example)
     exit $status
     ;;
 *)
-    echo "usage: $0 BUILD_WIN_DIR install_misuse|example" >&2
+    echo "usage: $0 BUILD_WIN_DIR install_misuse|trace_record|example" >&2
     exit 2
     ;;
 esac
