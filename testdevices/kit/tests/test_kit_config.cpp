@@ -354,7 +354,8 @@ TEST_F(KitConfigBackupTest, AProgramKilledBeforeItRestoresLosesNothing)
 // What could replace a pending backup does not: a put-back that fails
 // leaves it (and writes nothing of the test's), a backup the kit cannot read
 // stops RtdConfigure, and a later RtdConfigure of the program that saved it
-// keeps it and what the test wrote meanwhile.
+// keeps it and what the test wrote meanwhile.  A save that never wrote its
+// marker is no backup, and is replaced.
 TEST_F(KitConfigBackupTest, APendingBackupIsNeverWrittenOver)
 {
     kStartingStates[3].make();  // values of other types
@@ -387,10 +388,18 @@ TEST_F(KitConfigBackupTest, APendingBackupIsNeverWrittenOver)
     EXPECT_EQ(RtdRestoreConfiguration(), RTD_OK);
     EXPECT_EQ(Snapshot(), before);
 
-    // The program's own backup stays, and the key it made with what the
-    // test wrote there meanwhile.
+    // On a machine without the values: a save that died before its marker,
+    // then the program's own backup, which stays with the key it made and
+    // what the test wrote there meanwhile.
     host::ResetConfig();
     const std::string empty = Snapshot();
+    // The save that died changed nothing yet: its copies go, a new backup is made.
+    host::SetRegistryString(HKEY_LOCAL_MACHINE, CONFIG_BACKUP_KEY,
+                            "SOFTWARE\\Orvak\\Vendalore\\TVControl\\TVControlDLL", "left by a save that died");
+    ASSERT_EQ(RtdConfigure(RTD_PLUGIN_NONE), RTD_OK);
+    EXPECT_EQ(RtdRestoreConfiguration(), RTD_OK);
+    EXPECT_EQ(Snapshot(), empty);
+
     ASSERT_EQ(RtdConfigure(RTD_PLUGIN_FULL), RTD_OK);
     host::SetRegistryString(HKEY_LOCAL_MACHINE, host::kDriversKey, "MaximumChannel", "written by the test");
     ASSERT_EQ(RtdConfigure(RTD_PLUGIN_NONE), RTD_OK);
