@@ -94,6 +94,16 @@ add_test(NAME knob_doc_tables COMMAND knob_doc_tables ${CMAKE_SOURCE_DIR}/TESTIN
   ${CMAKE_SOURCE_DIR}/docs/testing-without-hardware.md)
 set_tests_properties(knob_doc_tables PROPERTIES LABELS check)
 
+# --- the kit's tables of result codes (docs/result-codes.json, .csv), made
+# from the header's list; the test fails when they, the header's definitions
+# or the page's table differ from it (--write makes the tables)
+add_executable(result_code_tables ${CMAKE_SOURCE_DIR}/kit/result_code_tables.cpp)
+target_include_directories(result_code_tables PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/sim/include)
+add_test(NAME result_code_tables COMMAND result_code_tables ${CMAKE_SOURCE_DIR}/include/rivudazu.h
+  ${CMAKE_SOURCE_DIR}/docs/result-codes.md ${CMAKE_SOURCE_DIR}/docs/result-codes.json
+  ${CMAKE_SOURCE_DIR}/docs/result-codes.csv)
+set_tests_properties(result_code_tables PROPERTIES LABELS check)
+
 # --- the session fuzzer: a hostile host playing seeded sessions (tests/fuzz);
 # the bounded run below is part of the suite
 set(SESSION_FUZZER_DIR ${CMAKE_SOURCE_DIR}/tests/fuzz)

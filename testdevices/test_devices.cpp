@@ -5,6 +5,7 @@
 #include "testdevices/one_shot_faults.h"
 #include "testdevices/picture_model.h"
 #include "testdevices/plugin_model.h"
+#include "testdevices/signal_script.h"
 #include "testdevices/trace_record.h"
 
 void ResetTestDevices()
@@ -13,6 +14,7 @@ void ResetTestDevices()
     TheCapture().Reset();
     ThePlugin().Reset();
     ThePicture().Reset();
+    TheSignals().Reset();
     TheFaults().Reset();
     TheTrace().Reset();
 }

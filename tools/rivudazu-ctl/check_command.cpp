@@ -351,7 +351,7 @@ int RunCheck(Arguments &arguments)
             steps.Add(item.Text());
         }
         JsonObject resultJson;
-        resultJson.AddNumber("code", result).AddString("name", ResultName(result));
+        resultJson.AddResultCode("code", result).AddString("name", ResultName(result));
         JsonObject out;
         out.AddBool("testDevices", options.testDevices).AddString("library", LibraryPath());
         out.AddBool("traceOn", doctor.TraceOn()).Add("result", resultJson.Text()).AddBool("ok", ok);

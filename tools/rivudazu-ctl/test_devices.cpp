@@ -27,7 +27,9 @@ const char kKitFile[] = "RivudazuTestDevices.dll";
     X(RtdGetCaptureSlot)              \
     X(RtdSetCaptureSlot)              \
     X(RtdCaptureFailCreateWindow)     \
-    X(RtdFailNext)
+    X(RtdFailNext)                    \
+    X(RtdGetPictureState)             \
+    X(RtdGetDeviceState)
 
 struct Kit {
 #define RIVUDAZU_CTL_KIT_POINTER(name) decltype(&::name) name = nullptr;
@@ -231,6 +233,19 @@ std::vector<DriverSlot> TestDeviceSlots()
         slots.push_back(listed);
     }
     return slots;
+}
+
+std::string ReadDeviceControls(DeviceControls &controls)
+{
+    RTD_PICTURE_STATE picture;
+    RTD_DEVICE_STATE devices;
+    RTD_RESULT result = g_kit.RtdGetPictureState(&picture);
+    if (result != RTD_OK) return KitFailure("RtdGetPictureState", result);
+    result = g_kit.RtdGetDeviceState(&devices);
+    if (result != RTD_OK) return KitFailure("RtdGetDeviceState", result);
+    controls = {picture.input,      picture.channel,     picture.brightness, picture.contrast,         picture.hue,
+                picture.saturation, picture.inSync != 0, picture.muted != 0, devices.pluginLoaded != 0};
+    return "";
 }
 
 std::string FaultHelp()

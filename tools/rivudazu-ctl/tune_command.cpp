@@ -192,7 +192,7 @@ std::vector<Call> ParseActions(Arguments &arguments)
 JsonObject CallJson(const std::string &name, const std::string &text, DWORD result, const std::string &note)
 {
     JsonObject item;
-    item.AddString("call", name).AddString("text", text).AddNumber("code", result);
+    item.AddString("call", name).AddString("text", text).AddResultCode("code", result);
     item.AddString("result", ResultName(result)).AddString("note", note);
     return item;
 }

@@ -203,7 +203,8 @@ class BadInput(CtlTest):
         self.assertIn("usage: rivudazu-ctl COMMAND", err)
 
     def test_every_command_has_help(self):
-        for command in ("drivers", "config", "set", "unset", "use-driver", "trace", "check", "tune"):
+        for command in ("drivers", "config", "set", "unset", "use-driver", "trace", "check", "tune", "controls",
+                        "result"):
             with self.subTest(command=command):
                 self.assertRun(0, [command, "--help"], "usage: rivudazu-ctl " + command)
 
@@ -816,6 +817,113 @@ class KitBackup(CtlTest):
                       '  TVControlDLL:       REG_EXPAND_SZ, 7 bytes: "tv.dll"\n', out)
         self.assertEqual(before, snapshot())
         self.assertRun(0, ["config", "--restore-backup"], "nothing to put back")
+
+
+class ResultCodes(CtlTest):
+    # CODE as given, the code, its name (None: a board status), exit code
+    SPELLINGS = [
+        ("70044014", 0x70044014, "VERR_BOARD_CALL", 0),
+        ("0x70044014", 0x70044014, "VERR_BOARD_CALL", 0),
+        ("1879326740", 0x70044014, "VERR_BOARD_CALL", 0),
+        ("verr_board_call", 0x70044014, "VERR_BOARD_CALL", 0),
+        ("0", 0, "RIVUDAZU_OK", 0),
+        ("8001a", 0x8001A, None, 1),
+        ("12340000", 0x12340000, None, 1),
+        ("-1", 0xFFFFFFFF, None, 1),
+    ]
+
+    def test_every_code_of_the_kits_table_by_name(self):
+        # The table as the kit installs it, read by the tool built from the same header.
+        with open(os.path.join(os.path.dirname(BIN), "docs", "result-codes.json"), encoding="utf-8") as table:
+            codes = json.load(table)["codes"]
+        self.assertEqual(25, len(codes))
+        for entry in codes:
+            with self.subTest(name=entry["name"]):
+                code, out = ctl_json("result", entry["name"])
+                self.assertEqual(0, code)
+                self.assertEqual((entry["decimal"], entry["value"], entry["name"], entry["meaning"], True),
+                                 (out["code"], out["codeHex"], out["name"], out["meaning"], out["known"]))
+
+    def test_each_spelling_and_what_is_not_a_code(self):
+        for text, value, name, exit_code in self.SPELLINGS:
+            with self.subTest(text=text):
+                code, out = ctl_json("result", text)
+                self.assertEqual(exit_code, code)
+                self.assertEqual((value, "0x%08X" % value, name), (out["code"], out["codeHex"], out["name"]))
+                self.assertEqual(value & 0xFFFF == 0, out["boardStatusOk"])
+        self.assertRun(1, ["result", "0x8001"], "0x00008001 is not one of the library's result codes",
+                       "counts as a failure")
+        self.assertRun(1, ["result", "16"], "(16 read as decimal; 0x16 for hexadecimal)")
+        for text, message in (("VERR_NOPE", "not the name of a result code"), ("0x1ffffffff", "32 bits"),
+                              ("12x", "a name or a number"), ("", "a name or a number")):
+            with self.subTest(text=text):
+                code, _, err = ctl("result", text)
+                self.assertEqual(2, code, err)
+                self.assertIn(message, err)
+
+    def test_json_gives_every_result_code_as_hex_too(self):
+        self.configure_standard_driver()
+        found = []
+
+        def walk(item):
+            if isinstance(item, dict):
+                if "code" in item:
+                    found.append(item)
+                for value in item.values():
+                    walk(value)
+            elif isinstance(item, list):
+                for value in item:
+                    walk(value)
+
+        for args in (["tune", "--test-devices", "--channel", "8", "--fault", "BOARD_COMMAND"],
+                     ["check", "--test-devices"], ["controls", "--test-devices"], ["result", "8001a"]):
+            found.clear()
+            walk(ctl_json(*args)[1])
+            with self.subTest(command=args[0]):
+                self.assertTrue(found)
+                for item in found:
+                    self.assertEqual("0x%08X" % item["code"], item.get("codeHex"), item)
+
+
+class Controls(CtlTest):
+    def controls(self, *args):
+        code, report = ctl_json("controls", *args)
+        self.assertEqual(0, code, report)
+        return report, {c["control"]: c for c in report["controls"]}
+
+    def test_ranges_defaults_and_the_back_end_the_library_chooses(self):
+        self.configure_standard_driver()
+        report, controls = self.controls("--test-devices")
+        self.assertEqual(("board", None, "RIVUDAZU_OK"), (report["backEnd"], report["plugin"],
+                                                          report["bringUp"]["name"]))
+        self.assertEqual([(0, False, 0), (1, True, 5), (2, False, 2), (3, False, 1), (4, True, 4)],
+                         [(i["source"], i["tuner"], i["pluginCode"]) for i in report["inputs"]])
+        # control: minimum, maximum, default, now (after the tool's bring-up on the cable input)
+        expected = {"input": (0, 4, None, 4), "channel": (1, 99, None, 0), "mute": (0, 1, 1, 1),
+                    "brightness": (-32768, 32767, None, 128), "contrast": (-65537, 65535, None, 128),
+                    "hue": (-32640, 32895, 128, 128), "saturation": (-65537, 65535, None, 128),
+                    "sync": (None, None, None, 1)}
+        self.assertEqual(expected, {name: (c["minimum"], c["maximum"], c["default"], c["now"])
+                                    for name, c in controls.items()})
+        self.assertEqual("board: the value - 128", controls["hue"]["received"])
+        _, controls = self.controls("--test-devices", "--fault", "no-sync")
+        self.assertEqual(0, controls["sync"]["now"])
+        # With a plug-in named: 125 channels, any value, and the plug-in serves if it can.
+        self.assertRun(0, ["set", "TVControlDLL", "testplugin_full.dll"])
+        report, controls = self.controls()
+        self.assertEqual(("plugin", "testplugin_full.dll"), (report["backEnd"], report["plugin"]))
+        self.assertEqual((1, 125), (controls["channel"]["minimum"], controls["channel"]["maximum"]))
+        self.assertEqual((-2 ** 31, 2 ** 31 - 1), (controls["hue"]["minimum"], controls["hue"]["maximum"]))
+        self.assertNotIn("now", controls["hue"])
+        self.assertEqual("plugin", self.controls("--test-devices")[0]["backEnd"])
+        # A plug-in that cannot serve leaves the board serving, said with why.
+        for plugin, why in (("testplugin_noset.dll", "has no SetTVParam"), ("no-such.dll", "cannot be loaded")):
+            self.assertRun(0, ["set", "TVControlDLL", plugin])
+            for args in ((), ("--test-devices",)):
+                with self.subTest(plugin=plugin, args=args):
+                    report, _ = self.controls(*args)
+                    self.assertEqual("board", report["backEnd"])
+                    self.assertIn(f'the board driver (the plug-in "{plugin}" {why}', report["backEndText"])
 
 
 class ShippedRegFiles(unittest.TestCase):
