@@ -8,9 +8,11 @@
 set(CTL_DIR ${CMAKE_SOURCE_DIR}/tools/rivudazu-ctl)
 set(CTL_SOURCES
   ${CTL_DIR}/backup_command.cpp
+  ${CTL_DIR}/check_all.cpp
   ${CTL_DIR}/check_command.cpp
   ${CTL_DIR}/command_line.cpp
   ${CTL_DIR}/config_command.cpp
+  ${CTL_DIR}/config_findings.cpp
   ${CTL_DIR}/config_values.cpp
   ${CTL_DIR}/controls_command.cpp
   ${CTL_DIR}/debuggee_trace.cpp
@@ -18,6 +20,8 @@ set(CTL_SOURCES
   ${CTL_DIR}/json_writer.cpp
   ${CTL_DIR}/library_session.cpp
   ${CTL_DIR}/main.cpp
+  ${CTL_DIR}/pe_imports.cpp
+  ${CTL_DIR}/plugin_load_failure.cpp
   ${CTL_DIR}/plugin_path.cpp
   ${CTL_DIR}/registry_views.cpp
   ${CTL_DIR}/report_text.cpp
@@ -46,3 +50,11 @@ set_tests_properties(doc_transcripts PROPERTIES COST 20 LABELS "wow64;tool"
   ENVIRONMENT "RIVUDAZU_WINEARCH=win64;RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wine/doc_transcripts")
 # The kit's zip installs the tool too.
 add_dependencies(sdk_zip rivudazu-ctl)
+
+# The tests' fixture: a plug-in that needs a DLL which lies nowhere the
+# loader looks (the tests copy the plug-in alone).
+add_library(ctl_fixture_missing_dep SHARED ${CMAKE_SOURCE_DIR}/tools/tests/fixtures/missing_dep.c)
+add_library(ctl_fixture_plugin_needs_dep SHARED ${CMAKE_SOURCE_DIR}/tools/tests/fixtures/plugin_needs_dep.c)
+target_link_libraries(ctl_fixture_plugin_needs_dep PRIVATE ctl_fixture_missing_dep)
+set_target_properties(ctl_fixture_missing_dep ctl_fixture_plugin_needs_dep PROPERTIES PREFIX "")
+add_dependencies(rivudazu-ctl ctl_fixture_plugin_needs_dep)

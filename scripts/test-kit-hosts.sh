@@ -4,7 +4,7 @@
 #   scripts/test-kit-hosts.sh BUILD_WIN_DIR install_misuse|trace_record|example|cpp_host|viewer
 #
 # install_misuse: tests/sdk/kit_install_misuse.c, linked through the kit's
-#   MSVC-format import library with GNU ld, run with the SDK's bin/ on the
+#   MSVC-format import library with GNU ld, run with the SDK's bin/x86/ on the
 #   path rather than beside it (the test plug-ins are named beside the kit DLL,
 #   not beside the program);
 # trace_record: tests/sdk/kit_trace_record.c, built and run the same way:
@@ -46,9 +46,9 @@ case $part in
 install_misuse | trace_record)
     mkdir -p "$work/host"
     i686-w64-mingw32-gcc -std=c89 -Wall -Wextra -Wpedantic -Werror -I"$kit/include" \
-        "$root/tests/sdk/kit_$part.c" "$kit/lib/RivudazuTestDevices.lib" -static \
+        "$root/tests/sdk/kit_$part.c" "$kit/lib/x86/RivudazuTestDevices.lib" -static \
         -o "$work/host/kit_$part.exe"
-    bin=$(echo "Z:$kit/bin" | tr '/' '\\')
+    bin=$(echo "Z:$kit/bin/x86" | tr '/' '\\')
     cd "$work/host"
     WINEPATH="$bin" "$root/scripts/wine-run.sh" ./kit_$part.exe
     ;;

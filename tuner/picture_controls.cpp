@@ -7,6 +7,7 @@
 #include "rivudazu.h"
 #include "tuner/board_driver.h"
 #include "tuner/control_rules.h"
+#include "tuner/picture_controls_trace.h"
 #include "tuner/tv_plugin.h"
 
 namespace {
@@ -18,13 +19,10 @@ struct PictureSetting {
     PictureControl subCode;
 };
 
-const PictureSetting BRIGHTNESS = {TVPARAM_BRIGHTNESS, "Change BRIGHTNESS\n", "Error from BRIGHTNESS change\n",
-                                   PICTURE_BRIGHTNESS};
-const PictureSetting CONTRAST = {TVPARAM_CONTRAST, "Change CONTRAST\n", "Error from CONTRAST change\n",
-                                 PICTURE_CONTRAST};
-const PictureSetting HUE = {TVPARAM_HUE, "Change HUE\n", "Error from HUE change\n", PICTURE_HUE};
-const PictureSetting SATURATION = {TVPARAM_SATURATION, "Change SATURATION\n", "Error from SATURATION change\n",
-                                   PICTURE_SATURATION};
+const PictureSetting BRIGHTNESS = {TVPARAM_BRIGHTNESS, "Change BRIGHTNESS\n", T_BRIGHTNESS_ERROR, PICTURE_BRIGHTNESS};
+const PictureSetting CONTRAST = {TVPARAM_CONTRAST, "Change CONTRAST\n", T_CONTRAST_ERROR, PICTURE_CONTRAST};
+const PictureSetting HUE = {TVPARAM_HUE, "Change HUE\n", T_HUE_ERROR, PICTURE_HUE};
+const PictureSetting SATURATION = {TVPARAM_SATURATION, "Change SATURATION\n", T_SATURATION_ERROR, PICTURE_SATURATION};
 
 // Inline: each export is then its own route, with its setting folded in.
 inline ResultCode SetPicture(const PictureSetting &setting, LONG value)

@@ -12,15 +12,15 @@ const char *const kBackedUpKeys[] = {
 };
 const size_t kBackedUpKeyCount = sizeof(kBackedUpKeys) / sizeof(kBackedUpKeys[0]);
 
+#if defined(KEY_WOW64_32KEY)
+const REGSAM kKitRegistryView = KEY_WOW64_32KEY;
+#else
+const REGSAM kKitRegistryView = 0;
+#endif
+
 namespace {
 
-#if defined(KEY_WOW64_32KEY)
-// The view the 32-bit library reads, named so that a 64-bit caller lands
-// there as well.
-const REGSAM kView = KEY_WOW64_32KEY;
-#else
-const REGSAM kView = 0;  // the simulated platform has one view
-#endif
+const REGSAM kView = kKitRegistryView;
 
 const HKEY kRoot = HKEY_LOCAL_MACHINE;
 

@@ -23,6 +23,11 @@
 #define CONFIG_BACKUP_KEY    "SOFTWARE\\Orvak\\Vendalore\\TestDevicesBackup"
 #define CONFIG_BACKUP_MARKER "Pending"
 
+// The registry view the 32-bit library reads, named in every open so that a
+// 64-bit caller lands there as well (0 on the simulated platform, which has
+// one view).
+extern const REGSAM kKitRegistryView;
+
 // Every key above the two values, parents before children.
 extern const char *const kBackedUpKeys[];
 extern const size_t kBackedUpKeyCount;

@@ -25,8 +25,8 @@ bool g_ownBackup = false;
 bool WriteString(const char *path, const char *name, const char *text)
 {
     HKEY key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE | kKitRegistryView,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS)
         return false;
     bool written = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text),
                                   static_cast<DWORD>(std::strlen(text) + 1)) == ERROR_SUCCESS;
@@ -38,8 +38,8 @@ bool WriteString(const char *path, const char *name, const char *text)
 bool DeleteValue(const char *path, const char *name)
 {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_WRITE, &key) != ERROR_SUCCESS) {
-        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return true;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_WRITE | kKitRegistryView, &key) != ERROR_SUCCESS) {
+        if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ | kKitRegistryView, &key) != ERROR_SUCCESS) return true;
         RegCloseKey(key);
         return false;
     }

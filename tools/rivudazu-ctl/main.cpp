@@ -34,7 +34,7 @@ const char kUsage[] =
     "--json (drivers, config, check, tune) prints the same facts for scripts.\n"
     "--test-devices (drivers, use-driver, check, tune) puts the test devices in front of\n"
     "the library, for a machine without the board.  Exit codes: 0 done, 1 the bring-up or\n"
-    "a call failed, 2 bad input or a write refused (nothing written).\n";
+    "a call failed, 2 bad input or a write refused (nothing written), 3 check --all could not start.\n";
 
 std::string DllVersion(const std::string &path)
 {

@@ -45,6 +45,9 @@ struct DeviceControls {
 };
 // "" when read, or why not.  Call while the library is loaded.
 std::string ReadDeviceControls(DeviceControls &controls);
+// How many SetTVParam calls the test plug-in has answered with a refusal
+// so far; -1 without the test devices.
+long TestPluginRefusals();
 
 // The names --fault knows, each with what it scripts, for --help.
 std::string FaultHelp();

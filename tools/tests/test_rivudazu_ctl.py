@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Drives rivudazu-ctl.exe under Wine as the kit ships it: the build is
 installed into a kit of its own first, and every case runs the tool (and the
-TV viewer) from that kit's bin/, beside the kit's Rivudazu.dll, with the test devices scripted into each failure the doctor names, and checks
+TV viewer) from that kit's bin/x86/, beside the kit's Rivudazu.dll, with the test devices scripted into each failure the doctor names, and checks
 the printed words, the JSON and the exit codes; bad input must leave the
 registry and "SYSTEM.INI" byte for byte as they were.
 
@@ -20,8 +20,8 @@ import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 WINE_RUN = os.path.join(ROOT, "scripts", "wine-run.sh")
-BIN = None  # the installed kit's bin/, set up before the cases run
-BUILD_BIN = None  # the build's bin/, for the test programs the kit does not ship
+BIN = None  # the installed kit's bin/x86/, set up before the cases run
+BIN_BUILD = None  # the build's bin/, for the fixtures the kit does not ship
 DRIVERS_KEY = r"HKLM\SOFTWARE\Orvak\Vendalore\Drivers"
 TVCONTROL_KEY = r"HKLM\SOFTWARE\Orvak\Vendalore\TVControl"
 DISPLAY_KEY = r"HKCR\Vendalore.Display"
@@ -175,6 +175,8 @@ class BadInput(CtlTest):
         (["check", "--test-devices", "--fault", "no-such-fault"], "unknown fault 'no-such-fault'"),
         (["check", "--test-devices", "--fault", "board-status"], "needs =VALUE"),
         (["check", "--test-devices", "--fault", "board-status=xyz"], "hexadecimal status"),
+        (["drivers", "--test-devices", "--fault", "no-overlay"], "changes nothing the listing shows"),
+        (["check", "--all", "--trace"], "--all prints no trace"),
         (["tune"], "no action given"),
         (["tune", "--channel"], "missing the channel"),
         (["tune", "--channel", "eight"], "must be a number"),
@@ -600,7 +602,7 @@ class PluginFile(CtlTest):
     def test_a_plugin_the_library_does_not_keep_or_cannot_load(self):
         cases = [  # name, loaded, words
             ("testplugin_noset.dll", True, "Rivudazu.dll did not keep it"),
-            ("no-such-plugin.dll", False, "loaded:       none: the loader finds no usable file for that name"),
+            ("no-such-plugin.dll", False, "loaded:       none: the loader refused it, error 126"),
         ]
         for name, loaded, words in cases:
             with self.subTest(name=name):
@@ -806,7 +808,7 @@ class KitBackup(CtlTest):
         before = snapshot()
         self.assertRun(0, ["config", "--restore-backup"], "no configuration backup of the test kit is pending")
         # A test program that dies between RtdConfigure and the restore.
-        code, out, err = wine(os.path.join(BUILD_BIN, "kit_configure_and_die.exe"), "1")
+        code, out, err = wine(os.path.join(BIN_BUILD, "kit_configure_and_die.exe"), "1")
         self.assertEqual(3, code, out + err)
         self.assertNotEqual(before, snapshot())
         out, _ = self.assertRun(0, ["config", "--restore-backup"])
@@ -834,7 +836,7 @@ class ResultCodes(CtlTest):
 
     def test_every_code_of_the_kits_table_by_name(self):
         # The table as the kit installs it, read by the tool built from the same header.
-        with open(os.path.join(os.path.dirname(BIN), "docs", "result-codes.json"), encoding="utf-8") as table:
+        with open(os.path.join(os.path.dirname(os.path.dirname(BIN)), "docs", "result-codes.json"), encoding="utf-8") as table:
             codes = json.load(table)["codes"]
         self.assertEqual(25, len(codes))
         for entry in codes:
@@ -926,6 +928,214 @@ class Controls(CtlTest):
                     self.assertIn(f'the board driver (the plug-in "{plugin}" {why}', report["backEndText"])
 
 
+class Doctor(CtlTest):
+    """check names each broken configuration's cause and fix from the
+    configuration itself, with the trace on and off, and says what config
+    says of the same value (one judgement for both)."""
+
+    # what is stored (key, name, type, data), --fault, the failed step (None: bring-up
+    # succeeds), the value named (None: no value), words of the cause, words of the fix
+    BROKEN = [
+        ("fresh machine", [], None, "driver-description", None,
+         'no "CaptureDescription" is configured', "rivudazu-ctl use-driver 0"),
+        ("description of the wrong type", [(DRIVERS_KEY, "CaptureDescription", "REG_EXPAND_SZ", STANDARD_DRIVER)],
+         None, "driver-description", "CaptureDescription", "wrong type: REG_EXPAND_SZ, must be REG_SZ",
+         'rivudazu-ctl set CaptureDescription "Test Capture Driver"'),
+        ("description too long", [(DRIVERS_KEY, "CaptureDescription", "REG_SZ", "d" * 256)], None,
+         "driver-description", "CaptureDescription", "too long: 256 characters, at most 255",
+         "rivudazu-ctl use-driver 0"),
+        ("bit count as a number", [(DRIVERS_KEY, "biBitCount", "REG_DWORD", "24")], None, None, "biBitCount",
+         "wrong type: REG_DWORD, must be REG_SZ", "rivudazu-ctl set biBitCount 24"),
+        ("compression not a code", [(DRIVERS_KEY, "biCompression", "REG_SZ", "YUY22")], None, None, "biCompression",
+         "neither BI_RGB nor four characters", "rivudazu-ctl unset biCompression"),
+        ("channel limit as text", [(DRIVERS_KEY, "MaximumChannel", "REG_SZ", "12")], None, None, "MaximumChannel",
+         "read all the same as a little-endian number; the library takes: 12849", "rivudazu-ctl set MaximumChannel 12"),
+        ("plug-in name of the wrong type", [(TVCONTROL_KEY, "TVControlDLL", "REG_EXPAND_SZ", "testplugin_full.dll")],
+         None, None, "TVControlDLL", "wrong type: REG_EXPAND_SZ", "rivudazu-ctl set TVControlDLL testplugin_full.dll"),
+        ("an ignored override where bring-up stops", [(DRIVERS_KEY, "biBitCount", "REG_DWORD", "24")],
+         "no-board-device", "board-driver", "biBitCount", "wrong type: REG_DWORD", "rivudazu-ctl set biBitCount 24"),
+        ("the board's status is the preset", [], "board-status=70044007", "board-status", None,
+         "still 0x70044007, the preset the library writes", "the board driver runs but does not reach the board"),
+    ]
+
+    def test_each_broken_configuration_names_its_cause_and_fix_trace_on_and_off(self):
+        for label, stored, fault, failed, name, cause, fix in self.BROKEN:
+            for trace in ("on", "off"):
+                with self.subTest(label, trace=trace):
+                    reset_config()
+                    self.assertRun(0, ["trace", trace])
+                    if label != "fresh machine" and not any(v[1] == "CaptureDescription" for v in stored):
+                        self.configure_standard_driver()
+                    for key, value, kind, data in stored:
+                        reg("add", key, "/v", value, "/t", kind, "/d", data, "/f")
+                    args = ["check", "--test-devices"] + (["--fault", fault] if fault else [])
+                    code, report = ctl_json(*args)
+                    self.assertEqual(1 if failed else 0, code, report)
+                    self.assertEqual(failed, report["failedStep"])
+                    self.assertEqual(trace == "on", report["traceOn"])
+                    said = [(s["detail"], s["advice"]) for s in report["steps"]]
+                    said += [(f["cause"], f["fix"]) for s in report["steps"] for f in s["findings"]]
+                    self.assertTrue(any(cause in c and fix in f for c, f in said), said)
+                    if name:
+                        code, config = ctl_json("config")
+                        value = value_of(config, name)
+                        fixes = [f for c, f in said if name in c]
+                        self.assertTrue(value["fix"] and any(value["fix"] in f for f in fixes), (value, fixes))
+                        self.assertTrue(any(value["stored"]["problems"][0] in c for c, _ in said)
+                                        if value["stored"]["problems"] else True)
+
+    def test_the_preset_status_reads_the_same_in_headline_steps_and_advice(self):
+        self.configure_standard_driver()
+        code, out, _ = self.check_text("--fault", "board-status=70044007")
+        self.assertEqual(1, code, out)
+        self.assertIn("-> 0x70044007 VERR_DRIVER_CONNECT: the board's last status, still the library's own preset "
+                      "(the board never answered)", out)
+        self.assertNotIn("no capture driver configured", out)
+        self.assertIn("capture driver connection    ok: connected to slot 0", out)
+        self.assertEqual(1, out.count("FAILED:"))
+        self.assertIn("bring-up FAILED at: board-status", out)
+
+    def check_text(self, *args):
+        return ctl("check", "--test-devices", *args)
+
+    def test_a_plugin_that_cannot_load_names_the_loaders_error_and_why(self):
+        self.configure_standard_driver()
+        scratch = tempfile.TemporaryDirectory()
+        self.addCleanup(scratch.cleanup)
+        needs = os.path.join(scratch.name, "ctl_fixture_plugin_needs_dep.dll")
+        shutil.copy(os.path.join(BIN_BUILD, "ctl_fixture_plugin_needs_dep.dll"), needs)
+        # A 32-bit plug-in whose header names another processor, as a 64-bit build's does.
+        wide = os.path.join(scratch.name, "wide.dll")
+        with open(os.path.join(BIN, "testplugin_full.dll"), "rb") as file:
+            image = bytearray(file.read())
+        machine = int.from_bytes(image[0x3C:0x40], "little") + 4
+        image[machine:machine + 2] = (0x8664).to_bytes(2, "little")
+        with open(wide, "wb") as file:
+            file.write(image)
+        text = os.path.join(scratch.name, "readme.dll")
+        with open(text, "w") as file:
+            file.write("not a plug-in\n")
+        # configured name, loader error, words of why, words of the advice, the missing DLL
+        cases = [
+            (windows_path(needs), "error 126", "needs ctl_fixture_missing_dep.dll, which the loader cannot find",
+             "put ctl_fixture_missing_dep.dll beside the host program", "ctl_fixture_missing_dep.dll"),
+            (windows_path(wide), "error 193", "is a 64-bit x64 DLL: the 32-bit Rivudazu.dll loads only 32-bit",
+             "install the plug-in's 32-bit DLL", ""),
+            (windows_path(text), "error 193", "is not a DLL: it does not start with the \"MZ\" header",
+             "TVControlDLL must name the plug-in's DLL", ""),
+            (windows_path(os.path.join(scratch.name, "gone.dll")), "error 126", "there is no file",
+             "install the plug-in at", ""),
+            ("rivudazu-no-such-plugin.dll", "error 126", "the library search finds no file named",
+             "give its full path", ""),
+        ]
+        for name, error, why, advice, missing in cases:
+            with self.subTest(name=name):
+                self.assertRun(0, ["set", "TVControlDLL", name])
+                code, report = ctl_json("check", "--test-devices")
+                self.assertEqual(0, code, report)
+                plugin = report["pluginFile"]
+                self.assertFalse(plugin["loaded"])
+                self.assertTrue(plugin["loadErrorText"].startswith(error), plugin)
+                self.assertIn(why, plugin["why"])
+                self.assertIn(advice, plugin["advice"])
+                self.assertEqual(missing, plugin["missingDependency"])
+                if "\\" in name:  # already a full path
+                    self.assertNotIn("give its full path", plugin["advice"])
+                step = next(s for s in report["steps"] if s["step"] == "plugin")
+                self.assertEqual("warning", step["outcome"])
+                self.assertIn(error, step["detail"])
+                self.assertIn(why, step["detail"])
+                out, _ = self.assertRun(0, ["check", "--test-devices"], "  why:          " + plugin["why"],
+                                        "  what to do:   " + plugin["advice"])
+
+
+class CheckAll(CtlTest):
+    def setUp(self):
+        super().setUp()
+        self.configure_standard_driver()
+
+    # --fault, exit code, the failed calls, steps not run
+    CASES = [
+        (None, 0, [], 0),
+        ("CAPTURE_GRAB", 1, ["StartKeloFrameGrab()"], 0),
+        ("no-board-device", 3, ["InitKeloVideo"], 22),
+    ]
+
+    def test_every_export_in_one_session_with_totals_and_an_exit_code(self):
+        for fault, exit_code, failed, not_run in self.CASES:
+            with self.subTest(fault=fault):
+                args = ["check", "--all", "--test-devices"] + (["--fault", fault] if fault else [])
+                code, report = ctl_json(*args)
+                self.assertEqual(exit_code, code, report)
+                self.assertEqual(exit_code, report["exitCode"])
+                totals = report["totals"]
+                self.assertEqual((25, 25), (totals["exportsExercised"], totals["exports"]))
+                self.assertEqual(len(report["steps"]), totals["steps"])
+                self.assertEqual(totals["steps"], totals["passed"] + totals["warnings"] + totals["failed"] +
+                                 totals["notRun"])
+                fails = [s["call"] for s in report["steps"] if s["outcome"] == "fail"]
+                self.assertEqual(len(failed), len(fails), fails)
+                for call, want in zip(fails, failed):
+                    self.assertTrue(call.startswith(want), fails)
+                self.assertEqual(not_run, totals["notRun"])
+                code, out, err = ctl(*args)
+                self.assertEqual(exit_code, code, out + err)
+                self.assertIn(f"totals: {totals['steps']} steps: {totals['passed']} passed, {totals['warnings']} "
+                              f"warnings, {totals['failed']} failed, {totals['notRun']} not run; 25 of 25 exports "
+                              "exercised", out)
+                self.assertEqual(totals["steps"], sum(1 for line in out.splitlines()
+                                                      if line[:3].strip().isdigit()))
+
+    def test_a_refused_picture_control_fails_its_step_and_tune(self):
+        self.assertRun(0, ["set", "TVControlDLL", "testplugin_full.dll"])
+        code, report = ctl_json("check", "--all", "--test-devices", "--fault", "plugin-refuses-picture")
+        self.assertEqual(1, code, report)
+        fails = [s["call"] for s in report["steps"] if s["outcome"] == "fail"]
+        self.assertEqual(["SetKeloVideoBrightness(128)", "SetKeloVideoContrast(128)", "SetKeloVideoHue(128)",
+                          "SetKeloVideoSaturation(128)"], fails)
+        for trace in ("off", "on"):
+            with self.subTest(trace=trace):
+                self.assertRun(0, ["trace", trace])
+                code, report = ctl_json("tune", "--test-devices", "--fault", "plugin-refuses-picture",
+                                        "--brightness", "10", "--channel", "5")
+                self.assertEqual(1, code, report)
+                self.assertFalse(report["ok"])
+                brightness, channel = report["calls"][1], report["calls"][2]
+                self.assertEqual((0, False), (brightness["code"], brightness["ok"]))
+                self.assertIn("the plug-in refused it", brightness["note"])
+                self.assertTrue(channel["ok"])
+
+
+class NoDisplay(CtlTest):
+    """Wine with its X11 driver and no DISPLAY: no window can be made."""
+
+    def setUp(self):
+        super().setUp()
+        self.configure_standard_driver()
+        reg("add", r"HKCU\Software\Wine\Drivers", "/v", "Graphics", "/d", "x11", "/f")
+        self.restart_wineserver()
+        self.addCleanup(self.restart_wineserver)
+        self.addCleanup(reg, "add", r"HKCU\Software\Wine\Drivers", "/v", "Graphics", "/d", "null", "/f")
+
+    @staticmethod
+    def restart_wineserver():
+        env = dict(os.environ, WINEPREFIX=prefix())
+        subprocess.run(["wineserver", "-k"], env=env)
+        subprocess.run(["wineserver", "-p"], env=env)
+
+    def test_no_display_is_said_plainly(self):
+        for args, exit_code in ((["check"], 1), (["check", "--all"], 3), (["tune", "--channel", "5"], 1)):
+            with self.subTest(args=args):
+                code, out, err = ctl(*args, "--test-devices")
+                self.assertEqual(exit_code, code, out + err)
+                self.assertIn("there is no display", out + err)
+                self.assertIn("DISPLAY is not set", out + err)
+                self.assertNotIn("error 0", out + err)
+        out, _ = self.assertRun(0, ["drivers", "--test-devices", "--fault", "no-drivers"],
+                                "No capture driver slot is present")
+        self.assertNotIn("use-driver", out)
+
+
 class ShippedRegFiles(unittest.TestCase):
     def test_the_64bit_file_sets_what_the_plain_one_sets_in_the_32bit_view(self):
         def entries(name, key_in_view):
@@ -960,14 +1170,14 @@ class Kit(unittest.TestCase):
 
 
 def install_kit(build_bin, kit):
-    """Installs the build into kit and returns the kit's bin/.  The test
+    """Installs the build into kit and returns the kit's bin/x86/.  The test
     plug-ins are fixtures, not part of the kit: they are put beside the tool
     so that the library finds them by name, as a host's plug-in would be."""
     # One install at a time: each writes the build tree's install_manifest.txt.
     build = os.path.dirname(build_bin)
     subprocess.run(["flock", os.path.join(build, "install.lock"), "cmake", "--install", build, "--prefix", kit],
                    check=True, stdout=subprocess.DEVNULL)
-    kit_bin = os.path.join(kit, "bin")
+    kit_bin = os.path.join(kit, "bin", "x86")
     for name in os.listdir(build_bin):
         if name.startswith("testplugin_") and name.endswith(".dll"):
             shutil.copy(os.path.join(build_bin, name), kit_bin)
@@ -976,7 +1186,7 @@ def install_kit(build_bin, kit):
 
 if __name__ == "__main__":
     build_bin = os.path.abspath(sys.argv.pop(1))
-    BUILD_BIN = build_bin
+    BIN_BUILD = build_bin
     arch = os.environ.setdefault("RIVUDAZU_WINEARCH", "win32")
     os.environ.setdefault("RIVUDAZU_WINEPREFIX", os.path.join(
         os.path.dirname(build_bin), "wine", "rivudazu_ctl" + ("_wow64" if arch == "win64" else "")))
