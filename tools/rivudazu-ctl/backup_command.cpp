@@ -23,6 +23,37 @@ std::string Place(const std::string &path)
 
 }  // namespace
 
+std::string PendingBackupText()
+{
+    std::string problem;
+    switch (ReadBackup(nullptr, &problem)) {
+    case BackupState::None:
+        return "";
+    case BackupState::Pending:
+        return "test kit: a test program died with its configuration backup pending in\n    " +
+               Place(CONFIG_BACKUP_KEY) +
+               ":\n    what is stored may be its test values; to put back what was there before:\n"
+               "    rivudazu-ctl config --restore-backup\n";
+    case BackupState::Damaged:
+        break;
+    }
+    return "test kit: the configuration backup in " + Place(CONFIG_BACKUP_KEY) + " is damaged (" + problem +
+           "):\n    what is stored may be a test program's values; set them by hand, then delete that key\n";
+}
+
+const char *PendingBackupState()
+{
+    switch (ReadBackup(nullptr, nullptr)) {
+    case BackupState::None:
+        return "none";
+    case BackupState::Pending:
+        return "pending";
+    case BackupState::Damaged:
+        break;
+    }
+    return "damaged";
+}
+
 int RunRestoreBackup()
 {
     ConfigurationBackup restored;

@@ -474,7 +474,7 @@ int RunCheck(Arguments &arguments)
         else
             out.AddString("failedStep", failedStep);
         out.Add("steps", steps.Text()).Add("pluginFile", PluginFileJson(pluginFile));
-        out.Add("registryViews", OtherViewJson(views));
+        out.Add("registryViews", OtherViewJson(views)).AddString("kitBackup", PendingBackupState());
         if (showTrace) {
             JsonArray pieces;
             for (const std::string &piece : LibrarySession::TracePieces()) pieces.Add(JsonString(piece));
@@ -504,6 +504,8 @@ int RunCheck(Arguments &arguments)
     }
     const std::string pluginText = PluginFileText(pluginFile);
     std::printf("\n%s%s%s", pluginText.c_str(), pluginText.empty() ? "" : "\n", OtherViewText(views).c_str());
+    const std::string backupText = PendingBackupText();
+    if (!backupText.empty()) std::printf("\n%s", backupText.c_str());
     std::printf("\n%s -> %s\n", RIVUDAZU_CTL_EXPORT_NAME(DeInitKeloVideo), ResultText(teardown).c_str());
     if (showTrace) {
         std::printf("\ntrace caught (from the library's load on):\n");

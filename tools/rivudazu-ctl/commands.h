@@ -10,6 +10,12 @@ int RunDrivers(Arguments &arguments);
 int RunConfig(Arguments &arguments);
 // config --restore-backup: the kit's configuration backup put back.
 int RunRestoreBackup();
+// A paragraph for config and check when a test program of the kit died with
+// its configuration backup pending ("" when none is): what is stored may be
+// its test values.
+std::string PendingBackupText();
+// "none", "pending" or "damaged", for --json.
+const char *PendingBackupState();
 int RunSet(Arguments &arguments);
 int RunUnset(Arguments &arguments);
 int RunUseDriver(Arguments &arguments);

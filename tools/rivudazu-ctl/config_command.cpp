@@ -71,10 +71,13 @@ int RunConfig(Arguments &arguments)
         JsonObject out;
         out.AddBool("pluginConfigured", PluginConfigured());
         out.Add("values", values.Text()).Add("registryViews", OtherViewJson(InspectOtherView()));
+        out.AddString("kitBackup", PendingBackupState());
         std::printf("%s\n", out.Text().c_str());
     } else {
         std::printf("A plug-in is %sconfigured.\n\n%s", PluginConfigured() ? "" : "not ",
                     OtherViewText(InspectOtherView()).c_str());
+        const std::string backupText = PendingBackupText();
+        if (!backupText.empty()) std::printf("\n%s", backupText.c_str());
     }
     return EXIT_OK;
 }

@@ -1022,6 +1022,11 @@ class KitBackup(CtlTest):
         code, out, err = wine(os.path.join(BIN_BUILD, "kit_configure_and_die.exe"), "1")
         self.assertEqual(3, code, out + err)
         self.assertNotEqual(before, snapshot())
+        # config and check say that what is stored may be the dead run's.
+        self.assertRun(0, ["config"], "a test program died with its configuration backup pending",
+                       "rivudazu-ctl config --restore-backup")
+        self.assertEqual("pending", ctl_json("config")[1]["kitBackup"])
+        self.assertEqual("pending", ctl_json("check", "--test-devices")[1]["kitBackup"])
         out, _ = self.assertRun(0, ["config", "--restore-backup"])
         place = r"SOFTWARE\WOW6432Node\Orvak" if is_wow64_prefix(prefix()) else r"SOFTWARE\Orvak"
         self.assertIn("put back the configuration a test program of the kit left in\n"
@@ -1030,6 +1035,9 @@ class KitBackup(CtlTest):
                       '  TVControlDLL:       REG_EXPAND_SZ, 7 bytes: "tv.dll"\n', out)
         self.assertEqual(before, snapshot())
         self.assertRun(0, ["config", "--restore-backup"], "nothing to put back")
+        out, _ = self.assertRun(0, ["config"])
+        self.assertNotIn("test kit:", out)
+        self.assertEqual("none", ctl_json("config")[1]["kitBackup"])
 
 
 class ResultCodes(CtlTest):
