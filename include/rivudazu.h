@@ -19,7 +19,7 @@
 #define RIVUDAZU_VERSION_MINOR 0
 #define RIVUDAZU_VERSION_PATCH 0
 
-#if defined(_WIN64)
+#if defined(_WIN64) && !defined(RIVUDAZU_BRIDGE_BUILD)
 #error "Rivudazu.dll is a 32-bit DLL: a 64-bit program cannot load it. Build the host for 32-bit Windows (x86)."
 #elif defined(_WIN32)
 #include <windows.h>
@@ -61,6 +61,7 @@ typedef DWORD RIVUDAZU_RESULT;
 #define VERR_PARENT_WINDOW      0x70044015UL
 #define VERR_CLIPBOARD_COPY     0x70044016UL
 #define VERR_WRONG_THREAD       0x70044017UL
+#define VERR_SURROGATE          0x70044018UL /* 64-bit hosts: the 32-bit surrogate could not take the call */
 #define TVERR_CHANNEL           0x70033003UL
 #define TVERR_SOURCE            0x70033005UL
 #define TVERR_MUTE              0x70033006UL
@@ -314,6 +315,8 @@ static RIVUDAZU_INLINE const char *RivudazuResultName(DWORD code)
         return "VERR_CLIPBOARD_COPY";
     case VERR_WRONG_THREAD:
         return "VERR_WRONG_THREAD";
+    case VERR_SURROGATE:
+        return "VERR_SURROGATE";
     case TVERR_CHANNEL:
         return "TVERR_CHANNEL";
     case TVERR_SOURCE:
@@ -373,6 +376,8 @@ static RIVUDAZU_INLINE const char *RivudazuResultMeaning(DWORD code)
         return "the grabbed frame could not be copied to the clipboard";
     case VERR_WRONG_THREAD:
         return "called from a thread other than the one that owns the video windows";
+    case VERR_SURROGATE:
+        return "the 32-bit surrogate process of a 64-bit host could not take the call";
     case TVERR_CHANNEL:
         return "the TV control plug-in refused the channel or found no signal";
     case TVERR_SOURCE:
