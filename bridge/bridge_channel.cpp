@@ -87,12 +87,11 @@ bool Transfer(Surrogate &surrogate, bool write, uint8_t *bytes, size_t size, ULO
 }
 
 // Reads one frame of an expected kind; its payload goes to payload.
-bool ReadFrame(Surrogate &surrogate, uint32_t expectedKinds, FrameHeader *header, uint8_t *payload,
-               ULONGLONG deadline)
+bool ReadFrame(Surrogate &surrogate, uint32_t expectedKinds, FrameHeader *header, uint8_t *payload, ULONGLONG deadline)
 {
     uint8_t bytes[kFrameHeaderBytes];
-    return Transfer(surrogate, false, bytes, sizeof(bytes), deadline) &&
-           DecodeHeader(bytes, expectedKinds, header) && Transfer(surrogate, false, payload, header->length, deadline);
+    return Transfer(surrogate, false, bytes, sizeof(bytes), deadline) && DecodeHeader(bytes, expectedKinds, header) &&
+           Transfer(surrogate, false, payload, header->length, deadline);
 }
 
 // The folder of module, with its separator.
@@ -203,8 +202,8 @@ bool Launch(Surrogate *surrogate, const std::wstring &program, HANDLE clientEnd,
     std::string listBytes(listSize, '\0');
     auto list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(&listBytes[0]);
     if (!InitializeProcThreadAttributeList(list, 1, 0, &listSize)) return false;
-    const bool listed =
-        UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherit, sizeof(inherit), nullptr, nullptr);
+    const bool listed = UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherit, sizeof(inherit),
+                                                  nullptr, nullptr);
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof(startup);
     startup.lpAttributeList = list;

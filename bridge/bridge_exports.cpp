@@ -142,7 +142,10 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoContrast(LONG value)
 {
     return FORWARD(SetKeloVideoContrast, Need::Starts, VERR_SURROGATE, value);
 }
-RIVUDAZU_RESULT WINAPI SetKeloVideoHue(LONG value) { return FORWARD(SetKeloVideoHue, Need::Starts, VERR_SURROGATE, value); }
+RIVUDAZU_RESULT WINAPI SetKeloVideoHue(LONG value)
+{
+    return FORWARD(SetKeloVideoHue, Need::Starts, VERR_SURROGATE, value);
+}
 RIVUDAZU_RESULT WINAPI SetKeloVideoSaturation(LONG value)
 {
     return FORWARD(SetKeloVideoSaturation, Need::Starts, VERR_SURROGATE, value);

@@ -63,7 +63,7 @@ inline constexpr CallShape kCallShapes[CALL_COUNT] = {RIVUDAZU_FOR_EACH_EXPORT(R
 #undef RIVUDAZU_BRIDGE_CALL_SHAPE
 
 #define RIVUDAZU_BRIDGE_CALL_BYTES(name, decorated, bytes) \
-    static_assert(ShapeOf<PFN_##name>::Value.argumentCount * 4 == (bytes), #name ": prototype and decoration disagree");
+    static_assert(ShapeOf<PFN_##name>::Value.argumentCount * 4 == (bytes), #name ": prototype and .def differ");
 RIVUDAZU_FOR_EACH_EXPORT(RIVUDAZU_BRIDGE_CALL_BYTES)
 #undef RIVUDAZU_BRIDGE_CALL_BYTES
 

@@ -107,8 +107,7 @@ bool DecodeHello(const uint8_t *payload, size_t length, Hello *hello)
     return hello->version == kProtocolVersion && hello->status <= HELLO_NO_EXPORT;
 }
 
-bool DecodeRequest(const uint8_t *payload, size_t length, const CallShape *shapes, uint32_t callCount,
-                   Request *request)
+bool DecodeRequest(const uint8_t *payload, size_t length, const CallShape *shapes, uint32_t callCount, Request *request)
 {
     if (length < RequestBytes(0)) return false;
     const uint32_t call = Get(payload, 0);
@@ -121,7 +120,8 @@ bool DecodeRequest(const uint8_t *payload, size_t length, const CallShape *shape
     request->call = call;
     request->argumentCount = count;
     request->present = present;
-    for (uint32_t i = 0; i < kMaxArguments; ++i) request->arguments[i] = i < count ? Get(payload, 12 + 4 * size_t{i}) : 0;
+    for (uint32_t i = 0; i < kMaxArguments; ++i)
+        request->arguments[i] = i < count ? Get(payload, 12 + 4 * size_t{i}) : 0;
     return true;
 }
 

@@ -17,7 +17,7 @@
 namespace bridge {
 
 constexpr uint32_t kProtocolVersion = 1;
-constexpr uint32_t kMaxArguments = 9;     // InitKeloVideo's nine
+constexpr uint32_t kMaxArguments = 9;      // InitKeloVideo's nine
 constexpr uint32_t kMaxTracePiece = 4096;  // a longer piece is cut to this
 constexpr size_t kFrameHeaderBytes = 8;
 

@@ -58,9 +58,9 @@ struct Channel {
 bool Finish(const Channel &channel, OVERLAPPED &ov, DWORD *done, bool handleMessages)
 {
     for (;;) {
-        const DWORD woke = handleMessages ? MsgWaitForMultipleObjectsEx(1, &channel.event, INFINITE, QS_ALLINPUT,
-                                                                        MWMO_INPUTAVAILABLE)
-                                          : WaitForSingleObject(channel.event, INFINITE);
+        const DWORD woke =
+            handleMessages ? MsgWaitForMultipleObjectsEx(1, &channel.event, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE)
+                           : WaitForSingleObject(channel.event, INFINITE);
         if (woke == WAIT_OBJECT_0) return GetOverlappedResult(channel.pipe, &ov, done, FALSE) != 0;
         if (woke != WAIT_OBJECT_0 + 1) {
             CancelIo(channel.pipe);
@@ -81,8 +81,8 @@ bool Transfer(const Channel &channel, bool write, uint8_t *bytes, size_t size)
         ov.hEvent = channel.event;
         ResetEvent(ov.hEvent);
         const DWORD chunk = static_cast<DWORD>(size);
-        const BOOL started =
-            write ? WriteFile(channel.pipe, bytes, chunk, nullptr, &ov) : ReadFile(channel.pipe, bytes, chunk, nullptr, &ov);
+        const BOOL started = write ? WriteFile(channel.pipe, bytes, chunk, nullptr, &ov)
+                                   : ReadFile(channel.pipe, bytes, chunk, nullptr, &ov);
         if (!started && GetLastError() != ERROR_IO_PENDING) return false;
         DWORD done = 0;
         if (!Finish(channel, ov, &done, !write) || done == 0) return false;

@@ -33,8 +33,8 @@ struct Exports {
 bool LookUp(HMODULE dll, Exports *exports)
 {
     bool all = true;
-#define SESSION_LOOK_UP(name, decorated, bytes)                                                             \
-    exports->name = ProcCast<PFN_##name>(GetProcAddress(dll, SESSION_EXPORT_NAME(name, decorated)));         \
+#define SESSION_LOOK_UP(name, decorated, bytes)                                                      \
+    exports->name = ProcCast<PFN_##name>(GetProcAddress(dll, SESSION_EXPORT_NAME(name, decorated))); \
     all = all && exports->name;
     RIVUDAZU_FOR_EACH_EXPORT(SESSION_LOOK_UP)
 #undef SESSION_LOOK_UP
@@ -131,7 +131,8 @@ int main()
     HWND parent = x.GetKeloVideoParentWindow();
     HWND capture = x.GetKeloCaptureWindow();
     Fact("parent window is a window of the host's", parent && IsWindow(parent) && GetParent(parent) == host);
-    Fact("capture window is a child of the parent window", capture && IsWindow(capture) && GetParent(capture) == parent);
+    Fact("capture window is a child of the parent window",
+         capture && IsWindow(capture) && GetParent(capture) == parent);
     Fact("parent window shown", parent && IsWindowVisible(parent));
     RECT placed{};
     GetWindowRect(parent, &placed);
