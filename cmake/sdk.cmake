@@ -26,6 +26,7 @@ install(FILES $<TARGET_FILE:Rivudazu>.debug DESTINATION bin)
 install(FILES ${MINGW_IMPORT_LIB} ${MSVC_IMPORT_LIB} ${KIT_DEF_FILE} DESTINATION lib)
 install(FILES ${GENERATED_DIR}/rivudazu.pc DESTINATION lib/pkgconfig)
 install(FILES ${CMAKE_SOURCE_DIR}/include/rivudazu.h DESTINATION include)
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/toolchains/i686-w64-mingw32.cmake DESTINATION cmake/toolchains)
 install(FILES ${CMAKE_SOURCE_DIR}/cmake/RivudazuConfig.cmake ${GENERATED_DIR}/RivudazuConfigVersion.cmake
   DESTINATION cmake)
 install(FILES ${GENERATED_DIR}/README.txt ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/CHANGELOG.md
@@ -44,3 +45,9 @@ add_wine_test(sdk_host sdk COST 40 COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-sdk.
 
 # The field tool ships beside the DLL (cmake/tools.cmake makes the target).
 install(PROGRAMS $<TARGET_FILE:rivudazu-ctl> DESTINATION bin)
+
+# docs/other-languages.md: the exports' decorated names and the kit's struct
+# layouts, as the headers and each compiler family give them.
+add_test(NAME ffi_tables COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/scripts/ffi-tables.py
+  ${CMAKE_SOURCE_DIR}/docs/other-languages.md ${CMAKE_SOURCE_DIR}/include)
+set_tests_properties(ffi_tables PROPERTIES LABELS check)

@@ -94,6 +94,16 @@ add_test(NAME knob_doc_tables COMMAND knob_doc_tables ${CMAKE_SOURCE_DIR}/TESTIN
   ${CMAKE_SOURCE_DIR}/docs/testing-without-hardware.md)
 set_tests_properties(knob_doc_tables PROPERTIES LABELS check)
 
+# --- the kit's tables of result codes (docs/result-codes.json, .csv), made
+# from the header's list; the test fails when they, the header's definitions
+# or the page's table differ from it (--write makes the tables)
+add_executable(result_code_tables ${CMAKE_SOURCE_DIR}/kit/result_code_tables.cpp)
+target_include_directories(result_code_tables PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/sim/include)
+add_test(NAME result_code_tables COMMAND result_code_tables ${CMAKE_SOURCE_DIR}/include/rivudazu.h
+  ${CMAKE_SOURCE_DIR}/docs/result-codes.md ${CMAKE_SOURCE_DIR}/docs/result-codes.json
+  ${CMAKE_SOURCE_DIR}/docs/result-codes.csv)
+set_tests_properties(result_code_tables PROPERTIES LABELS check)
+
 # --- the session fuzzer: a hostile host playing seeded sessions (tests/fuzz);
 # the bounded run below is part of the suite
 set(SESSION_FUZZER_DIR ${CMAKE_SOURCE_DIR}/tests/fuzz)
@@ -108,3 +118,12 @@ target_link_libraries(session_fuzzer PRIVATE host_harness)
 add_test(NAME session_fuzzer_bounded COMMAND session_fuzzer --seed 1 --seeds 40 --steps 2500)
 set_tests_properties(session_fuzzer_bounded PROPERTIES LABELS fuzz
   ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" TIMEOUT 300)
+
+# --- the field tool's pure logic (its parser of module files), which needs
+# no Windows: under the sanitizers here
+add_executable(rivudazu_ctl_logic_tests ${CMAKE_SOURCE_DIR}/tools/rivudazu-ctl/pe_imports.cpp
+  ${CMAKE_SOURCE_DIR}/tools/tests/test_pe_imports.cpp)
+target_include_directories(rivudazu_ctl_logic_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(rivudazu_ctl_logic_tests PRIVATE GTest::gtest GTest::gtest_main)
+add_test(NAME rivudazu_ctl_logic COMMAND rivudazu_ctl_logic_tests --gtest_color=no)
+set_tests_properties(rivudazu_ctl_logic PROPERTIES LABELS tool)

@@ -60,6 +60,7 @@ set(TESTDEVICE_SOURCES
   ${SOURCE_ROOT}/testdevices/one_shot_faults.cpp
   ${SOURCE_ROOT}/testdevices/picture_model.cpp
   ${SOURCE_ROOT}/testdevices/plugin_model.cpp
+  ${SOURCE_ROOT}/testdevices/signal_script.cpp
   ${SOURCE_ROOT}/testdevices/test_devices.cpp
   ${SOURCE_ROOT}/testdevices/test_pattern.cpp)
 set(TESTDEVICE_SIM_SOURCES
@@ -85,7 +86,8 @@ set(TESTDEVICE_KIT_SOURCES
   ${SOURCE_ROOT}/testdevices/kit/kit_plugin_callbacks.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_records.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_results.cpp
-  ${SOURCE_ROOT}/testdevices/kit/kit_scripts.cpp)
+  ${SOURCE_ROOT}/testdevices/kit/kit_scripts.cpp
+  ${SOURCE_ROOT}/testdevices/kit/kit_signals.cpp)
 set(TESTDEVICE_KIT_SIM_SOURCES
   ${SOURCE_ROOT}/testdevices/kit/sim/kit_install.cpp)
 set(TESTDEVICE_KIT_WIN_SOURCES
@@ -133,4 +135,5 @@ set(TEST_SOURCES
   ${SOURCE_ROOT}/testdevices/tests/test_device_picture.cpp
   ${SOURCE_ROOT}/testdevices/kit/tests/test_kit_config.cpp
   ${SOURCE_ROOT}/testdevices/kit/tests/test_kit_needs_install.cpp
+  ${SOURCE_ROOT}/testdevices/kit/tests/test_kit_slow_devices.cpp
   ${SOURCE_ROOT}/testdevices/kit/tests/test_testdevices_kit.cpp)

@@ -52,8 +52,9 @@ add_test(NAME testdevices_export_table
           ${TESTDEVICE_KIT_DEF} ${CMAKE_SOURCE_DIR}/include/rivudazu_testdevices.h)
 set_tests_properties(testdevices_export_table PROPERTIES LABELS check)
 # Hosts built from the installed SDK alone and run under Wine: misuse of
-# RtdInstall, and the example host test (examples/host_test).
-foreach(part install_misuse example)
+# RtdInstall, the example host test (examples/host_test), the C++ host of
+# docs/building-on-linux.md (examples/cpp_host) and the TV viewer.
+foreach(part install_misuse example cpp_host viewer)
   add_wine_test(kit_host_${part} kit COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-kit-hosts.sh ${CMAKE_BINARY_DIR} ${part}
     TIMEOUT 300)
 endforeach()

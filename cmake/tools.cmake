@@ -6,18 +6,24 @@
 
 set(CTL_DIR ${CMAKE_SOURCE_DIR}/tools/rivudazu-ctl)
 set(CTL_SOURCES
+  ${CTL_DIR}/check_all.cpp
   ${CTL_DIR}/check_command.cpp
   ${CTL_DIR}/command_line.cpp
   ${CTL_DIR}/config_command.cpp
+  ${CTL_DIR}/config_findings.cpp
   ${CTL_DIR}/config_values.cpp
+  ${CTL_DIR}/controls_command.cpp
   ${CTL_DIR}/debuggee_trace.cpp
   ${CTL_DIR}/drivers_command.cpp
   ${CTL_DIR}/json_writer.cpp
   ${CTL_DIR}/library_session.cpp
   ${CTL_DIR}/main.cpp
+  ${CTL_DIR}/pe_imports.cpp
+  ${CTL_DIR}/plugin_load_failure.cpp
   ${CTL_DIR}/plugin_path.cpp
   ${CTL_DIR}/registry_views.cpp
   ${CTL_DIR}/report_text.cpp
+  ${CTL_DIR}/result_command.cpp
   ${CTL_DIR}/set_command.cpp
   ${CTL_DIR}/test_devices.cpp
   ${CTL_DIR}/trace_lines.cpp
@@ -33,5 +39,19 @@ add_dependencies(rivudazu-ctl Rivudazu RivudazuTestDevices generated_exports)
 
 add_wine_test(rivudazu_ctl tool COST 50
   COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/tests/test_rivudazu_ctl.py ${CMAKE_BINARY_DIR}/bin)
+# Every transcript of docs/tools.md run and compared (--write puts them in);
+# the page is made in a WoW64 prefix.
+add_test(NAME doc_transcripts COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tools/tests/doc_transcripts.py
+  ${CMAKE_BINARY_DIR}/bin)
+set_tests_properties(doc_transcripts PROPERTIES COST 20 LABELS "wow64;tool"
+  ENVIRONMENT "RIVUDAZU_WINEARCH=win64;RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wine/doc_transcripts")
 # The kit's zip installs the tool too.
 add_dependencies(sdk_zip rivudazu-ctl)
+
+# The tests' fixture: a plug-in that needs a DLL which lies nowhere the
+# loader looks (the tests copy the plug-in alone).
+add_library(ctl_fixture_missing_dep SHARED ${CMAKE_SOURCE_DIR}/tools/tests/fixtures/missing_dep.c)
+add_library(ctl_fixture_plugin_needs_dep SHARED ${CMAKE_SOURCE_DIR}/tools/tests/fixtures/plugin_needs_dep.c)
+target_link_libraries(ctl_fixture_plugin_needs_dep PRIVATE ctl_fixture_missing_dep)
+set_target_properties(ctl_fixture_missing_dep ctl_fixture_plugin_needs_dep PROPERTIES PREFIX "")
+add_dependencies(rivudazu-ctl ctl_fixture_plugin_needs_dep)

@@ -9,7 +9,7 @@ set(TV_VIEWER_SOURCES
   ${CMAKE_SOURCE_DIR}/examples/tv_viewer/tv_viewer.cpp
   ${CMAKE_SOURCE_DIR}/examples/tv_viewer/viewer_devices.cpp)
 add_executable(tv_viewer WIN32 ${TV_VIEWER_SOURCES})
-target_include_directories(tv_viewer PRIVATE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR})
+target_include_directories(tv_viewer PRIVATE ${CMAKE_SOURCE_DIR}/include)
 target_link_libraries(tv_viewer PRIVATE ${MINGW_IMPORT_LIB} user32 gdi32 advapi32 comctl32)
 add_dependencies(tv_viewer import_libs RivudazuTestDevices)
 target_link_options(tv_viewer PRIVATE -static)

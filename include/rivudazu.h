@@ -266,128 +266,66 @@ typedef LONG(__cdecl *PFN_SetTVParam)(LONG id, LONG value);
 #define RIVUDAZU_NULL ((void *)0)
 #endif
 
+/* Every result code of the library with its one-line meaning, in the order
+ * of the table in docs/result-codes.md: X(name, meaning) for each.  The
+ * helpers below and the machine-readable tables docs/result-codes.json and
+ * .csv are made from it, so a code added here is known everywhere. */
+#define RIVUDAZU_RESULT_LIST(X)                                                                      \
+    X(RIVUDAZU_OK, "success")                                                                        \
+    X(VERR_PREVIEW_AT_INIT, "neither overlay nor preview could be switched on")                      \
+    X(VERR_BAD_COMMAND, "board command not carried by the driver channel")                           \
+    X(VERR_NO_DRIVER_RESPONSE, "capture driver did not connect and the board driver never answered") \
+    X(VERR_CAPTURE_WINDOW, "the capture window could not be created")                                \
+    X(VERR_DRIVER_CONNECT, "no capture driver configured, found or connected")                       \
+    X(VERR_OVERLAY_SWITCH, "the capture driver refused to switch overlay")                           \
+    X(VERR_GET_FORMAT, "the capture format could not be read")                                       \
+    X(VERR_SET_FORMAT, "the capture driver refused the capture format")                              \
+    X(VERR_BAD_SOURCE, "input code other than 0 to 4")                                               \
+    X(VERR_NOT_INITIALIZED, "video is not brought up")                                               \
+    X(VERR_NOT_TUNER_SOURCE, "channel change while the input is not a tuner")                        \
+    X(VERR_GET_CAPS, "the capture driver capabilities could not be read")                            \
+    X(VERR_NO_OVERLAY, "the capture device has no overlay")                                          \
+    X(VERR_PREVIEW_RATE, "the capture driver refused the preview rate")                              \
+    X(VERR_PREVIEW_MODE, "the capture driver refused to switch preview")                             \
+    X(VERR_GRAB_FRAME, "no frame could be grabbed")                                                  \
+    X(VERR_BOARD_NOT_OPEN, "the board driver is not open or has no control block")                   \
+    X(VERR_BOARD_CALL, "a device I/O control request to the board driver failed")                    \
+    X(VERR_PARENT_WINDOW, "the video parent window or its palette memory could not be made")         \
+    X(VERR_CLIPBOARD_COPY, "the grabbed frame could not be copied to the clipboard")                 \
+    X(VERR_WRONG_THREAD, "called from a thread other than the one that owns the video windows")      \
+    X(VERR_SURROGATE, "the 32-bit surrogate process of a 64-bit host could not take the call")     \
+    X(TVERR_CHANNEL, "the TV control plug-in refused the channel or found no signal")                \
+    X(TVERR_SOURCE, "the TV control plug-in refused the input")                                      \
+    X(TVERR_MUTE, "the TV control plug-in refused the mute change")
+
 /* Name of a result code ("VERR_BOARD_CALL"), or NULL for a code that is not
  * the library's own (a board driver status). */
+#define RIVUDAZU_RESULT_NAME_CASE_(name, meaning) \
+    case name:                                    \
+        return #name;
 static RIVUDAZU_INLINE const char *RivudazuResultName(DWORD code)
 {
     switch (code) {
-    case RIVUDAZU_OK:
-        return "RIVUDAZU_OK";
-    case VERR_PREVIEW_AT_INIT:
-        return "VERR_PREVIEW_AT_INIT";
-    case VERR_BAD_COMMAND:
-        return "VERR_BAD_COMMAND";
-    case VERR_NO_DRIVER_RESPONSE:
-        return "VERR_NO_DRIVER_RESPONSE";
-    case VERR_CAPTURE_WINDOW:
-        return "VERR_CAPTURE_WINDOW";
-    case VERR_DRIVER_CONNECT:
-        return "VERR_DRIVER_CONNECT";
-    case VERR_OVERLAY_SWITCH:
-        return "VERR_OVERLAY_SWITCH";
-    case VERR_GET_FORMAT:
-        return "VERR_GET_FORMAT";
-    case VERR_SET_FORMAT:
-        return "VERR_SET_FORMAT";
-    case VERR_BAD_SOURCE:
-        return "VERR_BAD_SOURCE";
-    case VERR_NOT_INITIALIZED:
-        return "VERR_NOT_INITIALIZED";
-    case VERR_NOT_TUNER_SOURCE:
-        return "VERR_NOT_TUNER_SOURCE";
-    case VERR_GET_CAPS:
-        return "VERR_GET_CAPS";
-    case VERR_NO_OVERLAY:
-        return "VERR_NO_OVERLAY";
-    case VERR_PREVIEW_RATE:
-        return "VERR_PREVIEW_RATE";
-    case VERR_PREVIEW_MODE:
-        return "VERR_PREVIEW_MODE";
-    case VERR_GRAB_FRAME:
-        return "VERR_GRAB_FRAME";
-    case VERR_BOARD_NOT_OPEN:
-        return "VERR_BOARD_NOT_OPEN";
-    case VERR_BOARD_CALL:
-        return "VERR_BOARD_CALL";
-    case VERR_PARENT_WINDOW:
-        return "VERR_PARENT_WINDOW";
-    case VERR_CLIPBOARD_COPY:
-        return "VERR_CLIPBOARD_COPY";
-    case VERR_WRONG_THREAD:
-        return "VERR_WRONG_THREAD";
-    case VERR_SURROGATE:
-        return "VERR_SURROGATE";
-    case TVERR_CHANNEL:
-        return "TVERR_CHANNEL";
-    case TVERR_SOURCE:
-        return "TVERR_SOURCE";
-    case TVERR_MUTE:
-        return "TVERR_MUTE";
+        RIVUDAZU_RESULT_LIST(RIVUDAZU_RESULT_NAME_CASE_)
     default:
         return RIVUDAZU_NULL;
     }
 }
+#undef RIVUDAZU_RESULT_NAME_CASE_
 
 /* One-line meaning of a result code, for a host's status line. */
+#define RIVUDAZU_RESULT_MEANING_CASE_(name, meaning) \
+    case name:                                       \
+        return meaning;
 static RIVUDAZU_INLINE const char *RivudazuResultMeaning(DWORD code)
 {
     switch (code) {
-    case RIVUDAZU_OK:
-        return "success";
-    case VERR_PREVIEW_AT_INIT:
-        return "neither overlay nor preview could be switched on";
-    case VERR_BAD_COMMAND:
-        return "board command not carried by the driver channel";
-    case VERR_NO_DRIVER_RESPONSE:
-        return "capture driver did not connect and the board driver never answered";
-    case VERR_CAPTURE_WINDOW:
-        return "the capture window could not be created";
-    case VERR_DRIVER_CONNECT:
-        return "no capture driver configured, found or connected";
-    case VERR_OVERLAY_SWITCH:
-        return "the capture driver refused to switch overlay";
-    case VERR_GET_FORMAT:
-        return "the capture format could not be read";
-    case VERR_SET_FORMAT:
-        return "the capture driver refused the capture format";
-    case VERR_BAD_SOURCE:
-        return "input code other than 0 to 4";
-    case VERR_NOT_INITIALIZED:
-        return "video is not brought up";
-    case VERR_NOT_TUNER_SOURCE:
-        return "channel change while the input is not a tuner";
-    case VERR_GET_CAPS:
-        return "the capture driver capabilities could not be read";
-    case VERR_NO_OVERLAY:
-        return "the capture device has no overlay";
-    case VERR_PREVIEW_RATE:
-        return "the capture driver refused the preview rate";
-    case VERR_PREVIEW_MODE:
-        return "the capture driver refused to switch preview";
-    case VERR_GRAB_FRAME:
-        return "no frame could be grabbed";
-    case VERR_BOARD_NOT_OPEN:
-        return "the board driver is not open or has no control block";
-    case VERR_BOARD_CALL:
-        return "a device I/O control request to the board driver failed";
-    case VERR_PARENT_WINDOW:
-        return "the video parent window or its palette memory could not be made";
-    case VERR_CLIPBOARD_COPY:
-        return "the grabbed frame could not be copied to the clipboard";
-    case VERR_WRONG_THREAD:
-        return "called from a thread other than the one that owns the video windows";
-    case VERR_SURROGATE:
-        return "the 32-bit surrogate process of a 64-bit host could not take the call";
-    case TVERR_CHANNEL:
-        return "the TV control plug-in refused the channel or found no signal";
-    case TVERR_SOURCE:
-        return "the TV control plug-in refused the input";
-    case TVERR_MUTE:
-        return "the TV control plug-in refused the mute change";
+        RIVUDAZU_RESULT_LIST(RIVUDAZU_RESULT_MEANING_CASE_)
     default:
         return "status reported by the board driver";
     }
 }
+#undef RIVUDAZU_RESULT_MEANING_CASE_
 
 /* Bring-up counts a board status as success when its low 16 bits are 0. */
 static RIVUDAZU_INLINE int RivudazuBoardStatusOk(DWORD status) { return (status & 0xFFFFUL) == 0; }

@@ -122,7 +122,8 @@ RTD_API RTD_RESULT RTD_CALL RtdRestoreConfiguration(void);
  *   BYTES         DWORD: a size in bytes
  *   TEXT          char[RTD_NAME_SIZE]: read up to the first zero or
  *                 RTD_NAME_SIZE - 1 characters; written cut and terminated
- *   FORMAT_WIDTH, FORMAT_HEIGHT  LONG; FORMAT_BITS  WORD: the capture format */
+ *   FORMAT_WIDTH, FORMAT_HEIGHT  LONG; FORMAT_BITS  WORD: the capture format
+ *   MILLISECONDS  DWORD: a delay, 0 to RTD_MAX_DELAY; a longer one is refused */
 #define RTD_KNOB_TYPE_FLAG(name)                int name;
 #define RTD_KNOB_TYPE_SYNC(name)                int name;
 #define RTD_KNOB_TYPE_LAST_STATUS(name)         int name;
@@ -133,9 +134,13 @@ RTD_API RTD_RESULT RTD_CALL RtdRestoreConfiguration(void);
 #define RTD_KNOB_TYPE_FORMAT_WIDTH(name)        LONG name;
 #define RTD_KNOB_TYPE_FORMAT_HEIGHT(name)       LONG name;
 #define RTD_KNOB_TYPE_FORMAT_BITS(name)         WORD name;
+#define RTD_KNOB_TYPE_MILLISECONDS(name)        DWORD name;
 #define RTD_KNOB_FIELD(type, name, value, what) RTD_KNOB_TYPE_##type(name)
 
 #define RTD_NAME_SIZE 80
+
+/* The longest delay a device can be scripted to take, in milliseconds. */
+#define RTD_MAX_DELAY 10000
 
 /* ---------------------------------------------------- board driver script */
 
@@ -174,7 +179,8 @@ RTD_API RTD_RESULT RTD_CALL RtdRestoreConfiguration(void);
     X(MASK, videoSizes, 0x1F, "the size mask the video-sizes request reports")                                  \
     X(SYNC, inSync, 1, "the signal-lock query answers in sync")                                                 \
     X(FLAG, writeStatusOnCaptureConnect, 0, "the board writes statusOnCaptureConnect while a driver connects")  \
-    X(STATUS, statusOnCaptureConnect, 0, "the status it writes then")
+    X(STATUS, statusOnCaptureConnect, 0, "the status it writes then")                                           \
+    X(MILLISECONDS, answerDelay, 0, "every control request takes this long before it answers")
 
 typedef struct RTD_BOARD_SCRIPT {
     RTD_BOARD_SCRIPT_KNOBS(RTD_KNOB_FIELD)
@@ -202,25 +208,27 @@ RTD_API RTD_RESULT RTD_CALL RtdBoardCommandReply(int commandId, int replies, DWO
 /* One capture driver slot (0 to 9).  After a reset slot 0 holds the
  * standard driver, version "1.0", 320 x 240 at 16 bits, and the others are
  * empty (their defaults are the table's). */
-#define RTD_CAPTURE_SLOT_KNOBS(X)                                                                             \
-    X(FLAG, present, 0, "listed by the driver-description query")                                             \
-    X(TEXT, name, "", "its description")                                                                      \
-    X(TEXT, version, "", "its version")                                                                       \
-    X(FLAG, connects, 1, "the connect succeeds")                                                              \
-    X(FLAG, getCapsFails, 0, "the capabilities request fails")                                                \
-    X(FLAG, hasOverlay, 1, "the device can overlay; without it, overlay requests fail")                       \
-    X(FLAG, formatSizeZero, 0, "the format-size query answers 0")                                             \
-    X(BYTES, formatSizeOverride, 0, "not 0: the format-size query answers this instead of the format's size") \
-    X(FLAG, getFormatFails, 0, "reading the format fails")                                                    \
-    X(FLAG, setFormatRefused, 0, "a new format is refused")                                                   \
-    X(FLAG, overlayRefused, 0, "the overlay switch is refused")                                               \
-    X(FLAG, previewRefused, 0, "the preview switch is refused")                                               \
-    X(FLAG, previewRateRefused, 0, "the preview rate is refused")                                             \
-    X(FLAG, grabFails, 0, "the frame grab fails")                                                             \
-    X(FLAG, copyFails, 0, "the copy to the clipboard fails")                                                  \
-    X(FORMAT_WIDTH, width, 0, "the width of the format the driver hands out")                                 \
-    X(FORMAT_HEIGHT, height, 0, "its height")                                                                 \
-    X(FORMAT_BITS, bitCount, 0, "its bits per pixel; a format the library sets and the driver accepts replaces it")
+#define RTD_CAPTURE_SLOT_KNOBS(X)                                                                                   \
+    X(FLAG, present, 0, "listed by the driver-description query")                                                   \
+    X(TEXT, name, "", "its description")                                                                            \
+    X(TEXT, version, "", "its version")                                                                             \
+    X(FLAG, connects, 1, "the connect succeeds")                                                                    \
+    X(FLAG, getCapsFails, 0, "the capabilities request fails")                                                      \
+    X(FLAG, hasOverlay, 1, "the device can overlay; without it, overlay requests fail")                             \
+    X(FLAG, formatSizeZero, 0, "the format-size query answers 0")                                                   \
+    X(BYTES, formatSizeOverride, 0, "not 0: the format-size query answers this instead of the format's size")       \
+    X(FLAG, getFormatFails, 0, "reading the format fails")                                                          \
+    X(FLAG, setFormatRefused, 0, "a new format is refused")                                                         \
+    X(FLAG, overlayRefused, 0, "the overlay switch is refused")                                                     \
+    X(FLAG, previewRefused, 0, "the preview switch is refused")                                                     \
+    X(FLAG, previewRateRefused, 0, "the preview rate is refused")                                                   \
+    X(FLAG, grabFails, 0, "the frame grab fails")                                                                   \
+    X(FLAG, copyFails, 0, "the copy to the clipboard fails")                                                        \
+    X(FORMAT_WIDTH, width, 0, "the width of the format the driver hands out")                                       \
+    X(FORMAT_HEIGHT, height, 0, "its height")                                                                       \
+    X(FORMAT_BITS, bitCount, 0, "its bits per pixel; a format the library sets and the driver accepts replaces it") \
+    X(MILLISECONDS, answerDelay, 0,                                                                                 \
+      "every message to a capture window connected to it (and the connect) takes this long")
 
 typedef struct RTD_CAPTURE_SLOT {
     RTD_CAPTURE_SLOT_KNOBS(RTD_KNOB_FIELD)
@@ -235,6 +243,14 @@ RTD_API RTD_RESULT RTD_CALL RtdSetCaptureSlot(int slot, const RTD_CAPTURE_SLOT *
 RTD_API void RTD_CALL RtdCaptureFailCreateWindow(int fails);
 /* The capture window is made with WS_EX_NOPARENTNOTIFY (0). */
 RTD_API void RTD_CALL RtdCaptureNoParentNotify(int on);
+
+/* The capture driver answers 0 (FALSE) to the next `count` messages of that
+ * id, and does nothing else for them; after them it answers as scripted.
+ * count < 0: every one of them until a count of 0 cancels.  A message to
+ * any capture window counts, whatever slot it is connected to.
+ * RTD_ERR_OUT_OF_RANGE for a message outside the capture messages
+ * (WM_CAP_START to WM_CAP_START + 200). */
+RTD_API RTD_RESULT RTD_CALL RtdCaptureMessageFails(UINT message, int count);
 
 /* -------------------------------------------------------- plug-in script */
 
@@ -251,11 +267,29 @@ RTD_API RTD_RESULT RTD_CALL RtdPluginName(int variant, char *name, int size);
 /* What SetTVParam answers for a parameter id (0, accepted). */
 RTD_API void RTD_CALL RtdPluginAnswer(LONG parameterId, LONG answer);
 
+/* Every SetTVParam takes that many milliseconds before it answers (0).
+ * RTD_ERR_OUT_OF_RANGE above RTD_MAX_DELAY. */
+RTD_API RTD_RESULT RTD_CALL RtdPluginAnswerDelay(DWORD milliseconds);
+
 /* What the test plug-in DLLs call: SetTVParam's and the other entry points'
  * way into the plug-in model (answered as scripted, recorded).  A test has
  * no need to call them itself. */
 RTD_API LONG RTD_CALL RtdPluginSetTVParam(LONG id, LONG value);
 RTD_API LONG RTD_CALL RtdPluginOtherCall(void);
+
+/* ------------------------------------------ signal per input and channel */
+
+/* Whether an input (0 to 4, the host's VS_ codes) has a signal, and whether
+ * a channel (as the device receives it: the board gets its low 16 bits)
+ * locks; by default every input has one and every channel locks.  Both
+ * follow what the device has accepted last: while its input has no signal,
+ * or it is a tuner input on a channel that does not lock, the board's
+ * signal-lock query answers 0 whatever else is scripted and the picture
+ * shows "no signal"; the test plug-in refuses (answers 1 to) a tune to a
+ * channel that does not lock.  Otherwise the device-wide script answers
+ * (the board script's inSync).  RTD_ERR_OUT_OF_RANGE for another input. */
+RTD_API RTD_RESULT RTD_CALL RtdInputSignal(int input, int hasSignal);
+RTD_API RTD_RESULT RTD_CALL RtdChannelLock(LONG channel, int locks);
 
 /* ---------------------------------------------------- one-shot faults */
 
@@ -396,15 +430,23 @@ RTD_API RTD_RESULT RTD_CALL RtdDumpRecords(char *text, int size, int *needed);
  * of the colour (0: grey bars); hue turns the colour, 64 steps a quarter
  * turn.  The input's name and, on the two tuner inputs, the channel are
  * written across the middle; a red "MUTE" mark shows at the top right.
+ * Each input has a ramp of its own under the bars: the grey ramp rises once
+ * across the picture on composite (and before any input), twice on antenna,
+ * three times on camera, four times on S-video and five times on cable.
+ * The frame number is written on the ramp: it counts the frames grabbed
+ * (WM_CAP_GRAB_FRAME) since the devices were put in, so successive grabs
+ * show 1, 2, ...; the picture shown live holds its frame between grabs.
  * RtdReset leaves the picture as it is: the board keeps what it applied. */
 typedef struct RTD_PICTURE_STATE {
     int input;                                 /* the host's input code (VS_...), -1: none received yet */
     LONG channel;                              /* 0: none received yet */
     int brightness, contrast, hue, saturation; /* 128 until one arrives */
-    /* 0: the "no signal" pattern.  The answer the signal-lock query would
-     * get now: the board's scripted reply, or 1 while a test plug-in is loaded. */
+    /* 0: the "no signal" pattern.  Whether the input and channel have a
+     * signal (RtdInputSignal, RtdChannelLock) and, on the board, its
+     * scripted reply: what the signal-lock query would get now. */
     int inSync;
-    int muted; /* the mute mark */
+    int muted;   /* the mute mark */
+    DWORD frame; /* frames grabbed so far, as written on the picture */
 } RTD_PICTURE_STATE;
 
 /* RTD_ERR_NULL_POINTER for a null state. */

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Test programs of a host developer, built from the installed SDK alone with
 # the SDK's toolchain and run under Wine:
-#   scripts/test-kit-hosts.sh BUILD_WIN_DIR install_misuse|example
+#   scripts/test-kit-hosts.sh BUILD_WIN_DIR install_misuse|example|cpp_host|viewer
 #
 # install_misuse: tests/sdk/kit_install_misuse.c, linked through the kit's
 #   MSVC-format import library with GNU ld, run with the SDK's bin/ on the
@@ -9,7 +9,13 @@
 #   not beside the program);
 # example: examples/host_test of the installed SDK, through its CMake package,
 #   run on a machine without the library's keys and on one with its values
-#   there (of other types than the kit writes).
+#   there (of other types than the kit writes);
+# cpp_host: examples/cpp_host built with the commands of
+#   docs/building-on-linux.md as they stand, run headless with Wine's null
+#   display driver; and what that page says goes wrong: built without the
+#   static runtime it exits 53 until the runtime DLLs are beside it, and with
+#   neither a display nor the null driver it gets no window;
+# viewer: examples/tv_viewer built from the SDK, run with the test devices.
 # Under Wine in RIVUDAZU_WINEARCH (win32 by default, or win64) with the
 # prefix RIVUDAZU_WINEPREFIX (by default the one ctest gives it).
 set -eu
@@ -22,10 +28,17 @@ export RIVUDAZU_WINEPREFIX="${RIVUDAZU_WINEPREFIX:-$build/wine/kit_host_$part$su
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 kit=$work/sdk
-toolchain=$root/cmake/mingw-i686.cmake
 
 # One install at a time: each writes the build tree's install_manifest.txt.
 flock "$build/install.lock" cmake --install "$build" --prefix "$kit" >/dev/null
+toolchain=$kit/cmake/toolchains/i686-w64-mingw32.cmake
+# run_host EXE [ARGS...]: runs it under Wine; its output in $work/run.log, its exit status in run_status.
+run_host() {
+    run_status=0
+    "$root/scripts/wine-run.sh" "$@" >"$work/run.out" 2>&1 || run_status=$?
+    tr -d '\r' <"$work/run.out" >"$work/run.log"
+    cat "$work/run.log"
+}
 
 case $part in
 install_misuse)
@@ -60,8 +73,45 @@ example)
     reg delete 'HKLM\SOFTWARE\Orvak' /f || true
     exit $status
     ;;
+cpp_host)
+    page=$kit/docs/building-on-linux.md
+    block=$(sed -n '/^<!-- test-kit-hosts.sh runs this block -->$/,/^```$/p' "$page" | sed '1,2d;$d')
+    [ -n "$block" ] || { echo "FAILED: no build block in $page"; exit 1; }
+    cd "$work"
+    echo "--- the page's build block"
+    SDK=$kit sh -eux -c "$block" >"$work/build.log" 2>&1 || { cat "$work/build.log"; exit 1; }
+    status=0
+    fail() { echo "FAILED: $*"; status=1; }
+    echo "--- headless, with the null display driver"
+    run_host build-cpp_host/cpp_host.exe
+    [ "$run_status" = 0 ] && grep -q "^cpp_host: passed" "$work/run.log" || fail "cpp_host exited $run_status"
+    echo "--- without a display or the null driver"
+    (unset DISPLAY && RIVUDAZU_WINE_X11=1 RIVUDAZU_WINEPREFIX="$RIVUDAZU_WINEPREFIX-nodisplay" \
+        run_host build-cpp_host/cpp_host.exe && [ "$run_status" = 2 ] && grep -q "no host window" "$work/run.log") ||
+        fail "without a display cpp_host did not stop for want of a window"
+    echo "--- the C++ runtime left out"
+    cmake -S "$kit/examples/cpp_host" -B shared-runtime -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DRivudazu_DIR="$kit/cmake" \
+        -DCPP_HOST_STATIC_RUNTIME=OFF >/dev/null
+    cmake --build shared-runtime >/dev/null
+    run_host shared-runtime/cpp_host.exe
+    [ "$run_status" = 53 ] && [ ! -s "$work/run.log" ] || fail "without its runtime DLLs: exit $run_status, not 53 and silent"
+    for dll in libstdc++-6.dll libgcc_s_dw2-1.dll; do
+        cp "$(i686-w64-mingw32-g++ -print-file-name=$dll)" shared-runtime/
+    done
+    run_host shared-runtime/cpp_host.exe
+    [ "$run_status" = 0 ] || fail "with the runtime DLLs beside it cpp_host exited $run_status"
+    exit $status
+    ;;
+viewer)
+    cmake -S "$kit/examples/tv_viewer" -B "$work/viewer" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DRivudazu_DIR="$kit/cmake" -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" >/dev/null
+    cmake --build "$work/viewer" >/dev/null
+    run_host "$work/viewer/tv_viewer.exe" --test-devices --keys +mq
+    [ "$run_status" = 0 ] && grep -q "^SetKeloVideoChannel(8) -> 0x00000000" "$work/run.log" &&
+        grep -q "^--- end of history pane" "$work/run.log" || { echo "FAILED: the viewer built from the SDK"; exit 1; }
+    ;;
 *)
-    echo "usage: $0 BUILD_WIN_DIR install_misuse|example" >&2
+    echo "usage: $0 BUILD_WIN_DIR install_misuse|example|cpp_host|viewer" >&2
     exit 2
     ;;
 esac

@@ -6,14 +6,15 @@
 # prefix RIVUDAZU_WINEPREFIX (by default the one ctest gives it) and, for the
 # plug-in host and the viewer, <prefix>-plugin and <prefix>-viewer.
 #
+# - the kit's files: exactly the ones docs/README.md lists (check-sdk-files.py);
 # - the DLL: version resource, no symbols, a debug file that maps exports to
 #   our source lines (check-kit-dll.py);
 # - the import libraries: no build path in them; every host linked with one
 #   imports by decorated name with the right hints (check-host-imports.py);
 # - the CMake package: find_package(Rivudazu 1.0) gives VERSION, 2.0 and a
 #   64-bit project are refused; the header refuses a 64-bit compiler;
-# - each header alone in each C and C++ dialect under -Werror, with GCC and
-#   with clang-cl;
+# - each header alone in each C and C++ dialect under -Werror, with GCC,
+#   clang and clang-cl;
 # - hosts built from the kit and run under Wine: C89 and C++ through the CMake
 #   package (under -Werror), C through Rivudazu.lib with GNU ld, through
 #   pkg-config, loading the DLL at run time, an MSVC-style build (clang-cl,
@@ -49,6 +50,7 @@ for file in README.txt LICENSE CHANGELOG.md docs/README.md docs/plugin.md; do
     [ -s "$kit/$file" ] || fail "the kit has no $file"
 done
 grep -q "^## $version\$" "$kit/CHANGELOG.md" || fail "CHANGELOG.md has no entry for $version"
+$python "$root/scripts/check-sdk-files.py" "$kit" || status=1
 
 echo "--- the DLL"
 $python "$root/scripts/check-kit-dll.py" "$kit" "$version" || status=1
@@ -70,7 +72,7 @@ probe() {
     cmake -S "$root/tests/sdk/version_probe" -B "$work/probe" -DRivudazu_DIR="$kit/cmake" \
         -DWANTED_VERSION="$1" ${2:+-DCMAKE_TOOLCHAIN_FILE="$2"} 2>&1
 }
-toolchain=$root/cmake/mingw-i686.cmake
+toolchain=$kit/cmake/toolchains/i686-w64-mingw32.cmake # the kit's own, as a host uses it
 probe 1.0 "$toolchain" | grep -q "Rivudazu $version accepted" || fail "find_package(Rivudazu 1.0) refused"
 if probe 2.0 "$toolchain" >"$work/probe.log"; then
     fail "find_package(Rivudazu 2.0) accepted $version"
@@ -91,25 +93,29 @@ for target in x86_64-w64-windows-gnu x86_64-pc-windows-msvc; do
 done
 
 echo "--- the headers in every dialect, warnings as errors"
-# -I, not the -isystem a CMake imported target gives: the headers' own code
-# must be clean, not only their use.  clang-cl as well: it defines _MSC_VER
-# in every dialect, and its lowest /std is C++14, so older ones go to -Xclang.
+# Each compiler family a host may build with: GCC (mingw-w64), clang for the
+# same target, and clang-cl for the MSVC one.  -I, not the -isystem a CMake
+# imported target gives: the headers' own code must be clean, not only their
+# use.  clang-cl defines _MSC_VER in every dialect, and its lowest /std is
+# C++14 (C11), so older ones go to -Xclang.
 for header in rivudazu.h rivudazu_testdevices.h; do
+    echo "#include <$header>" >"$work/header.h"
     for dialect in c89 c99 c11 c17 gnu89 c++98 c++03 c++11 c++17 c++20; do
         case $dialect in
-        c++*) lang=c++ flags="-Wzero-as-null-pointer-constant -Wold-style-cast -Wuseless-cast" ;;
-        *) lang=c flags="-Wstrict-prototypes -Wmissing-prototypes" ;;
+        c++*) lang=c++ cl_lang=/TP flags="-Wzero-as-null-pointer-constant -Wold-style-cast" gcc_flags=-Wuseless-cast ;;
+        *) lang=c cl_lang=/TC flags="-Wstrict-prototypes -Wmissing-prototypes" gcc_flags= ;;
         esac
         # shellcheck disable=SC2086
-        echo "#include <$header>" | i686-w64-mingw32-gcc -x $lang -std=$dialect -fsyntax-only -I"$kit/include" \
-            -Wall -Wextra -Wpedantic -Werror $flags - || fail "$header under -std=$dialect"
-    done
-    echo "#include <$header>" >"$work/header.cpp"
-    for dialect in c++98 c++03 c++14 c++20; do
-        clang --driver-mode=cl --target=i686-pc-windows-msvc /nologo /Zs /W4 /WX -Xclang -std=$dialect \
-            -fgnuc-version=4.2.1 /D_X86_ -imsvc /usr/share/mingw-w64/include /I"$kit/include" \
-            -Wpedantic -Wzero-as-null-pointer-constant -Wold-style-cast -- "$work/header.cpp" ||
-            fail "$header under clang-cl -std=$dialect"
+        i686-w64-mingw32-gcc -x $lang -std=$dialect -fsyntax-only -I"$kit/include" -Wall -Wextra -Wpedantic -Werror \
+            $flags $gcc_flags "$work/header.h" || fail "$header under GCC -std=$dialect"
+        # shellcheck disable=SC2086
+        clang --target=i686-w64-windows-gnu -x $lang -std=$dialect -fsyntax-only -I"$kit/include" -Wall -Wextra \
+            -Wpedantic -Werror $flags "$work/header.h" || fail "$header under clang -std=$dialect"
+        [ "$dialect" = gnu89 ] && continue # no GNU dialects in clang-cl
+        # shellcheck disable=SC2086
+        clang --driver-mode=cl --target=i686-pc-windows-msvc /nologo /Zs /W4 /WX $cl_lang -Xclang -std=$dialect \
+            -fgnuc-version=4.2.1 /D_X86_ -imsvc /usr/share/mingw-w64/include /I"$kit/include" -Wpedantic $flags \
+            -- "$work/header.h" || fail "$header under clang-cl -std=$dialect"
     done
 done
 
@@ -214,6 +220,7 @@ echo "$pane" | grep -q "^InitKeloVideo -> 0x70044013" || fail "the failed bring-
 echo "$pane" | grep -q "^  trace| " || fail "the library's trace is not in the history pane"
 [ "$(echo "$pane" | grep -c '^SetKeloAudioMuteOn(0) -> 0x70044013 .*(muted)$')" = 2 ] ||
     fail "a failed unmute changed the viewer's mute state"
+if grep -q "cut short" "$work/viewer.log"; then fail "the viewer's status bar cut a failure's text short"; fi
 # With the test devices the bring-up leaves the audio muted: M unmutes first.
 viewer --test-devices --keys mmq || fail "tv_viewer --test-devices exited with $?"
 grep -A1 "^InitKeloVideo -> 0x00000000" "$work/viewer.log" | grep -q "^SetKeloAudioMuteOn(0) -> 0x00000000" &&

@@ -2,15 +2,18 @@
 # Runs the TV viewer under Wine on a virtual display (Xvfb) with the test
 # devices in front of Rivudazu.dll, drives it with real key presses, and
 # takes screenshots that show the video window: the plain bars, then after
-# hue, saturation and brightness up, whose pixels must show each change.
+# hue, saturation, brightness and contrast up, whose pixels must show each
+# change.  The library's trace is on, so that the history pane holds long
+# lines too; the viewer reports any status text it had to cut short.
 #   scripts/test-viewer.sh BUILD_WIN_DIR [SCREENSHOT.png]
 # Under Wine in RIVUDAZU_WINEARCH (win32 by default, or win64) with the
 # prefix RIVUDAZU_WINEPREFIX (by default the one ctest gives it), which keeps
 # Wine's X11 driver.  The log and the screenshots go to BUILD_WIN_DIR/tv_viewer
-# (tv_viewer_wow64 for win64), the last one also to SCREENSHOT.png if given.
+# (tv_viewer_wow64 for win64), the last one (the viewer's final state) also to
+# SCREENSHOT.png if given.
 set -eu
 if [ -z "${RIVUDAZU_IN_XVFB:-}" ]; then
-    RIVUDAZU_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 800x600x24" "$0" "$@"
+    RIVUDAZU_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd)
@@ -23,6 +26,10 @@ mkdir -p "$out"
 shot=${2:-$out/tv_viewer.png}
 log="$out/tv_viewer.log"
 
+# The trace switch, in the prefix's SYSTEM.INI (made with the prefix).
+"$root/scripts/wine-run.sh" reg query 'HKCU\Software\Wine' >/dev/null 2>&1 || true
+ini=$RIVUDAZU_WINEPREFIX/drive_c/windows/system.ini
+grep -q "^dddebug=1" "$ini" 2>/dev/null || printf '[ReruZuv]\r\ndddebug=1\r\n' >>"$ini"
 "$root/scripts/wine-run.sh" "$build/bin/tv_viewer.exe" --test-devices >"$log" 2>&1 &
 viewer=$!
 window=""
@@ -56,7 +63,7 @@ for key in h s b c; do
     import -window root "$out/tv_viewer_$key.png"
     shots="$shots $out/tv_viewer_$key.png"
 done
-cp "$out/tv_viewer_b.png" "$shot"
+cp "$out/tv_viewer_$key.png" "$shot"
 xdotool key Escape
 for _ in $(seq 1 20); do
     kill -0 "$viewer" 2>/dev/null || break
@@ -70,6 +77,8 @@ status=0
 grep -q "InitKeloVideo -> 0x00000000" "$log" || { echo "test-viewer: the bring-up failed" >&2; status=1; }
 grep -q "SetKeloVideoChannel(8) -> 0x00000000" "$log" || { echo "test-viewer: no channel key reached the viewer" >&2; status=1; }
 grep -q "SetKeloAudioMuteOn(0) -> 0x00000000" "$log" || { echo "test-viewer: the mute key did not reach the viewer" >&2; status=1; }
+grep -q "^  trace| " "$log" || { echo "test-viewer: no trace line reached the history pane" >&2; status=1; }
+grep -q "cut short" "$log" && { echo "test-viewer: the status bar did not show every text whole" >&2; status=1; }
 # shellcheck disable=SC2086
 python3 "$root/scripts/viewer-picture-check.py" $shots || status=1
 echo "test-viewer: screenshot $shot"

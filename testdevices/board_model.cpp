@@ -2,6 +2,7 @@
 #include "testdevices/board_model.h"
 #include "testdevices/one_shot_faults.h"
 #include "testdevices/picture_model.h"
+#include "testdevices/signal_script.h"
 
 #include <cstring>
 
@@ -118,6 +119,8 @@ BOOL BoardModel::OnControl(DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWOR
     const size_t record = requests.size();
     requests.push_back(
         BoardRequestRecord{code, in != nullptr, inSize, out != nullptr, outSize, returned != nullptr, false});
+    // A slow driver: the request returns only after the delay, as a synchronous request does.
+    if (answerDelay) Sleep(answerDelay);
     const BOOL result = Control(code, out, outSize, returned);
     requests[record].failed = !result;
     return result;
@@ -152,6 +155,9 @@ BOOL BoardModel::Control(DWORD code, LPVOID out, DWORD outSize, LPDWORD returned
         }
         auto reply = commandReply.find(id);
         if (reply != commandReply.end()) block->parameter = reply->second;
+        // No signal on the input the board is on, or no lock on its channel.
+        const PatternState picture = ThePicture().Received();
+        if (id == BOARD_CMD_SIGNAL_LOCK && !TheSignals().Receives(picture.input, picture.channel)) block->parameter = 0;
         // The board applies what it accepts (status 0) to its picture.
         if (block->status == 0) ThePicture().OnBoardCommand(id, parameter);
         return TRUE;

@@ -34,8 +34,6 @@ void CopyPatternRows(const RgbImage &image, bool topDown, BYTE *out)
     }
 }
 
-bool IsCaptureMessage(UINT message) { return message >= WM_CAP_START && message <= kCaptureMessageLast; }
-
 LRESULT CALLBACK CaptureWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return TheCapture().Handle(window, message, wParam, lParam);
@@ -53,6 +51,8 @@ void CopyBounded(LPSTR out, int size, const std::string &text)
 HINSTANCE ProcessInstance() { return GetModuleHandleA(nullptr); }
 
 }  // namespace
+
+bool CaptureModel::IsCaptureMessage(UINT message) { return message >= WM_CAP_START && message <= kCaptureMessageLast; }
 
 CaptureModel &TheCapture()
 {
@@ -251,12 +251,32 @@ LRESULT CaptureModel::Handle(HWND target, UINT message, WPARAM wParam, LPARAM lP
     if (onMessage) onMessage(record);
     CaptureWindowState *state = StateOf(target);
     if (!state) return 0;
+    // A slow driver: SendMessage returns only once it has answered.
+    const DWORD delay = AnswerDelay(*state, message, wParam);
+    if (delay) Sleep(delay);
+    if (TakeMessageFailure(message)) return FALSE;
     const bool showed = ShowsPicture(*state);
     const LRESULT answer = HandleCapture(*state, message, wParam, lParam);
     // The picture comes and goes with overlay and preview: the window paints
     // again, erasing what it showed when it goes.
     if (ShowsPicture(*state) != showed) InvalidateRect(target, nullptr, showed ? TRUE : FALSE);
     return answer;
+}
+
+bool CaptureModel::TakeMessageFailure(UINT message)
+{
+    auto failing = failMessage.find(message);
+    if (failing == failMessage.end()) return false;
+    if (failing->second > 0 && --failing->second == 0) failMessage.erase(failing);
+    return true;
+}
+
+DWORD CaptureModel::AnswerDelay(const CaptureWindowState &state, UINT message, WPARAM wParam) const
+{
+    // The connect is answered by the driver it connects to.
+    int slot = state.connectedIndex;
+    if (message == WM_CAP_DRIVER_CONNECT) slot = wParam < static_cast<WPARAM>(SLOTS) ? static_cast<int>(wParam) : -1;
+    return slot >= 0 ? slots[slot].answerDelay : 0;
 }
 
 void CaptureModel::PictureChanged()
@@ -372,6 +392,7 @@ LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPA
         // A grab stops both display modes.
         state.overlayOn = state.previewOn = false;
         state.frameGrabbed = true;
+        ThePicture().OnFrameGrabbed();
         return TRUE;
     case WM_CAP_EDIT_COPY:
         if (TheFaults().Take(FaultKind::CAPTURE_GRAB) || slot.copyFails) return FALSE;

@@ -10,6 +10,7 @@
 #include "testdevices/device_knobs.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ public:
     // Slot 0 after Reset(): a 320 x 240, 16-bit driver of this name.
     static const char *const kStandardDriverName;
     static const char *const kStandardDriverVersion;
+    // The capture messages: WM_CAP_START and the offsets after it.
+    static bool IsCaptureMessage(UINT message);
     // Class of the capture windows (registered with this process's instance).
     static const char *const kWindowClass;
     // Bytes placed after the header in a driver's format (see AddDriver).
@@ -79,6 +82,9 @@ public:
     // before bring-up.
     bool paintsPicture = true;
     LRESULT paletteAnswer = TRUE;  // answer to WM_QUERYNEWPALETTE / WM_PALETTECHANGED
+    // WM_CAP_ message -> how many of the next ones the driver answers 0 and
+    // ignores (below 0: every one).
+    std::map<UINT, int> failMessage;
     // Called with each WM_CAP_ message as it arrives, before it is handled:
     // lets a test look at the other devices at that moment.
     std::function<void(const CaptureMessageRecord &)> onMessage;
@@ -148,6 +154,10 @@ public:
 
 private:
     LRESULT HandleCapture(CaptureWindowState &state, UINT message, WPARAM wParam, LPARAM lParam);
+    // Takes one scripted failure of that message: true when this one fails.
+    bool TakeMessageFailure(UINT message);
+    // The delay of the driver that answers a message to that window.
+    DWORD AnswerDelay(const CaptureWindowState &state, UINT message, WPARAM wParam) const;
     BOOL CopyFrameToClipboard(HWND window, const CaptureDriverSlot &slot);
     // While overlay or preview is on, the window shows the test pattern where
     // the board would show its video (unless painting it is switched off).

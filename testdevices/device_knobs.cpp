@@ -48,6 +48,7 @@ const std::string kNoText;
 #define GET_FORMAT_WIDTH(m, name)  static_cast<DWORD>(Header(m).biWidth)
 #define GET_FORMAT_HEIGHT(m, name) static_cast<DWORD>(Header(m).biHeight)
 #define GET_FORMAT_BITS(m, name)   static_cast<DWORD>(Header(m).biBitCount)
+#define GET_MILLISECONDS(m, name)  (m).name
 
 #define SET_FLAG(m, name, v)          (m).name = (v) != 0
 #define SET_SYNC(m, name, v)          SetInSync(m, v)
@@ -59,6 +60,7 @@ const std::string kNoText;
 #define SET_FORMAT_WIDTH(m, name, v)  SetFormat(m, static_cast<LONG>(v), Header(m).biHeight, Header(m).biBitCount)
 #define SET_FORMAT_HEIGHT(m, name, v) SetFormat(m, Header(m).biWidth, static_cast<LONG>(v), Header(m).biBitCount)
 #define SET_FORMAT_BITS(m, name, v)   SetFormat(m, Header(m).biWidth, Header(m).biHeight, static_cast<WORD>(v))
+#define SET_MILLISECONDS(m, name, v)  (m).name = (v)
 
 // Only a TEXT knob has text; the others read as none and ignore it.
 #define TEXT_OF_FLAG(m, name)          kNoText
@@ -71,6 +73,7 @@ const std::string kNoText;
 #define TEXT_OF_FORMAT_WIDTH(m, name)  kNoText
 #define TEXT_OF_FORMAT_HEIGHT(m, name) kNoText
 #define TEXT_OF_FORMAT_BITS(m, name)   kNoText
+#define TEXT_OF_MILLISECONDS(m, name)  kNoText
 
 #define SET_TEXT_FLAG(m, name, t)
 #define SET_TEXT_SYNC(m, name, t)
@@ -82,6 +85,7 @@ const std::string kNoText;
 #define SET_TEXT_FORMAT_WIDTH(m, name, t)
 #define SET_TEXT_FORMAT_HEIGHT(m, name, t)
 #define SET_TEXT_FORMAT_BITS(m, name, t)
+#define SET_TEXT_MILLISECONDS(m, name, t)
 
 }  // namespace
 
@@ -169,6 +173,7 @@ void SetKnobText(CaptureDriverSlot &model, CaptureKnob knob, const std::string &
 
 bool KnobAccepts(KnobType type, DWORD value)
 {
+    if (type == KnobType::MILLISECONDS) return value <= RTD_MAX_DELAY;
     if (type != KnobType::LAST_STATUS) return true;
     const int mode = static_cast<int>(value);
     return mode >= RTD_LAST_STATUS_BLOCK && mode <= RTD_LAST_STATUS_NO_WRITE;

@@ -15,7 +15,19 @@ class BoardModel;
 struct CaptureDriverSlot;
 
 // What a knob's field holds, as the tables' type column names it.
-enum class KnobType { FLAG, SYNC, LAST_STATUS, STATUS, MASK, BYTES, TEXT, FORMAT_WIDTH, FORMAT_HEIGHT, FORMAT_BITS };
+enum class KnobType {
+    FLAG,
+    SYNC,
+    LAST_STATUS,
+    STATUS,
+    MASK,
+    BYTES,
+    TEXT,
+    FORMAT_WIDTH,
+    FORMAT_HEIGHT,
+    FORMAT_BITS,
+    MILLISECONDS
+};
 
 // The model's field of each type.  A SYNC knob is kept as the signal-lock
 // command's reply and the FORMAT_ knobs in the slot's format, so they have
@@ -30,6 +42,7 @@ enum class KnobType { FLAG, SYNC, LAST_STATUS, STATUS, MASK, BYTES, TEXT, FORMAT
 #define TESTDEVICE_FIELD_FORMAT_WIDTH(name, value)
 #define TESTDEVICE_FIELD_FORMAT_HEIGHT(name, value)
 #define TESTDEVICE_FIELD_FORMAT_BITS(name, value)
+#define TESTDEVICE_FIELD_MILLISECONDS(name, value)     DWORD name = value;
 #define TESTDEVICE_KNOB_FIELD(type, name, value, what) TESTDEVICE_FIELD_##type(name, value)
 
 // The default of the table's SYNC knob, for the reply that holds it.
@@ -43,6 +56,7 @@ enum class KnobType { FLAG, SYNC, LAST_STATUS, STATUS, MASK, BYTES, TEXT, FORMAT
 #define TESTDEVICE_SYNC_DEFAULT_FORMAT_WIDTH(value)
 #define TESTDEVICE_SYNC_DEFAULT_FORMAT_HEIGHT(value)
 #define TESTDEVICE_SYNC_DEFAULT_FORMAT_BITS(value)
+#define TESTDEVICE_SYNC_DEFAULT_MILLISECONDS(value)
 #define TESTDEVICE_SYNC_DEFAULT(type, name, value, what) TESTDEVICE_SYNC_DEFAULT_##type(value)
 
 #define TESTDEVICE_KNOB_ENUMERATOR(type, name, value, what) name,

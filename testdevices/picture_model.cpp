@@ -7,6 +7,7 @@
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
 #include "testdevices/plugin_model.h"
+#include "testdevices/signal_script.h"
 #include "tuner/board_protocol.h"
 #include "tuner/plugin_protocol.h"
 
@@ -44,7 +45,9 @@ void PictureModel::Reset() { received_ = PatternState(); }
 PatternState PictureModel::Current() const
 {
     PatternState state = received_;
-    if (ThePlugin().AnyLoaded()) {
+    if (!TheSignals().Receives(state.input, state.channel)) {
+        state.inSync = false;
+    } else if (ThePlugin().AnyLoaded()) {
         state.inSync = true;
     } else {
         // Without a scripted reply the driver leaves the parameter alone, and
@@ -131,6 +134,12 @@ void PictureModel::OnPluginCall(LONG id, LONG value)
     default:
         return;
     }
+    Changed();
+}
+
+void PictureModel::OnFrameGrabbed()
+{
+    ++received_.frame;
     Changed();
 }
 

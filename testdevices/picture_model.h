@@ -1,7 +1,7 @@
 // picture_model.h - what the test pattern shows, taken from what the board
 // driver or the plug-in received and accepted: the input, the channel, the
 // mute and the four picture controls, with the sync answer the board is
-// scripted to give.
+// scripted to give, and the count of frames grabbed.
 //
 // A request the device refused (a failed or non-zero-status board command, a
 // SetTVParam answered non-zero) leaves the picture as it was: the board
@@ -21,10 +21,13 @@ class PictureModel {
 public:
     // Back to the picture before anything was received.
     void Reset();
-    // The pattern's state now.  The sync is the answer the signal-lock query
-    // would get now: always in sync while a test plug-in is loaded (the
-    // library then asks nobody), otherwise the board's scripted reply.
+    // The pattern's state now.  The sync is whether the input and channel
+    // have a signal (signal_script.h) and, without a test plug-in loaded
+    // (the library then asks nobody), the board's scripted reply: the answer
+    // the signal-lock query would get now.
     PatternState Current() const;
+    // What the device has accepted (inSync as constructed).
+    const PatternState &Received() const { return received_; }
     // The pattern for the current state (what the capture window paints and
     // a frame grab copies).
     RgbImage Render(int width, int height) const { return RenderTestPattern(Current(), width, height); }
@@ -33,6 +36,8 @@ public:
     void OnBoardCommand(int commandId, DWORD parameter);
     // An accepted SetTVParam.
     void OnPluginCall(LONG id, LONG value);
+    // The driver grabbed a frame: the next one is shown.
+    void OnFrameGrabbed();
 
 private:
     void Changed();

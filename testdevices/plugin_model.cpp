@@ -2,6 +2,7 @@
 #include "testdevices/plugin_model.h"
 #include "testdevices/one_shot_faults.h"
 #include "testdevices/picture_model.h"
+#include "testdevices/signal_script.h"
 
 PluginModel &ThePlugin()
 {
@@ -54,6 +55,7 @@ std::vector<LONG> PluginModel::ValuesOf(LONG id) const
 
 LONG PluginModel::SetTVParam(LONG id, LONG value)
 {
+    if (answerDelay) Sleep(answerDelay);
     LONG answer = 0;
     // A one-shot refusal goes before the scripted answers and leaves them queued.
     if (TheFaults().Take(FaultKind::PLUGIN_SET)) {
@@ -65,6 +67,8 @@ LONG PluginModel::SetTVParam(LONG id, LONG value)
         auto scripted = answers.find(id);
         if (scripted != answers.end()) answer = scripted->second;
     }
+    // The tuner finds no lock on that channel.
+    if (answer == 0 && id == TVPARAM_CHANNEL && !TheSignals().Locks(value)) answer = 1;
     calls.push_back(PluginCall{id, value, answer});
     if (answer == 0) ThePicture().OnPluginCall(id, value);  // what it refuses it does not apply
     return answer;

@@ -36,6 +36,8 @@ public:
     // FreeLibrary of the plug-in reports failure (the module is still
     // unloaded).  Set it before Install: the sim reads it there.
     bool freeFails = false;
+    // Milliseconds every SetTVParam takes before it answers.
+    DWORD answerDelay = 0;
 
     // --- record
     std::vector<PluginCall> calls;  // every SetTVParam, in order

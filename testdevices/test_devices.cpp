@@ -5,6 +5,7 @@
 #include "testdevices/one_shot_faults.h"
 #include "testdevices/picture_model.h"
 #include "testdevices/plugin_model.h"
+#include "testdevices/signal_script.h"
 
 void ResetTestDevices()
 {
@@ -12,5 +13,6 @@ void ResetTestDevices()
     TheCapture().Reset();
     ThePlugin().Reset();
     ThePicture().Reset();
+    TheSignals().Reset();
     TheFaults().Reset();
 }

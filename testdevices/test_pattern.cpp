@@ -110,17 +110,20 @@ uint32_t Snow(int x, int y)
     return (0x30 + (h & 0x7F)) * 0x010101u;
 }
 
-// Bars above, a grey ramp in the bottom quarter, the controls applied to both.
+int RampTop(int height) { return height * 3 / 4; }
+
+// Bars above, the input's grey ramp in the bottom quarter, the controls applied to both.
 void PaintBars(RgbImage &image, const PatternState &state)
 {
     const int bars = sizeof(kPatternBars) / sizeof(kPatternBars[0]);
-    const int rampTop = image.height * 3 / 4;
+    const int rampTop = RampTop(image.height);
+    const long rises = PatternRampRises(state.input);
     // Each column holds one colour in each band: work it out once.
     std::vector<uint32_t> barRow(image.width), rampRow(image.width);
     for (int x = 0; x < image.width; ++x) {
         barRow[x] = ApplyPictureControls(kPatternBars[static_cast<long>(x) * bars / image.width], state);
-        rampRow[x] =
-            ApplyPictureControls(static_cast<uint32_t>(static_cast<long>(x) * 255 / image.width) * 0x010101u, state);
+        const long step = static_cast<long>(x) * rises % image.width;
+        rampRow[x] = ApplyPictureControls(static_cast<uint32_t>(step * 255 / image.width) * 0x010101u, state);
     }
     for (int y = 0; y < image.height; ++y) {
         const std::vector<uint32_t> &row = y < rampTop ? barRow : rampRow;
@@ -137,6 +140,8 @@ const char *PatternInputName(int input)
     static const char *const names[] = {"COMPOSITE", "ANTENNA", "CAMERA", "S-VIDEO", "CABLE"};
     return input >= 0 && input < 5 ? names[input] : "NO INPUT";
 }
+
+int PatternRampRises(int input) { return input >= 0 && input < 5 ? input + 1 : 1; }
 
 void DrawText(RgbImage &image, int x, int y, const std::string &text, uint32_t rgb, int scale)
 {
@@ -196,6 +201,11 @@ RgbImage RenderTestPattern(const PatternState &state, int width, int height)
         DrawCaption(image, middle - 12 * scale, "NO SIGNAL", kCaptionBox, scale);
         DrawCaption(image, middle + 4 * scale, caption, kCaptionBox, scale);
     }
+    // The frame number in the middle of the ramp band, on the snow too.
+    char frame[32];
+    std::snprintf(frame, sizeof frame, "FRAME %lu", state.frame);
+    const int rampTop = RampTop(height);
+    DrawCaption(image, rampTop + (height - rampTop) / 2 - 7 * scale / 2, frame, kCaptionBox, scale);
     if (state.muted) {
         const std::string mute = "MUTE";
         const int right = width - 4 * scale, left = right - TextWidth(mute, scale) - 2 * scale;

@@ -1,7 +1,8 @@
 // test_pattern.h - the picture the test devices show where the board would
-// show its video: colour bars and a grey ramp with the picture controls
-// applied as the board applies them, the input's name and the channel, a
-// "no signal" picture while the input is out of sync, and a mute mark.
+// show its video: colour bars and a grey ramp of the input's own with the
+// picture controls applied as the board applies them, the input's name and
+// the channel, the frame number, a "no signal" picture while the input is
+// out of sync, and a mute mark.
 #ifndef TESTDEVICES_TEST_PATTERN_H
 #define TESTDEVICES_TEST_PATTERN_H
 
@@ -32,6 +33,7 @@ struct PatternState {
     int saturation = 128;
     bool inSync = true;
     bool muted = false;
+    unsigned long frame = 0;  // frames grabbed so far
 };
 
 // The value at which a control leaves the picture as it is.
@@ -41,6 +43,9 @@ const int kHueHalfTurn = 128;
 
 // The name the pattern shows for a host input code (0 to 4); "NO INPUT" for others.
 const char *PatternInputName(int input);
+// How many times the ramp under the bars rises across the picture on that
+// input: once on composite and for no input, one more for each input code.
+int PatternRampRises(int input);
 
 // The bars (75% white, yellow, cyan, green, magenta, red, blue) before any control.
 extern const uint32_t kPatternBars[7];

@@ -6,38 +6,23 @@
 #include "core/trace.h"
 #include "rivudazu.h"
 #include "tuner/board_driver.h"
+#include "tuner/control_rules.h"
+#include "tuner/picture_controls_trace.h"
 #include "tuner/tv_plugin.h"
 
 namespace {
-
-// The board takes hue centred on 0 where hosts centre it on 128.
-const DWORD HUE_CENTRE = 128;
-const LONG HALF = 2;
-
-// Conversions from the host's value to the board's.  Only the low 16 bits of
-// the result reach the board, so each is done in 32 bits where no host value
-// can overflow it: value - 128 in unsigned arithmetic (whose low bits are
-// those of the exact difference), the halving as a signed division, which
-// truncates toward zero: -3 gives -1, 255 gives 127.
-DWORD AsIs(LONG value) { return static_cast<DWORD>(value); }
-DWORD Halved(LONG value) { return static_cast<DWORD>(value / HALF); }
-DWORD HueCentred(LONG value) { return static_cast<DWORD>(value) - HUE_CENTRE; }
 
 struct PictureSetting {
     TVParamId param;
     const char *trace;
     const char *errorTrace;
     PictureControl subCode;
-    DWORD (*convert)(LONG value);
 };
 
-const PictureSetting BRIGHTNESS = {TVPARAM_BRIGHTNESS, "Change BRIGHTNESS\n", "Error from BRIGHTNESS change\n",
-                                   PICTURE_BRIGHTNESS, AsIs};
-const PictureSetting CONTRAST = {TVPARAM_CONTRAST, "Change CONTRAST\n", "Error from CONTRAST change\n",
-                                 PICTURE_CONTRAST, Halved};
-const PictureSetting HUE = {TVPARAM_HUE, "Change HUE\n", "Error from HUE change\n", PICTURE_HUE, HueCentred};
-const PictureSetting SATURATION = {TVPARAM_SATURATION, "Change SATURATION\n", "Error from SATURATION change\n",
-                                   PICTURE_SATURATION, Halved};
+const PictureSetting BRIGHTNESS = {TVPARAM_BRIGHTNESS, "Change BRIGHTNESS\n", T_BRIGHTNESS_ERROR, PICTURE_BRIGHTNESS};
+const PictureSetting CONTRAST = {TVPARAM_CONTRAST, "Change CONTRAST\n", T_CONTRAST_ERROR, PICTURE_CONTRAST};
+const PictureSetting HUE = {TVPARAM_HUE, "Change HUE\n", T_HUE_ERROR, PICTURE_HUE};
+const PictureSetting SATURATION = {TVPARAM_SATURATION, "Change SATURATION\n", T_SATURATION_ERROR, PICTURE_SATURATION};
 
 // Inline: each export is then its own route, with its setting folded in.
 inline ResultCode SetPicture(const PictureSetting &setting, LONG value)
@@ -51,7 +36,7 @@ inline ResultCode SetPicture(const PictureSetting &setting, LONG value)
     }
     // The board takes the converted value as a 16-bit two's-complement number
     // in the parameter's high half; its low 16 bits are all that is passed.
-    const LONG boardValue = static_cast<LONG>(setting.convert(value) & BOARD_VALUE_MASK);
+    const LONG boardValue = static_cast<LONG>(BoardPictureValue(setting.subCode, value) & BOARD_VALUE_MASK);
     return BoardSetCommand(BOARD_CMD_PICTURE, setting.subCode, boardValue);
 }
 

@@ -6,25 +6,23 @@
 #include "core/trace.h"
 #include "core/video_state.h"
 #include "tuner/board_driver.h"
+#include "tuner/control_rules.h"
 #include "tuner/tv_plugin.h"
 #include "core/capture_messages.h"
 #include "tuner/tuner_settings.h"
 
 namespace {
 
-// What the plug-in route sends and traces for each VideoSource code.
-struct SourceRoute {
-    TVInput input;
-    const char *trace;
+// What the plug-in route traces for each VideoSource code.
+const char *const T_SOURCE_CHANGES[] = {
+    /* VS_BASEBAND_COMPOSITE */ "Change Source to BASEBAND COMPOSITE\n",
+    /* VS_TUNER_ANTENNA */ "Change Source to TUNER ANTENNA\n",
+    /* VS_BASEBAND_CAMERA */ "Change Source to BASEBAND CAMERA\n",
+    /* VS_BASEBAND_SVIDEO */ "Change Source to BASEBAND SVIDEO\n",
+    /* VS_TUNER_CABLE */ "Change Source to TUNER CABLE\n",
 };
-const SourceRoute SOURCE_ROUTES[] = {
-    /* VS_BASEBAND_COMPOSITE */ {TVINPUT_BASEBAND_COMPOSITE, "Change Source to BASEBAND COMPOSITE\n"},
-    /* VS_TUNER_ANTENNA */ {TVINPUT_TUNER_ANTENNA, "Change Source to TUNER ANTENNA\n"},
-    /* VS_BASEBAND_CAMERA */ {TVINPUT_BASEBAND_CAMERA, "Change Source to BASEBAND CAMERA\n"},
-    /* VS_BASEBAND_SVIDEO */ {TVINPUT_BASEBAND_SVIDEO, "Change Source to BASEBAND SVIDEO\n"},
-    /* VS_TUNER_CABLE */ {TVINPUT_TUNER_CABLE, "Change Source to TUNER CABLE\n"},
-};
-static_assert(sizeof SOURCE_ROUTES / sizeof SOURCE_ROUTES[0] == VS_TUNER_CABLE + 1, "one route per VideoSource");
+static_assert(sizeof T_SOURCE_CHANGES / sizeof T_SOURCE_CHANGES[0] == LAST_VIDEO_SOURCE + 1,
+              "one trace per VideoSource");
 
 const char T_SOURCE_ERROR[] = "Error from VIDEO SOURCE change\n";
 const char T_CHANNEL[] = "Change CHANNEL\n";
@@ -32,8 +30,6 @@ const char T_CHANNEL_ERROR[] = "Error or No Signal from CHANNEL change\n";
 const char T_MUTE_QUIET[] = "Change Mute to QUIET\n";
 const char T_MUTE_SOUND[] = "Change Mute to SOUND\n";
 const char T_MUTE_ERROR[] = "Error from MUTE change\n";
-
-bool IsTunerSource(DWORD source) { return source == VS_TUNER_ANTENNA || source == VS_TUNER_CABLE; }
 
 }  // namespace
 
@@ -49,13 +45,13 @@ RIVUDAZU_RESULT WINAPI SetKeloVideoSource(DWORD source)
 ResultCode SelectVideoSource(DWORD source)
 {
     if (!g_video.captureWindow) return VERR_NOT_INITIALIZED;
-    if (source > VS_TUNER_CABLE) return VERR_BAD_SOURCE;
+    if (source > LAST_VIDEO_SOURCE) return VERR_BAD_SOURCE;
 
     ResultCode result;
     if (PluginServes()) {
-        DebugTrace(SOURCE_ROUTES[source].trace);
+        DebugTrace(T_SOURCE_CHANGES[source]);
         result = 0;
-        if (CallSetTVParam(TVPARAM_VIDEO_INPUT, SOURCE_ROUTES[source].input) != 0) {
+        if (CallSetTVParam(TVPARAM_VIDEO_INPUT, PLUGIN_INPUT_OF_SOURCE[source]) != 0) {
             DebugTrace(T_SOURCE_ERROR);
             result = TVERR_SOURCE;
         }

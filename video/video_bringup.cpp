@@ -5,6 +5,7 @@
 #include "core/result_code.h"
 #include "core/video_state.h"
 #include "tuner/board_driver.h"
+#include "tuner/control_rules.h"
 #include "tuner/tv_plugin.h"
 #include "tuner/tuner_settings.h"
 #include "video/capture_connection.h"
@@ -15,7 +16,7 @@
 namespace {
 
 // The middle of the host's hue range: reaches the board as 0, no shift.
-const LONG INITIAL_HUE = 128;
+const LONG INITIAL_HUE = HUE_CENTRE;
 const LONG NO_CHANNEL = 0;
 
 }  // namespace

@@ -149,7 +149,7 @@ void DrawLegend(RgbImage &image, const OverlayState &state)
     int top = image.height - 112;
     DrawText(image, 16, top, "HOST WINDOW (DEMO HOST)", ink, 2);
     RTD_PICTURE_STATE picture;
-    if (RtdGetPictureState(&picture) != RTD_OK) picture = RTD_PICTURE_STATE{-1, 0, 128, 128, 128, 128, 1, 0};
+    if (RtdGetPictureState(&picture) != RTD_OK) picture = RTD_PICTURE_STATE{-1, 0, 128, 128, 128, 128, 1, 0, 0};
     char line[96];
     std::snprintf(line, sizeof line, "VIDEO: %s  CH %ld  %s", PatternInputName(picture.input),
                   static_cast<long>(picture.channel),

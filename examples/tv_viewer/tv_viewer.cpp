@@ -19,7 +19,7 @@
 #include <cstring>
 #include <string>
 
-#include "examples/tv_viewer/viewer_devices.h"
+#include "viewer_devices.h"
 
 namespace {
 
@@ -47,7 +47,10 @@ const LONG kVideoLeft = 8, kVideoTop = 8, kVideoWidth = 320, kVideoHeight = 240;
 const LONG kPictureStep = 16;
 const DWORD kColorKeys[] = {0x00FF00FF, 0x00000010, 0x00F0F000};
 const char *const kInputNames[] = {"Composite", "Antenna", "Camera", "S-Video", "Cable"};
-const int kHistoryWidth = 360;
+// Wide enough that a call's line fits the pane (a longer one wraps) and its
+// status text the status bar.
+const int kHistoryWidth = 528;
+const int kStatusMargin = 12;  // a status bar part's borders and inner margin
 const char kUsage[] =
     "usage: tv_viewer [--test-devices] [--keys TEXT]\n"
     "  --test-devices  put the test devices in front of Rivudazu.dll\n"
@@ -71,17 +74,52 @@ struct Viewer {
     LONG brightness = 128, contrast = 128, hue = 128, saturation = 128;
     int colorKey = 0;
     std::string tracePending;  // trace text not yet ended by a line feed
+    std::string bringUpText;   // the status bar's first part
+    int statusCut = 0;         // status texts wider than their part
     bool scripted = false;     // --keys: print the history pane when closing
 } g_viewer;
 
-// One line into the history pane (and onto stdout), kept in view.
+// One line into the history pane (and onto stdout), kept in view. The pane
+// wraps a line too long for it, so no text is ever cut off.
 void AddHistory(const char *line)
 {
     std::printf("%s\n", line);
     std::fflush(stdout);
     if (!g_viewer.history) return;
-    LRESULT index = SendMessageA(g_viewer.history, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
-    if (index >= 0) SendMessageA(g_viewer.history, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+    const int end = GetWindowTextLengthA(g_viewer.history);
+    SendMessageA(g_viewer.history, EM_SETSEL, static_cast<WPARAM>(end), end);
+    const std::string text = (end ? "\r\n" : "") + std::string(line);
+    SendMessageA(g_viewer.history, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMessageA(g_viewer.history, EM_SCROLLCARET, 0, 0);
+}
+
+// Width in pixels of a text in the font a window draws with.
+int TextWidth(HWND window, const char *text)
+{
+    HDC dc = GetDC(window);
+    HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(window, WM_GETFONT, 0, 0));
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    SIZE size = {0, 0};
+    GetTextExtentPoint32A(dc, text, lstrlenA(text), &size);
+    if (old) SelectObject(dc, old);
+    ReleaseDC(window, dc);
+    return size.cx;
+}
+
+// The status bar's first part as wide as the bring-up's text, the second
+// the rest; a last-call text wider than that is counted (reported at exit).
+void ShowStatus(const char *lastCall)
+{
+    const int first = TextWidth(g_viewer.statusBar, g_viewer.bringUpText.c_str()) + kStatusMargin;
+    int parts[] = {first, -1};
+    SendMessageA(g_viewer.statusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+    SendMessageA(g_viewer.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(g_viewer.bringUpText.c_str()));
+    if (!lastCall) return;
+    SendMessageA(g_viewer.statusBar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(lastCall));
+    RECT part;
+    if (SendMessageA(g_viewer.statusBar, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&part)) &&
+        TextWidth(g_viewer.statusBar, lastCall) + kStatusMargin > part.right - part.left)
+        ++g_viewer.statusCut;
 }
 
 // The library's trace, caught as docs/trace.md shows. The handler runs inside
@@ -106,11 +144,15 @@ void ShowResult(const char *call, DWORD result)
 {
     FlushTrace();
     const char *name = RivudazuResultName(result);
+    const char *input = kInputNames[g_viewer.input % 5];
+    const char *muted = g_viewer.muted ? " (muted)" : "";
+    // The status bar has the short form, the pane the meaning as well.
     char text[256];
+    wsprintfA(text, "%s -> 0x%08lX %s   | %s ch %ld%s", call, static_cast<unsigned long>(result), name ? name : "",
+              input, g_viewer.channel, muted);
+    if (g_viewer.window) ShowStatus(text);
     wsprintfA(text, "%s -> 0x%08lX %s: %s   | %s ch %ld%s", call, static_cast<unsigned long>(result), name ? name : "",
-              RivudazuResultMeaning(result), kInputNames[g_viewer.input % 5], g_viewer.channel,
-              g_viewer.muted ? " (muted)" : "");
-    SendMessageA(g_viewer.statusBar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>(text));
+              RivudazuResultMeaning(result), input, g_viewer.channel, muted);
     AddHistory(text);
 }
 
@@ -291,13 +333,10 @@ HMENU BuildMenu()
 void PrintHistory()
 {
     std::printf("--- history pane\n");
-    const LRESULT count = SendMessageA(g_viewer.history, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < count; ++i) {
-        char line[512];
-        if (SendMessageA(g_viewer.history, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0) >= LRESULT(sizeof line)) continue;
-        SendMessageA(g_viewer.history, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
-        std::printf("%s\n", line);
-    }
+    std::string text(static_cast<size_t>(GetWindowTextLengthA(g_viewer.history)) + 1, '\0');
+    text.resize(static_cast<size_t>(GetWindowTextA(g_viewer.history, &text[0], static_cast<int>(text.size()))));
+    for (size_t at = 0; (at = text.find('\r', at)) != std::string::npos;) text.erase(at, 1);
+    std::printf("%s%s", text.c_str(), text.empty() ? "" : "\n");
     std::printf("--- end of history pane\n");
     std::fflush(stdout);
 }
@@ -320,12 +359,19 @@ LRESULT CALLBACK ViewerProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         const int width = LOWORD(lParam), height = HIWORD(lParam) - (bar.bottom - bar.top);
         const int left = kVideoLeft * 2 + kVideoWidth;
         MoveWindow(g_viewer.history, left, kVideoTop, width - left - kVideoLeft, height - 2 * kVideoTop, TRUE);
-        int parts[] = {left, -1};
-        SendMessageA(g_viewer.statusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+        ShowStatus(nullptr);
         return 0;
     }
+    case WM_CTLCOLORSTATIC:
+        // The read-only pane on the window colour, as a list would be.
+        if (reinterpret_cast<HWND>(lParam) == g_viewer.history) {
+            SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOW));
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+        }
+        break;
     case WM_DESTROY:
         if (g_viewer.scripted) PrintHistory();
+        if (g_viewer.statusCut) std::printf("tv_viewer: %d status bar texts were cut short\n", g_viewer.statusCut);
         PostQuitMessage(0);
         return 0;
     }
@@ -394,12 +440,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
                                     BuildMenu(), instance, nullptr);
     g_viewer.statusBar = CreateWindowExA(0, STATUSCLASSNAMEA, "", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, g_viewer.window,
                                          nullptr, instance, nullptr);
-    g_viewer.history =
-        CreateWindowExA(WS_EX_CLIENTEDGE, "LISTBOX", "",
-                        WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | LBS_NOINTEGRALHEIGHT | LBS_NOSEL, 0, 0, 0, 0,
-                        g_viewer.window, nullptr, instance, nullptr);
+    // Measured and drawn in the same font.
+    SendMessageA(g_viewer.statusBar, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    g_viewer.history = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
+                                       WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL,
+                                       0, 0, 0, 0, g_viewer.window, nullptr, instance, nullptr);
     SendMessageA(g_viewer.history, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(ANSI_FIXED_FONT)), 0);
-    SendMessageA(g_viewer.history, LB_SETHORIZONTALEXTENT, 1200, 0);
+    SendMessageA(g_viewer.history, EM_SETLIMITTEXT, 0, 0);
     ShowWindow(g_viewer.window, show);
     UpdateWindow(g_viewer.window);
 
@@ -410,7 +457,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
     char initText[96];
     const char *initName = RivudazuResultName(init);
     wsprintfA(initText, init == RIVUDAZU_OK ? "video up" : "InitKeloVideo failed: %s", initName ? initName : "");
-    SendMessageA(g_viewer.statusBar, SB_SETTEXTA, 0, reinterpret_cast<LPARAM>(initText));
+    g_viewer.bringUpText = initText;
     ShowResult("InitKeloVideo", init);
     if (keys) {
         for (const char *key = keys; *key; ++key) {
@@ -432,7 +479,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int show)
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
-    g_viewer.history = nullptr;  // the window is gone: the last lines go to stdout only
+    g_viewer.window = g_viewer.history = nullptr;  // the window is gone: the last lines go to stdout only
     ShowResult("DeInitKeloVideo", DeInitKeloVideo());
     RemoveViewerTestDevices();
     return 0;

@@ -2,7 +2,7 @@
 //
 // RivudazuTestDevices.dll is loaded at run time, only in the test mode, so
 // that the viewer runs beside Rivudazu.dll alone on a machine with the board.
-#include "examples/tv_viewer/viewer_devices.h"
+#include "viewer_devices.h"
 
 #include <rivudazu_testdevices.h>
 

@@ -10,7 +10,9 @@
 
 #if defined(_WIN32)
 // The layouts as the 32-bit DLL has always had them.
-static_assert(sizeof(RTD_BOARD_SCRIPT) == 52, "RTD_BOARD_SCRIPT");
+// answerDelay made it 56 (was 52), RTD_CAPTURE_SLOT 228 (224) and RTD_PICTURE_STATE
+// 36 (32, frame): programs built against the older header pass smaller structs.
+static_assert(sizeof(RTD_BOARD_SCRIPT) == 56, "RTD_BOARD_SCRIPT");
 static_assert(offsetof(RTD_BOARD_SCRIPT, refuseOpen) == 0, "RTD_BOARD_SCRIPT");
 static_assert(offsetof(RTD_BOARD_SCRIPT, failGetBlock) == 4, "RTD_BOARD_SCRIPT");
 static_assert(offsetof(RTD_BOARD_SCRIPT, nullBlock) == 8, "RTD_BOARD_SCRIPT");
@@ -24,7 +26,8 @@ static_assert(offsetof(RTD_BOARD_SCRIPT, videoSizes) == 36, "RTD_BOARD_SCRIPT");
 static_assert(offsetof(RTD_BOARD_SCRIPT, inSync) == 40, "RTD_BOARD_SCRIPT");
 static_assert(offsetof(RTD_BOARD_SCRIPT, writeStatusOnCaptureConnect) == 44, "RTD_BOARD_SCRIPT");
 static_assert(offsetof(RTD_BOARD_SCRIPT, statusOnCaptureConnect) == 48, "RTD_BOARD_SCRIPT");
-static_assert(sizeof(RTD_CAPTURE_SLOT) == 224, "RTD_CAPTURE_SLOT");
+static_assert(offsetof(RTD_BOARD_SCRIPT, answerDelay) == 52, "RTD_BOARD_SCRIPT");
+static_assert(sizeof(RTD_CAPTURE_SLOT) == 228, "RTD_CAPTURE_SLOT");
 static_assert(offsetof(RTD_CAPTURE_SLOT, present) == 0, "RTD_CAPTURE_SLOT");
 static_assert(offsetof(RTD_CAPTURE_SLOT, name) == 4, "RTD_CAPTURE_SLOT");
 static_assert(offsetof(RTD_CAPTURE_SLOT, version) == 84, "RTD_CAPTURE_SLOT");
@@ -43,6 +46,7 @@ static_assert(offsetof(RTD_CAPTURE_SLOT, copyFails) == 208, "RTD_CAPTURE_SLOT");
 static_assert(offsetof(RTD_CAPTURE_SLOT, width) == 212, "RTD_CAPTURE_SLOT");
 static_assert(offsetof(RTD_CAPTURE_SLOT, height) == 216, "RTD_CAPTURE_SLOT");
 static_assert(offsetof(RTD_CAPTURE_SLOT, bitCount) == 220, "RTD_CAPTURE_SLOT");
+static_assert(offsetof(RTD_CAPTURE_SLOT, answerDelay) == 224, "RTD_CAPTURE_SLOT");
 static_assert(sizeof(RTD_BOARD_OPEN) == 20, "RTD_BOARD_OPEN");
 static_assert(offsetof(RTD_BOARD_OPEN, access) == 0, "RTD_BOARD_OPEN");
 static_assert(offsetof(RTD_BOARD_OPEN, share) == 4, "RTD_BOARD_OPEN");
@@ -81,7 +85,7 @@ static_assert(offsetof(RTD_DEVICE_STATE, previewOn) == 20, "RTD_DEVICE_STATE");
 static_assert(offsetof(RTD_DEVICE_STATE, previewInterval) == 24, "RTD_DEVICE_STATE");
 static_assert(offsetof(RTD_DEVICE_STATE, framesCopied) == 28, "RTD_DEVICE_STATE");
 static_assert(offsetof(RTD_DEVICE_STATE, pluginLoaded) == 32, "RTD_DEVICE_STATE");
-static_assert(sizeof(RTD_PICTURE_STATE) == 32, "RTD_PICTURE_STATE");
+static_assert(sizeof(RTD_PICTURE_STATE) == 36, "RTD_PICTURE_STATE");
 static_assert(offsetof(RTD_PICTURE_STATE, input) == 0, "RTD_PICTURE_STATE");
 static_assert(offsetof(RTD_PICTURE_STATE, channel) == 4, "RTD_PICTURE_STATE");
 static_assert(offsetof(RTD_PICTURE_STATE, brightness) == 8, "RTD_PICTURE_STATE");
@@ -90,6 +94,7 @@ static_assert(offsetof(RTD_PICTURE_STATE, hue) == 16, "RTD_PICTURE_STATE");
 static_assert(offsetof(RTD_PICTURE_STATE, saturation) == 20, "RTD_PICTURE_STATE");
 static_assert(offsetof(RTD_PICTURE_STATE, inSync) == 24, "RTD_PICTURE_STATE");
 static_assert(offsetof(RTD_PICTURE_STATE, muted) == 28, "RTD_PICTURE_STATE");
+static_assert(offsetof(RTD_PICTURE_STATE, frame) == 32, "RTD_PICTURE_STATE");
 #endif
 
 // The fault kinds are numbers a test program passes: a new kind goes last.

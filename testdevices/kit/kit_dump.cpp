@@ -7,6 +7,7 @@
 #include "testdevices/device_knobs.h"
 #include "testdevices/one_shot_faults.h"
 #include "testdevices/plugin_model.h"
+#include "testdevices/signal_script.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -114,6 +115,27 @@ void CaptureKnobLines(std::string &text, const CaptureModel &capture)
     }
 }
 
+// The scripts outside the tables: signal per input and channel, the
+// plug-in's delay and the capture messages that fail.
+void OtherScriptLines(std::string &text)
+{
+    for (int input : TheSignals().inputsWithoutSignal) Line(text, "script input %d signal=none", input);
+    for (long channel : TheSignals().channelsWithoutLock) Line(text, "script channel %ld lock=none", channel);
+    if (ThePlugin().answerDelay) Line(text, "script plugin answerDelay=%lu", U(ThePlugin().answerDelay));
+    for (const auto &failing : TheCapture().failMessage) {
+        const char *name = RtdCaptureMessageName(failing.first);
+        char unnamed[32];
+        if (!name) {
+            std::snprintf(unnamed, sizeof unnamed, "message 0x%04X", failing.first);
+            name = unnamed;
+        }
+        if (failing.second < 0)
+            Line(text, "script capture %s fails=every", name);
+        else
+            Line(text, "script capture %s fails=%d", name, failing.second);
+    }
+}
+
 std::string Dump()
 {
     std::string text;
@@ -148,6 +170,7 @@ std::string Dump()
 
     BoardKnobLines(text, board);
     CaptureKnobLines(text, capture);
+    OtherScriptLines(text);
 
     const CaptureWindowState &current = capture.Current();
     Line(text,

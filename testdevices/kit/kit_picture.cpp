@@ -20,6 +20,7 @@ RTD_RESULT RTD_CALL RtdGetPictureState(RTD_PICTURE_STATE *state)
     state->saturation = now.saturation;
     state->inSync = now.inSync ? 1 : 0;
     state->muted = now.muted ? 1 : 0;
+    state->frame = static_cast<DWORD>(now.frame);
     return RTD_OK;
 }
 

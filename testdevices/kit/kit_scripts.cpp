@@ -7,6 +7,7 @@
 #include "testdevices/device_knobs.h"
 #include "testdevices/one_shot_faults.h"
 #include "testdevices/plugin_model.h"
+#include "testdevices/signal_script.h"
 
 #include <algorithm>
 #include <cstring>
@@ -89,6 +90,7 @@ void RTD_CALL RtdReset(void)
     TheCapture().ResetKeepingWindows();
     ThePlugin().Reset();
     TheFaults().Reset();
+    TheSignals().Reset();
 }
 
 #define BOARD_OUT(type, name, value, what)     KitOut(out.name, board, BoardKnob::name);
@@ -191,8 +193,27 @@ void RTD_CALL RtdCaptureNoParentNotify(int on)
     TheCapture().noParentNotify = on != 0;
 }
 
+RTD_RESULT RTD_CALL RtdCaptureMessageFails(UINT message, int count)
+{
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
+    if (!CaptureModel::IsCaptureMessage(message)) return RTD_ERR_OUT_OF_RANGE;
+    if (count == 0)
+        TheCapture().failMessage.erase(message);
+    else
+        TheCapture().failMessage[message] = count;
+    return RTD_OK;
+}
+
 void RTD_CALL RtdPluginAnswer(LONG parameterId, LONG answer)
 {
     if (!KitInstalled()) return;
     ThePlugin().answers[parameterId] = answer;
+}
+
+RTD_RESULT RTD_CALL RtdPluginAnswerDelay(DWORD milliseconds)
+{
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
+    if (milliseconds > RTD_MAX_DELAY) return RTD_ERR_OUT_OF_RANGE;
+    ThePlugin().answerDelay = milliseconds;
+    return RTD_OK;
 }

@@ -43,6 +43,7 @@ bool IsFormat(const Row &row) { return std::string(row.type).compare(0, 7, "FORM
 std::string KitType(const Row &row)
 {
     if (Is(row.type, "STATUS") || Is(row.type, "MASK") || Is(row.type, "BYTES")) return "DWORD";
+    if (Is(row.type, "MILLISECONDS")) return "DWORD, ms";
     if (Is(row.type, "TEXT")) return "char[RTD_NAME_SIZE]";
     if (Is(row.type, "FORMAT_WIDTH") || Is(row.type, "FORMAT_HEIGHT")) return "LONG";
     if (Is(row.type, "FORMAT_BITS")) return "WORD";
@@ -56,6 +57,7 @@ std::string ModelType(const Row &row)
     if (Is(row.type, "SYNC")) return "`commandReply[BOARD_CMD_SIGNAL_LOCK]` != 0";
     if (Is(row.type, "LAST_STATUS")) return "`LastStatus`";
     if (Is(row.type, "TEXT")) return "std::string";
+    if (Is(row.type, "MILLISECONDS")) return "DWORD, ms";
     return "DWORD";
 }
 

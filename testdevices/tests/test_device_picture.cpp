@@ -7,6 +7,7 @@
 #include <rivudazu_testdevices.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -407,9 +408,147 @@ TEST_F(DevicePictureTest, AGrabbedFrameIsThePictureAtTheFormatsSize)
         const RgbImage frame = ClipboardFrame(header);
         EXPECT_EQ(header.biBitCount, 32);
         EXPECT_EQ(header.biCompression, static_cast<DWORD>(BI_RGB));
+        EXPECT_GT(header.biHeight, 0) << "rows stored bottom-up, as the documentation says";
         ASSERT_EQ(frame.width, format.biWidth);
         ASSERT_EQ(frame.height, std::abs(format.biHeight));
         EXPECT_TRUE(frame.pixels == Render(frame.width, frame.height).pixels) << "the frame is the rendered picture";
+    }
+}
+
+// Signal per input and lock per channel: a kit script, then one host step
+// after a bring-up on the cable input; what the library and the picture say.
+struct SignalCase {
+    const char *what;
+    Route route;
+    std::function<void()> script;
+    std::function<RIVUDAZU_RESULT(const host::Library &)> step;
+    RIVUDAZU_RESULT result;  // of the step
+    LONG hostSync;           // IsSourceSyncd's flag afterwards
+    int pictureSync;         // RtdGetPictureState's inSync
+    LONG channel;            // the channel the device holds
+};
+
+const auto kNoScript = [] {};
+RIVUDAZU_RESULT ToCamera(const host::Library &lib) { return lib.SetKeloVideoSource(VS_BASEBAND_CAMERA); }
+RIVUDAZU_RESULT ToComposite(const host::Library &lib) { return lib.SetKeloVideoSource(VS_BASEBAND_COMPOSITE); }
+std::function<RIVUDAZU_RESULT(const host::Library &)> Tune(LONG channel)
+{
+    return [channel](const host::Library &lib) { return lib.SetKeloVideoChannel(channel); };
+}
+
+const SignalCase kSignalCases[] = {
+    {"every input has a signal by default", Board, kNoScript, ToCamera, 0u, 1, 1, 0},
+    {"an input without signal", Board, [] { RtdInputSignal(VS_BASEBAND_CAMERA, 0); }, ToCamera, 0u, 0, 0, 0},
+    {"another input keeps its signal", Board, [] { RtdInputSignal(VS_BASEBAND_SVIDEO, 0); }, ToCamera, 0u, 1, 1, 0},
+    {"leaving the input without signal", Board, [] { RtdInputSignal(VS_TUNER_CABLE, 0); }, ToComposite, 0u, 1, 1, 0},
+    {"a signal given back", Board,
+     [] {
+         RtdInputSignal(VS_BASEBAND_CAMERA, 0);
+         RtdInputSignal(VS_BASEBAND_CAMERA, 1);
+     },
+     ToCamera, 0u, 1, 1, 0},
+    {"a channel without lock is tuned, out of sync", Board, [] { RtdChannelLock(7, 0); }, Tune(7), 0u, 0, 0, 7},
+    {"another channel locks", Board, [] { RtdChannelLock(7, 0); }, Tune(8), 0u, 1, 1, 8},
+    {"the board gets the channel's low 16 bits", Board, [] { RtdChannelLock(7, 0); }, Tune(0x10007), 0u, 0, 0, 7},
+    {"a lock matters on a tuner input only", Board, [] { RtdChannelLock(7, 0); },
+     [](const host::Library &lib) {
+         lib.SetKeloVideoChannel(7);
+         return ToComposite(lib);
+     },
+     0u, 1, 1, 7},
+    {"the device-wide script still answers", Board,
+     [] {
+         RTD_BOARD_SCRIPT board;
+         RtdGetBoardScript(&board);
+         board.inSync = 0;
+         RtdSetBoardScript(&board);
+     },
+     ToCamera, 0u, 0, 0, 0},
+    // The library asks the plug-in nothing about sync: it reports 1 whatever
+    // the input receives, while the picture shows no signal.
+    {"plug-in: an input without signal", Plugin, [] { RtdInputSignal(VS_BASEBAND_CAMERA, 0); }, ToCamera, 0u, 1, 0, 0},
+    {"plug-in: a channel without lock is refused", Plugin, [] { RtdChannelLock(7, 0); }, Tune(7), TVERR_CHANNEL, 1, 1,
+     0},
+    {"plug-in: another channel is tuned", Plugin, [] { RtdChannelLock(7, 0); }, Tune(8), 0u, 1, 1, 8},
+};
+
+TEST_F(DevicePictureTest, SyncAndLockFollowTheInputAndChannelTheDeviceIsOn)
+{
+    for (const SignalCase &c : kSignalCases) {
+        SCOPED_TRACE(c.what);
+        Restart(c.route);
+        c.script();
+        EXPECT_RESULT(c.result, c.step(lib));
+        LONG inSync = -1;
+        ASSERT_RESULT(0u, lib.IsSourceSyncd(&inSync));
+        EXPECT_EQ(inSync, c.hostSync);
+        const RTD_PICTURE_STATE state = State();
+        EXPECT_EQ(state.inSync, c.pictureSync);
+        EXPECT_EQ(state.channel, c.channel);
+        // The picture shows it: bars in sync, snow without.
+        EXPECT_EQ(PlainBars(Render()) == "", c.pictureSync == 1) << PlainBars(Render());
+    }
+}
+
+// The grey of the ramp along the bottom row: how many times it rises.
+int RampRises(const RgbImage &image)
+{
+    int rises = 1;
+    for (int x = 1; x < image.width; ++x)
+        if (image.At(x, image.height - 1) < image.At(x - 1, image.height - 1)) ++rises;
+    return rises;
+}
+
+TEST_F(DevicePictureTest, EachInputHasARampOfItsOwnUnderTheSameBars)
+{
+    for (Route route : {Board, Plugin}) {
+        SCOPED_TRACE(kRouteNames[route]);
+        Restart(route);
+        for (DWORD input :
+             {VS_BASEBAND_COMPOSITE, VS_TUNER_ANTENNA, VS_BASEBAND_CAMERA, VS_BASEBAND_SVIDEO, VS_TUNER_CABLE}) {
+            SCOPED_TRACE(input);
+            ASSERT_RESULT(0u, lib.SetKeloVideoSource(input));
+            const RgbImage image = Render();
+            EXPECT_EQ(RampRises(image), static_cast<int>(input) + 1);
+            EXPECT_EQ(PlainBars(image), "") << "the bars answer the controls alone";
+        }
+    }
+    EXPECT_EQ(RampRises(RenderTestPattern(PatternState(), kWidth, kHeight)), 1) << "before any input";
+}
+
+TEST_F(DevicePictureTest, EachGrabbedFrameIsTheNextWithItsNumberOnThePicture)
+{
+    const struct {
+        bool grabFails;
+        RIVUDAZU_RESULT result;
+        DWORD frame;
+    } grabs[] = {{false, 0u, 1}, {false, 0u, 2}, {true, VERR_GRAB_FRAME, 2}, {false, 0u, 3}};
+    for (Route route : {Board, Plugin}) {
+        SCOPED_TRACE(kRouteNames[route]);
+        Restart(route);
+        EXPECT_EQ(State().frame, 0u);
+        RgbImage previous = Render();
+        for (const auto &grab : grabs) {
+            SCOPED_TRACE(grab.frame);
+            TheCapture().slots[0].grabFails = grab.grabFails;
+            EXPECT_RESULT(grab.result, lib.StartKeloFrameGrab());
+            EXPECT_EQ(State().frame, grab.frame);
+            const RgbImage now = Render();
+            EXPECT_TRUE(now.pixels == Render().pixels) << "the same state renders the same pixels";
+            if (grab.result != 0u) {
+                EXPECT_TRUE(now.pixels == previous.pixels) << "no frame was taken";
+                continue;
+            }
+            BITMAPINFOHEADER header;
+            EXPECT_TRUE(ClipboardFrame(header).pixels == now.pixels) << "the frame grabbed is the one rendered";
+            // The number changes the ramp's band and nothing above it.
+            const size_t above = static_cast<size_t>(kWidth) * (kHeight * 3 / 4);
+            EXPECT_TRUE(std::equal(now.pixels.begin(), now.pixels.begin() + above, previous.pixels.begin()));
+            EXPECT_FALSE(now.pixels == previous.pixels) << "the frame number is written";
+            previous = now;
+        }
+        RtdReset();
+        EXPECT_EQ(State().frame, 3u) << "a reset leaves the picture";
     }
 }
 

@@ -574,8 +574,9 @@ std::string DescribeCall(const Step &step)
 
 bool FuzzedKnob(KnobType type)
 {
+    // A delay changes no answer, it only slows the session down.
     return type != KnobType::TEXT && type != KnobType::FORMAT_WIDTH && type != KnobType::FORMAT_HEIGHT &&
-           type != KnobType::FORMAT_BITS;
+           type != KnobType::FORMAT_BITS && type != KnobType::MILLISECONDS;
 }
 
 const char *ExportName(Export which) { return kExportNames[static_cast<int>(which)]; }

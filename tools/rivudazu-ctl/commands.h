@@ -13,6 +13,8 @@ int RunUnset(Arguments &arguments);
 int RunUseDriver(Arguments &arguments);
 int RunCheck(Arguments &arguments);
 int RunTune(Arguments &arguments);
+int RunControls(Arguments &arguments);
+int RunResult(Arguments &arguments);
 // "trace on|off" writes the switch; "trace -- PROGRAM ARGS..." runs a debuggee.
 int RunTrace(Arguments &arguments);
 int RunDebuggee(const std::vector<std::string> &program);

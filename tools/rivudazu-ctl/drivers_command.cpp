@@ -11,11 +11,16 @@
 namespace {
 
 const char kHelp[] =
-    "usage: rivudazu-ctl drivers [--json] [--test-devices]\n"
+    "usage: rivudazu-ctl drivers [--json] [--test-devices [--fault no-drivers]]\n"
     "Lists the capture driver slots as the capture library reports them\n"
     "(index, name, version) and marks the one the configured \"" CONFIG_CAPTURE_DESCRIPTION
     "\"\n"
-    "selects: the first slot whose name equals it, ignoring the case of A to Z.\n";
+    "selects: the first slot whose name equals it, ignoring the case of A to Z.\n"
+    "  --fault no-drivers  (with --test-devices) the test devices list no slot; the\n"
+    "                      other faults change nothing a listing shows and are refused\n";
+
+// The one fault that changes what the slots list.
+const char kListingFault[] = "no-drivers";
 
 }  // namespace
 
@@ -27,6 +32,10 @@ int RunDrivers(Arguments &arguments)
         return EXIT_OK;
     }
     arguments.ExpectEnd();
+    for (const std::string &fault : options.faults)
+        if (fault != kListingFault)
+            throw UsageError("drivers: --fault " + fault + " changes nothing the listing shows (only --fault " +
+                             kListingFault + " does; check and tune take the others)");
     PrepareTestDevices(options);
 
     const std::vector<DriverSlot> slots = ListDriverSlots();
@@ -64,7 +73,11 @@ int RunDrivers(Arguments &arguments)
         std::printf("%s %d   %-41s %s\n", slot.index == match ? "*" : " ", slot.index, slot.name.c_str(),
                     slot.version.c_str());
     }
-    if (description.empty())
+    bool anyPresent = false;
+    for (const DriverSlot &slot : slots) anyPresent = anyPresent || slot.present;
+    if (!anyPresent)
+        std::printf("No capture driver slot is present: install the board's capture driver.\n");
+    else if (description.empty())
         std::printf("No \"" CONFIG_CAPTURE_DESCRIPTION
                     "\" is configured: bring-up connects no capture driver.\n"
                     "Pick a slot with: rivudazu-ctl use-driver INDEX\n");

@@ -48,6 +48,14 @@ JsonObject &JsonObject::AddNumber(const char *key, long long number) { return Ad
 JsonObject &JsonObject::AddBool(const char *key, bool value) { return Add(key, value ? "true" : "false"); }
 JsonObject &JsonObject::AddNull(const char *key) { return Add(key, "null"); }
 
+JsonObject &JsonObject::AddResultCode(const char *key, unsigned long code)
+{
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%08lX", code & 0xFFFFFFFFul);
+    AddNumber(key, static_cast<long long>(code));
+    return AddString((std::string(key) + "Hex").c_str(), hex);
+}
+
 JsonArray &JsonArray::Add(const std::string &rawJson)
 {
     if (!body_.empty()) body_ += ",";

@@ -17,6 +17,9 @@ public:
     JsonObject &AddNumber(const char *key, long long number);
     JsonObject &AddBool(const char *key, bool value);
     JsonObject &AddNull(const char *key);
+    // A result code as key (the number, as before) and keyHex ("0x70044007"),
+    // the form the header, the docs and the trace use.
+    JsonObject &AddResultCode(const char *key, unsigned long code);
     std::string Text() const { return "{" + body_ + "}"; }
 
 private:

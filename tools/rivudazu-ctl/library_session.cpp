@@ -5,6 +5,7 @@
 #include "common/proc_cast.h"
 #include "testdevices/windows/debug_output_catcher.h"
 #include "testdevices/windows/program_directory.h"
+#include "tools/rivudazu-ctl/plugin_load_failure.h"
 #include "tools/rivudazu-ctl/test_devices.h"
 
 namespace {
@@ -80,6 +81,26 @@ void LibrarySession::PumpMessages()
         TranslateMessage(&message);
         DispatchMessageA(&message);
     }
+}
+
+std::string HostWindowFailure()
+{
+    const DWORD error = GetLastError();
+    // Windows always gives a reason; Wine, whose graphics driver could not
+    // reach a display, gives none.
+    const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    if (error != 0 || !wine)
+        return "the tool could not make its own host window: " + SystemErrorText(error) +
+               (error == 0 ? " (the session may have no desktop: a service, or a closed remote session)" : "");
+    char display[256] = "";
+    const DWORD length = GetEnvironmentVariableA("DISPLAY", display, sizeof display);
+    const std::string which = length && length < sizeof display
+                                  ? std::string("DISPLAY is ") + display + ", which cannot be opened"
+                                  : std::string("DISPLAY is not set");
+    return "there is no display: Wine's graphics driver has none to open (" + which +
+           "), so no window can be made, and the library needs one.\n"
+           "Run under xvfb-run, set DISPLAY, or switch Wine to its null graphics driver:\n"
+           "  wine reg add 'HKCU\\Software\\Wine\\Drivers' /v Graphics /d null /f && wineserver -k";
 }
 
 const std::vector<std::string> &LibrarySession::TracePieces() { return debug_output::CaughtPieces(); }

@@ -33,6 +33,10 @@ const LONG kBringUpHeight = 240;
 // The full path of Rivudazu.dll beside the running tool.
 std::string LibraryPath();
 
+// Why LibrarySession::HostWindow() made no window, for people: in plain
+// words when the session has no display at all.  Call right after it.
+std::string HostWindowFailure();
+
 class LibrarySession {
 public:
     // Starts the trace catch, then loads the library (and puts the test

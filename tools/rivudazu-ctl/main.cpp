@@ -27,11 +27,13 @@ const char kUsage[] =
     "  check                 the doctor: bring video up and name the step that fails\n"
     "  tune ACTION...        a short session: input, channel, mute, picture, sync, sizes, grab\n"
     "  trace -- PROGRAM ...  run a host program and show its debugger output live (Windows)\n"
+    "  controls              the inputs and controls: ranges, defaults, back end (--json)\n"
+    "  result CODE           a result code's name and meaning (--json)\n"
     "  --version             this tool's version and Rivudazu.dll's\n"
     "--json (drivers, config, check, tune) prints the same facts for scripts.\n"
     "--test-devices (drivers, use-driver, check, tune) puts the test devices in front of\n"
     "the library, for a machine without the board.  Exit codes: 0 done, 1 the bring-up or\n"
-    "a call failed, 2 bad input or a write refused (nothing written).\n";
+    "a call failed, 2 bad input or a write refused (nothing written), 3 check --all could not start.\n";
 
 std::string DllVersion(const std::string &path)
 {
@@ -72,6 +74,8 @@ int Dispatch(const std::string &command, Arguments &arguments)
     if (command == "trace") return RunTrace(arguments);
     if (command == "check") return RunCheck(arguments);
     if (command == "tune") return RunTune(arguments);
+    if (command == "controls") return RunControls(arguments);
+    if (command == "result") return RunResult(arguments);
     throw UsageError("unknown command '" + command + "'");
 }
 

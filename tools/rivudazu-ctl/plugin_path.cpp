@@ -11,6 +11,7 @@
 #include "tools/rivudazu-ctl/config_values.h"
 #include "tools/rivudazu-ctl/json_writer.h"
 #include "tools/rivudazu-ctl/registry_views.h"
+#include "tuner/plugin_protocol.h"
 
 #include <algorithm>
 #include <cstring>
@@ -246,7 +247,9 @@ PluginFile LocatePluginFile(const std::vector<HMODULE> &beforeBringUp)
     HMODULE module = LoadLibraryA(file.name.c_str());
     file.loadError = module ? 0 : GetLastError();
     file.loaded = module != nullptr;
+    if (!module) file.loadFailure = ExplainPluginLoadFailure(file.name, file.loadError);
     if (module) {
+        file.hasSetTvParam = GetProcAddress(module, PROC_SET_TV_PARAM) != nullptr;
         char path[MAX_PATH] = "";
         file.modulePath = QueriedPath(path, GetModuleFileNameA(module, path, sizeof path));
         auto holds = [module](const std::vector<HMODULE> &list) {
@@ -269,8 +272,9 @@ std::string PluginFileText(const PluginFile &file)
     out += "  configured:   " + file.name +
            (file.bareName ? " (a bare name: the library search resolves it)\n" : " (a full path)\n");
     if (!file.loaded) {
-        out += "  loaded:       none: the loader finds no usable file for that name (error " +
-               std::to_string(file.loadError) + ")\n";
+        out += "  loaded:       none: the loader refused it, " + file.loadFailure.errorText + "\n";
+        out += "  why:          " + file.loadFailure.cause + "\n";
+        out += "  what to do:   " + file.loadFailure.advice + "\n";
     } else {
         out += "  loaded:       " + file.file;
         if (!file.resolvedFrom.empty()) out += ", from " + file.resolvedFrom;
@@ -295,7 +299,10 @@ std::string PluginFileJson(const PluginFile &file)
         out.AddString("file", file.file).AddString("modulePath", file.modulePath);
         out.AddBool("keptByLibrary", file.keptByLibrary);
     } else {
-        out.AddNull("file").AddNumber("loadError", file.loadError);
+        const PluginLoadFailure &failure = file.loadFailure;
+        out.AddNull("file").AddNumber("loadError", file.loadError).AddString("loadErrorText", failure.errorText);
+        out.AddString("onDisk", failure.file).AddString("missingDependency", failure.missingDependency);
+        out.AddString("why", failure.cause).AddString("advice", failure.advice);
     }
     out.AddBool("redirected", file.redirected);
     if (file.redirected) out.AddString("redirection", file.redirection);

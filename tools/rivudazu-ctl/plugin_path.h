@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "tools/rivudazu-ctl/plugin_load_failure.h"
+
 #include <string>
 #include <vector>
 
@@ -18,12 +20,14 @@ struct PluginFile {
     bool bareName = false;  // no directory: the library search resolves it
     bool loaded = false;    // the loader found a file for the name
     DWORD loadError = 0;
-    bool keptByLibrary = false;  // Rivudazu.dll holds that module now
-    std::string modulePath;      // the module's own path (GetModuleFileNameA)
-    std::string file;            // the file on disk it was mapped from
-    bool redirected = false;     // System32 -> SysWOW64 changed the file
-    std::string redirection;     // what the redirection did, for people
-    std::string resolvedFrom;    // for a bare name: which search directory
+    PluginLoadFailure loadFailure;  // why not, when not loaded
+    bool hasSetTvParam = false;     // the loaded module exports it
+    bool keptByLibrary = false;     // Rivudazu.dll holds that module now
+    std::string modulePath;         // the module's own path (GetModuleFileNameA)
+    std::string file;               // the file on disk it was mapped from
+    bool redirected = false;        // System32 -> SysWOW64 changed the file
+    std::string redirection;        // what the redirection did, for people
+    std::string resolvedFrom;       // for a bare name: which search directory
     std::vector<std::string> warnings;
 };
 

@@ -5,8 +5,11 @@
 #include <vfw.h>
 
 #include "core/config_rules.h"
+#include "tools/rivudazu-ctl/config_findings.h"
 #include "tools/rivudazu-ctl/json_writer.h"
 #include "tools/rivudazu-ctl/library_session.h"
+#include "tools/rivudazu-ctl/trace_lines.h"
+#include "tuner/picture_controls_trace.h"
 
 #include <cstdio>
 #include <memory>
@@ -58,6 +61,8 @@ std::string ValueReportText(const ValueReport &report, int number)
     for (const std::string &problem : report.stored.problems)
         if (problem != "absent" && problem != "key missing") out += "    problem:  " + problem + "\n";
     out += "    in force: " + report.inForce.meaning + "\n";
+    ConfigFinding finding;
+    if (FindingOf(report, &finding)) out += "    fix:      " + finding.fix + "\n";
     return out;
 }
 
@@ -91,6 +96,11 @@ std::string ValueReportJson(const ValueReport &report)
     out.AddString("read", ValueReadWhen(value));
     out.Add("stored", storedJson.Text());
     out.Add("inForce", force.Text());
+    ConfigFinding finding;
+    if (FindingOf(report, &finding))
+        out.AddString("fix", finding.fix);
+    else
+        out.AddNull("fix");
     return out.Text();
 }
 
@@ -128,4 +138,13 @@ int MatchingSlot(const std::vector<DriverSlot> &slots, const std::string &descri
 std::string ConfiguredDescription()
 {
     return InspectValue(*FindConfigValue(CONFIG_CAPTURE_DESCRIPTION), -1).inForce.value;
+}
+
+bool PluginRefusedSince(size_t tracedBefore, long refusalsBefore)
+{
+    if (TestPluginRefusals() > refusalsBefore) return true;
+    const TraceLines traced(LibrarySession::TracePieces(), tracedBefore);
+    for (const char *text : {T_BRIGHTNESS_ERROR, T_CONTRAST_ERROR, T_HUE_ERROR, T_SATURATION_ERROR})
+        if (traced.Has(text)) return true;
+    return false;
 }

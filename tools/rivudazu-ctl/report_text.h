@@ -39,6 +39,11 @@ std::vector<DriverSlot> ListDriverSlots();
 // The slot that the library's driver search (from slot 0) picks for the
 // description, or -1.
 int MatchingSlot(const std::vector<DriverSlot> &slots, const std::string &description);
+// Whether the plug-in refused a picture control since the trace held
+// `tracedBefore` pieces and the test plug-in had answered `refusalsBefore`
+// refusals (TestPluginRefusals): the library returns 0 all the same.
+bool PluginRefusedSince(size_t tracedBefore, long refusalsBefore);
+
 // The configured description as the library reads it ("" for none).
 std::string ConfiguredDescription();
 

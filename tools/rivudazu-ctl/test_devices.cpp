@@ -9,6 +9,7 @@
 #include "common/proc_cast.h"
 #include "tools/rivudazu-ctl/library_session.h"
 #include "testdevices/windows/program_directory.h"
+#include "tuner/plugin_protocol.h"
 
 #include <climits>
 #include <cstdlib>
@@ -27,7 +28,11 @@ const char kKitFile[] = "RivudazuTestDevices.dll";
     X(RtdGetCaptureSlot)              \
     X(RtdSetCaptureSlot)              \
     X(RtdCaptureFailCreateWindow)     \
-    X(RtdFailNext)
+    X(RtdFailNext)                    \
+    X(RtdGetPictureState)             \
+    X(RtdGetDeviceState) \
+    X(RtdPluginCalls)                 \
+    X(RtdPluginAnswer)
 
 struct Kit {
 #define RIVUDAZU_CTL_KIT_POINTER(name) decltype(&::name) name = nullptr;
@@ -41,6 +46,7 @@ struct DeviceScripts {
     RTD_BOARD_SCRIPT board;
     RTD_CAPTURE_SLOT slots[RTD_CAPTURE_SLOTS];
     bool failCreateWindow = false;
+    bool pluginRefusesPicture = false;
 };
 
 // The failures the doctor names, each scripted into the kit's script fields.
@@ -77,6 +83,8 @@ const Fault kFaults[] = {
          s.slots[0].previewRefused = 1;
      },
      false},
+    {"plugin-refuses-picture", "the test plug-in refuses brightness, contrast, hue and saturation",
+     [](DeviceScripts &s, DWORD) { s.pluginRefusesPicture = true; }, false},
     {"no-sync", "the board reports no signal lock", [](DeviceScripts &s, DWORD) { s.board.inSync = 0; }, false},
     {"board-status", "the board reports that status after bring-up",
      [](DeviceScripts &s, DWORD status) {
@@ -170,6 +178,9 @@ std::string ScriptFaults()
         result = g_kit.RtdSetCaptureSlot(slot, &scripts.slots[slot]);
     if (result != RTD_OK) return KitFailure("writing the scripts", result);
     if (scripts.failCreateWindow) g_kit.RtdCaptureFailCreateWindow(1);
+    if (scripts.pluginRefusesPicture)
+        for (LONG id : {TVPARAM_BRIGHTNESS, TVPARAM_CONTRAST, TVPARAM_HUE, TVPARAM_SATURATION})
+            g_kit.RtdPluginAnswer(id, 1);
     for (const ChosenFault &chosen : g_faults) {
         if (!chosen.kind) continue;
         result = g_kit.RtdFailNext(chosen.kind->kind, static_cast<int>(chosen.argument));
@@ -231,6 +242,31 @@ std::vector<DriverSlot> TestDeviceSlots()
         slots.push_back(listed);
     }
     return slots;
+}
+
+std::string ReadDeviceControls(DeviceControls &controls)
+{
+    RTD_PICTURE_STATE picture;
+    RTD_DEVICE_STATE devices;
+    RTD_RESULT result = g_kit.RtdGetPictureState(&picture);
+    if (result != RTD_OK) return KitFailure("RtdGetPictureState", result);
+    result = g_kit.RtdGetDeviceState(&devices);
+    if (result != RTD_OK) return KitFailure("RtdGetDeviceState", result);
+    controls = {picture.input,      picture.channel,     picture.brightness, picture.contrast,         picture.hue,
+                picture.saturation, picture.inSync != 0, picture.muted != 0, devices.pluginLoaded != 0};
+    return "";
+}
+
+long TestPluginRefusals()
+{
+    if (!g_prepared) return -1;
+    int count = 0;
+    if (g_kit.RtdPluginCalls(nullptr, 0, &count) != RTD_OK || count <= 0) return 0;
+    std::vector<RTD_PLUGIN_CALL> calls(static_cast<size_t>(count));
+    if (g_kit.RtdPluginCalls(calls.data(), count, &count) != RTD_OK) return 0;
+    long refused = 0;
+    for (int i = 0; i < count && i < static_cast<int>(calls.size()); ++i) refused += calls[i].answer != 0;
+    return refused;
 }
 
 std::string FaultHelp()

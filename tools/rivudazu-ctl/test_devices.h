@@ -32,6 +32,23 @@ struct DriverSlot {
 // The slots the test devices list, with the faults scripted in.
 std::vector<DriverSlot> TestDeviceSlots();
 
+// What the devices received last and applied, on the host's scale (the
+// kit's picture state: an input of -1 and a channel of 0 when none arrived
+// yet), and whether the library kept the test plug-in, which it does only
+// when the plug-in serves.
+struct DeviceControls {
+    int input;
+    long channel;
+    int brightness, contrast, hue, saturation;
+    bool inSync, muted;
+    bool pluginServes;
+};
+// "" when read, or why not.  Call while the library is loaded.
+std::string ReadDeviceControls(DeviceControls &controls);
+// How many SetTVParam calls the test plug-in has answered with a refusal
+// so far; -1 without the test devices.
+long TestPluginRefusals();
+
 // The names --fault knows, each with what it scripts, for --help.
 std::string FaultHelp();
 

@@ -14,7 +14,9 @@ const char kHelp[] =
     "usage: rivudazu-ctl tune ACTION... [--json] [--test-devices [--fault NAME]...]\n"
     "Brings video up in a hidden window (cable input, 320 x 240), runs the actions\n"
     "in the order given, and takes video down.  Exit code 0 when every call\n"
-    "succeeded, 1 otherwise.  Actions:\n"
+    "succeeded, 1 otherwise.  A picture control the plug-in refused counts as\n"
+    "failed though the library returns 0 for it (seen in the trace, or in the\n"
+    "test plug-in's records).  Actions:\n"
     "  --input cable|antenna|composite|svideo|camera|N   SetKeloVideoSource\n"
     "  --channel N                                        SetKeloVideoChannel\n"
     "  --mute on|off                                      SetKeloAudioMuteOn\n"
@@ -192,7 +194,7 @@ std::vector<Call> ParseActions(Arguments &arguments)
 JsonObject CallJson(const std::string &name, const std::string &text, DWORD result, const std::string &note)
 {
     JsonObject item;
-    item.AddString("call", name).AddString("text", text).AddNumber("code", result);
+    item.AddString("call", name).AddString("text", text).AddResultCode("code", result);
     item.AddString("result", ResultName(result)).AddString("note", note);
     return item;
 }
@@ -216,13 +218,20 @@ int RunTune(Arguments &arguments)
     }
     const RivudazuExports &lib = session.Exports();
     HWND host = session.HostWindow();
+    if (!host) {
+        std::fprintf(stderr, "rivudazu-ctl tune: %s\n", HostWindowFailure().c_str());
+        return EXIT_FAILED;
+    }
     if (options.testDevices && !options.json) std::printf("%s\n", kTestDevicesBanner);
 
     JsonArray done;
     bool ok = true;
-    auto report = [&](const std::string &name, const std::string &text, DWORD result, const std::string &note) {
+    auto report = [&](const std::string &name, const std::string &text, DWORD result, const std::string &note,
+                      bool refused = false) {
         if (options.json) {
-            done.Add(CallJson(name, text, result, note).Text());
+            JsonObject item = CallJson(name, text, result, note);
+            item.AddBool("ok", result == RIVUDAZU_OK && !refused);
+            done.Add(item.Text());
         } else {
             std::printf("%s -> %s%s%s\n", text.c_str(), ResultText(result).c_str(), note.empty() ? "" : "   | ",
                         note.c_str());
@@ -243,10 +252,17 @@ int RunTune(Arguments &arguments)
     } else {
         for (Call &call : calls) {
             std::string note;
+            const size_t tracedBefore = LibrarySession::TracePieces().size();
+            const long refusalsBefore = TestPluginRefusals();
             const DWORD result = call.run(lib, note);
             LibrarySession::PumpMessages();
             if (result != RIVUDAZU_OK) ok = false;
-            report(call.name, call.text, result, note);
+            const bool refused = PluginRefusedSince(tracedBefore, refusalsBefore);
+            if (result == RIVUDAZU_OK && refused) {
+                ok = false;
+                note = "but the plug-in refused it (the library returns 0 for a picture control)";
+            }
+            report(call.name, call.text, result, note, refused);
         }
     }
     const DWORD teardown = lib.DeInitKeloVideo();

@@ -21,6 +21,7 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 WINE_RUN = os.path.join(ROOT, "scripts", "wine-run.sh")
 BIN = None  # the installed kit's bin/, set up before the cases run
+BIN_BUILD = None  # the build's bin/, for the fixtures the kit does not ship
 DRIVERS_KEY = r"HKLM\SOFTWARE\Orvak\Vendalore\Drivers"
 TVCONTROL_KEY = r"HKLM\SOFTWARE\Orvak\Vendalore\TVControl"
 DISPLAY_KEY = r"HKCR\Vendalore.Display"
@@ -173,6 +174,8 @@ class BadInput(CtlTest):
         (["check", "--test-devices", "--fault", "no-such-fault"], "unknown fault 'no-such-fault'"),
         (["check", "--test-devices", "--fault", "board-status"], "needs =VALUE"),
         (["check", "--test-devices", "--fault", "board-status=xyz"], "hexadecimal status"),
+        (["drivers", "--test-devices", "--fault", "no-overlay"], "changes nothing the listing shows"),
+        (["check", "--all", "--trace"], "--all prints no trace"),
         (["tune"], "no action given"),
         (["tune", "--channel"], "missing the channel"),
         (["tune", "--channel", "eight"], "must be a number"),
@@ -201,7 +204,8 @@ class BadInput(CtlTest):
         self.assertIn("usage: rivudazu-ctl COMMAND", err)
 
     def test_every_command_has_help(self):
-        for command in ("drivers", "config", "set", "unset", "use-driver", "trace", "check", "tune"):
+        for command in ("drivers", "config", "set", "unset", "use-driver", "trace", "check", "tune", "controls",
+                        "result"):
             with self.subTest(command=command):
                 self.assertRun(0, [command, "--help"], "usage: rivudazu-ctl " + command)
 
@@ -597,7 +601,7 @@ class PluginFile(CtlTest):
     def test_a_plugin_the_library_does_not_keep_or_cannot_load(self):
         cases = [  # name, loaded, words
             ("testplugin_noset.dll", True, "Rivudazu.dll did not keep it"),
-            ("no-such-plugin.dll", False, "loaded:       none: the loader finds no usable file for that name"),
+            ("no-such-plugin.dll", False, "loaded:       none: the loader refused it, error 126"),
         ]
         for name, loaded, words in cases:
             with self.subTest(name=name):
@@ -796,6 +800,321 @@ class Wow64Views(CtlTest):
                     os.remove(placed)
 
 
+class ResultCodes(CtlTest):
+    # CODE as given, the code, its name (None: a board status), exit code
+    SPELLINGS = [
+        ("70044014", 0x70044014, "VERR_BOARD_CALL", 0),
+        ("0x70044014", 0x70044014, "VERR_BOARD_CALL", 0),
+        ("1879326740", 0x70044014, "VERR_BOARD_CALL", 0),
+        ("verr_board_call", 0x70044014, "VERR_BOARD_CALL", 0),
+        ("0", 0, "RIVUDAZU_OK", 0),
+        ("8001a", 0x8001A, None, 1),
+        ("12340000", 0x12340000, None, 1),
+        ("-1", 0xFFFFFFFF, None, 1),
+    ]
+
+    def test_every_code_of_the_kits_table_by_name(self):
+        # The table as the kit installs it, read by the tool built from the same header.
+        with open(os.path.join(os.path.dirname(BIN), "docs", "result-codes.json"), encoding="utf-8") as table:
+            codes = json.load(table)["codes"]
+        self.assertEqual(25, len(codes))
+        for entry in codes:
+            with self.subTest(name=entry["name"]):
+                code, out = ctl_json("result", entry["name"])
+                self.assertEqual(0, code)
+                self.assertEqual((entry["decimal"], entry["value"], entry["name"], entry["meaning"], True),
+                                 (out["code"], out["codeHex"], out["name"], out["meaning"], out["known"]))
+
+    def test_each_spelling_and_what_is_not_a_code(self):
+        for text, value, name, exit_code in self.SPELLINGS:
+            with self.subTest(text=text):
+                code, out = ctl_json("result", text)
+                self.assertEqual(exit_code, code)
+                self.assertEqual((value, "0x%08X" % value, name), (out["code"], out["codeHex"], out["name"]))
+                self.assertEqual(value & 0xFFFF == 0, out["boardStatusOk"])
+        self.assertRun(1, ["result", "0x8001"], "0x00008001 is not one of the library's result codes",
+                       "counts as a failure")
+        self.assertRun(1, ["result", "16"], "(16 read as decimal; 0x16 for hexadecimal)")
+        for text, message in (("VERR_NOPE", "not the name of a result code"), ("0x1ffffffff", "32 bits"),
+                              ("12x", "a name or a number"), ("", "a name or a number")):
+            with self.subTest(text=text):
+                code, _, err = ctl("result", text)
+                self.assertEqual(2, code, err)
+                self.assertIn(message, err)
+
+    def test_json_gives_every_result_code_as_hex_too(self):
+        self.configure_standard_driver()
+        found = []
+
+        def walk(item):
+            if isinstance(item, dict):
+                if "code" in item:
+                    found.append(item)
+                for value in item.values():
+                    walk(value)
+            elif isinstance(item, list):
+                for value in item:
+                    walk(value)
+
+        for args in (["tune", "--test-devices", "--channel", "8", "--fault", "BOARD_COMMAND"],
+                     ["check", "--test-devices"], ["controls", "--test-devices"], ["result", "8001a"]):
+            found.clear()
+            walk(ctl_json(*args)[1])
+            with self.subTest(command=args[0]):
+                self.assertTrue(found)
+                for item in found:
+                    self.assertEqual("0x%08X" % item["code"], item.get("codeHex"), item)
+
+
+class Controls(CtlTest):
+    def controls(self, *args):
+        code, report = ctl_json("controls", *args)
+        self.assertEqual(0, code, report)
+        return report, {c["control"]: c for c in report["controls"]}
+
+    def test_ranges_defaults_and_the_back_end_the_library_chooses(self):
+        self.configure_standard_driver()
+        report, controls = self.controls("--test-devices")
+        self.assertEqual(("board", None, "RIVUDAZU_OK"), (report["backEnd"], report["plugin"],
+                                                          report["bringUp"]["name"]))
+        self.assertEqual([(0, False, 0), (1, True, 5), (2, False, 2), (3, False, 1), (4, True, 4)],
+                         [(i["source"], i["tuner"], i["pluginCode"]) for i in report["inputs"]])
+        # control: minimum, maximum, default, now (after the tool's bring-up on the cable input)
+        expected = {"input": (0, 4, None, 4), "channel": (1, 99, None, 0), "mute": (0, 1, 1, 1),
+                    "brightness": (-32768, 32767, None, 128), "contrast": (-65537, 65535, None, 128),
+                    "hue": (-32640, 32895, 128, 128), "saturation": (-65537, 65535, None, 128),
+                    "sync": (None, None, None, 1)}
+        self.assertEqual(expected, {name: (c["minimum"], c["maximum"], c["default"], c["now"])
+                                    for name, c in controls.items()})
+        self.assertEqual("board: the value - 128", controls["hue"]["received"])
+        _, controls = self.controls("--test-devices", "--fault", "no-sync")
+        self.assertEqual(0, controls["sync"]["now"])
+        # With a plug-in named: 125 channels, any value, and the plug-in serves if it can.
+        self.assertRun(0, ["set", "TVControlDLL", "testplugin_full.dll"])
+        report, controls = self.controls()
+        self.assertEqual(("plugin", "testplugin_full.dll"), (report["backEnd"], report["plugin"]))
+        self.assertEqual((1, 125), (controls["channel"]["minimum"], controls["channel"]["maximum"]))
+        self.assertEqual((-2 ** 31, 2 ** 31 - 1), (controls["hue"]["minimum"], controls["hue"]["maximum"]))
+        self.assertNotIn("now", controls["hue"])
+        self.assertEqual("plugin", self.controls("--test-devices")[0]["backEnd"])
+        # A plug-in that cannot serve leaves the board serving, said with why.
+        for plugin, why in (("testplugin_noset.dll", "has no SetTVParam"), ("no-such.dll", "cannot be loaded")):
+            self.assertRun(0, ["set", "TVControlDLL", plugin])
+            for args in ((), ("--test-devices",)):
+                with self.subTest(plugin=plugin, args=args):
+                    report, _ = self.controls(*args)
+                    self.assertEqual("board", report["backEnd"])
+                    self.assertIn(f'the board driver (the plug-in "{plugin}" {why}', report["backEndText"])
+
+
+class Doctor(CtlTest):
+    """check names each broken configuration's cause and fix from the
+    configuration itself, with the trace on and off, and says what config
+    says of the same value (one judgement for both)."""
+
+    # what is stored (key, name, type, data), --fault, the failed step (None: bring-up
+    # succeeds), the value named (None: no value), words of the cause, words of the fix
+    BROKEN = [
+        ("fresh machine", [], None, "driver-description", None,
+         'no "CaptureDescription" is configured', "rivudazu-ctl use-driver 0"),
+        ("description of the wrong type", [(DRIVERS_KEY, "CaptureDescription", "REG_EXPAND_SZ", STANDARD_DRIVER)],
+         None, "driver-description", "CaptureDescription", "wrong type: REG_EXPAND_SZ, must be REG_SZ",
+         'rivudazu-ctl set CaptureDescription "Test Capture Driver"'),
+        ("description too long", [(DRIVERS_KEY, "CaptureDescription", "REG_SZ", "d" * 256)], None,
+         "driver-description", "CaptureDescription", "too long: 256 characters, at most 255",
+         "rivudazu-ctl use-driver 0"),
+        ("bit count as a number", [(DRIVERS_KEY, "biBitCount", "REG_DWORD", "24")], None, None, "biBitCount",
+         "wrong type: REG_DWORD, must be REG_SZ", "rivudazu-ctl set biBitCount 24"),
+        ("compression not a code", [(DRIVERS_KEY, "biCompression", "REG_SZ", "YUY22")], None, None, "biCompression",
+         "neither BI_RGB nor four characters", "rivudazu-ctl unset biCompression"),
+        ("channel limit as text", [(DRIVERS_KEY, "MaximumChannel", "REG_SZ", "12")], None, None, "MaximumChannel",
+         "read all the same as a little-endian number; the library takes: 12849", "rivudazu-ctl set MaximumChannel 12"),
+        ("plug-in name of the wrong type", [(TVCONTROL_KEY, "TVControlDLL", "REG_EXPAND_SZ", "testplugin_full.dll")],
+         None, None, "TVControlDLL", "wrong type: REG_EXPAND_SZ", "rivudazu-ctl set TVControlDLL testplugin_full.dll"),
+        ("an ignored override where bring-up stops", [(DRIVERS_KEY, "biBitCount", "REG_DWORD", "24")],
+         "no-board-device", "board-driver", "biBitCount", "wrong type: REG_DWORD", "rivudazu-ctl set biBitCount 24"),
+        ("the board's status is the preset", [], "board-status=70044007", "board-status", None,
+         "still 0x70044007, the preset the library writes", "the board driver runs but does not reach the board"),
+    ]
+
+    def test_each_broken_configuration_names_its_cause_and_fix_trace_on_and_off(self):
+        for label, stored, fault, failed, name, cause, fix in self.BROKEN:
+            for trace in ("on", "off"):
+                with self.subTest(label, trace=trace):
+                    reset_config()
+                    self.assertRun(0, ["trace", trace])
+                    if label != "fresh machine" and not any(v[1] == "CaptureDescription" for v in stored):
+                        self.configure_standard_driver()
+                    for key, value, kind, data in stored:
+                        reg("add", key, "/v", value, "/t", kind, "/d", data, "/f")
+                    args = ["check", "--test-devices"] + (["--fault", fault] if fault else [])
+                    code, report = ctl_json(*args)
+                    self.assertEqual(1 if failed else 0, code, report)
+                    self.assertEqual(failed, report["failedStep"])
+                    self.assertEqual(trace == "on", report["traceOn"])
+                    said = [(s["detail"], s["advice"]) for s in report["steps"]]
+                    said += [(f["cause"], f["fix"]) for s in report["steps"] for f in s["findings"]]
+                    self.assertTrue(any(cause in c and fix in f for c, f in said), said)
+                    if name:
+                        code, config = ctl_json("config")
+                        value = value_of(config, name)
+                        fixes = [f for c, f in said if name in c]
+                        self.assertTrue(value["fix"] and any(value["fix"] in f for f in fixes), (value, fixes))
+                        self.assertTrue(any(value["stored"]["problems"][0] in c for c, _ in said)
+                                        if value["stored"]["problems"] else True)
+
+    def test_the_preset_status_reads_the_same_in_headline_steps_and_advice(self):
+        self.configure_standard_driver()
+        code, out, _ = self.check_text("--fault", "board-status=70044007")
+        self.assertEqual(1, code, out)
+        self.assertIn("-> 0x70044007 VERR_DRIVER_CONNECT: the board's last status, still the library's own preset "
+                      "(the board never answered)", out)
+        self.assertNotIn("no capture driver configured", out)
+        self.assertIn("capture driver connection    ok: connected to slot 0", out)
+        self.assertEqual(1, out.count("FAILED:"))
+        self.assertIn("bring-up FAILED at: board-status", out)
+
+    def check_text(self, *args):
+        return ctl("check", "--test-devices", *args)
+
+    def test_a_plugin_that_cannot_load_names_the_loaders_error_and_why(self):
+        self.configure_standard_driver()
+        scratch = tempfile.TemporaryDirectory()
+        self.addCleanup(scratch.cleanup)
+        needs = os.path.join(scratch.name, "ctl_fixture_plugin_needs_dep.dll")
+        shutil.copy(os.path.join(BIN_BUILD, "ctl_fixture_plugin_needs_dep.dll"), needs)
+        # A 32-bit plug-in whose header names another processor, as a 64-bit build's does.
+        wide = os.path.join(scratch.name, "wide.dll")
+        with open(os.path.join(BIN, "testplugin_full.dll"), "rb") as file:
+            image = bytearray(file.read())
+        machine = int.from_bytes(image[0x3C:0x40], "little") + 4
+        image[machine:machine + 2] = (0x8664).to_bytes(2, "little")
+        with open(wide, "wb") as file:
+            file.write(image)
+        text = os.path.join(scratch.name, "readme.dll")
+        with open(text, "w") as file:
+            file.write("not a plug-in\n")
+        # configured name, loader error, words of why, words of the advice, the missing DLL
+        cases = [
+            (windows_path(needs), "error 126", "needs ctl_fixture_missing_dep.dll, which the loader cannot find",
+             "put ctl_fixture_missing_dep.dll beside the host program", "ctl_fixture_missing_dep.dll"),
+            (windows_path(wide), "error 193", "is a 64-bit x64 DLL: the 32-bit Rivudazu.dll loads only 32-bit",
+             "install the plug-in's 32-bit DLL", ""),
+            (windows_path(text), "error 193", "is not a DLL: it does not start with the \"MZ\" header",
+             "TVControlDLL must name the plug-in's DLL", ""),
+            (windows_path(os.path.join(scratch.name, "gone.dll")), "error 126", "there is no file",
+             "install the plug-in at", ""),
+            ("rivudazu-no-such-plugin.dll", "error 126", "the library search finds no file named",
+             "give its full path", ""),
+        ]
+        for name, error, why, advice, missing in cases:
+            with self.subTest(name=name):
+                self.assertRun(0, ["set", "TVControlDLL", name])
+                code, report = ctl_json("check", "--test-devices")
+                self.assertEqual(0, code, report)
+                plugin = report["pluginFile"]
+                self.assertFalse(plugin["loaded"])
+                self.assertTrue(plugin["loadErrorText"].startswith(error), plugin)
+                self.assertIn(why, plugin["why"])
+                self.assertIn(advice, plugin["advice"])
+                self.assertEqual(missing, plugin["missingDependency"])
+                if "\\" in name:  # already a full path
+                    self.assertNotIn("give its full path", plugin["advice"])
+                step = next(s for s in report["steps"] if s["step"] == "plugin")
+                self.assertEqual("warning", step["outcome"])
+                self.assertIn(error, step["detail"])
+                self.assertIn(why, step["detail"])
+                out, _ = self.assertRun(0, ["check", "--test-devices"], "  why:          " + plugin["why"],
+                                        "  what to do:   " + plugin["advice"])
+
+
+class CheckAll(CtlTest):
+    def setUp(self):
+        super().setUp()
+        self.configure_standard_driver()
+
+    # --fault, exit code, the failed calls, steps not run
+    CASES = [
+        (None, 0, [], 0),
+        ("CAPTURE_GRAB", 1, ["StartKeloFrameGrab()"], 0),
+        ("no-board-device", 3, ["InitKeloVideo"], 22),
+    ]
+
+    def test_every_export_in_one_session_with_totals_and_an_exit_code(self):
+        for fault, exit_code, failed, not_run in self.CASES:
+            with self.subTest(fault=fault):
+                args = ["check", "--all", "--test-devices"] + (["--fault", fault] if fault else [])
+                code, report = ctl_json(*args)
+                self.assertEqual(exit_code, code, report)
+                self.assertEqual(exit_code, report["exitCode"])
+                totals = report["totals"]
+                self.assertEqual((25, 25), (totals["exportsExercised"], totals["exports"]))
+                self.assertEqual(len(report["steps"]), totals["steps"])
+                self.assertEqual(totals["steps"], totals["passed"] + totals["warnings"] + totals["failed"] +
+                                 totals["notRun"])
+                fails = [s["call"] for s in report["steps"] if s["outcome"] == "fail"]
+                self.assertEqual(len(failed), len(fails), fails)
+                for call, want in zip(fails, failed):
+                    self.assertTrue(call.startswith(want), fails)
+                self.assertEqual(not_run, totals["notRun"])
+                code, out, err = ctl(*args)
+                self.assertEqual(exit_code, code, out + err)
+                self.assertIn(f"totals: {totals['steps']} steps: {totals['passed']} passed, {totals['warnings']} "
+                              f"warnings, {totals['failed']} failed, {totals['notRun']} not run; 25 of 25 exports "
+                              "exercised", out)
+                self.assertEqual(totals["steps"], sum(1 for line in out.splitlines()
+                                                      if line[:3].strip().isdigit()))
+
+    def test_a_refused_picture_control_fails_its_step_and_tune(self):
+        self.assertRun(0, ["set", "TVControlDLL", "testplugin_full.dll"])
+        code, report = ctl_json("check", "--all", "--test-devices", "--fault", "plugin-refuses-picture")
+        self.assertEqual(1, code, report)
+        fails = [s["call"] for s in report["steps"] if s["outcome"] == "fail"]
+        self.assertEqual(["SetKeloVideoBrightness(128)", "SetKeloVideoContrast(128)", "SetKeloVideoHue(128)",
+                          "SetKeloVideoSaturation(128)"], fails)
+        for trace in ("off", "on"):
+            with self.subTest(trace=trace):
+                self.assertRun(0, ["trace", trace])
+                code, report = ctl_json("tune", "--test-devices", "--fault", "plugin-refuses-picture",
+                                        "--brightness", "10", "--channel", "5")
+                self.assertEqual(1, code, report)
+                self.assertFalse(report["ok"])
+                brightness, channel = report["calls"][1], report["calls"][2]
+                self.assertEqual((0, False), (brightness["code"], brightness["ok"]))
+                self.assertIn("the plug-in refused it", brightness["note"])
+                self.assertTrue(channel["ok"])
+
+
+class NoDisplay(CtlTest):
+    """Wine with its X11 driver and no DISPLAY: no window can be made."""
+
+    def setUp(self):
+        super().setUp()
+        self.configure_standard_driver()
+        reg("add", r"HKCU\Software\Wine\Drivers", "/v", "Graphics", "/d", "x11", "/f")
+        self.restart_wineserver()
+        self.addCleanup(self.restart_wineserver)
+        self.addCleanup(reg, "add", r"HKCU\Software\Wine\Drivers", "/v", "Graphics", "/d", "null", "/f")
+
+    @staticmethod
+    def restart_wineserver():
+        env = dict(os.environ, WINEPREFIX=prefix())
+        subprocess.run(["wineserver", "-k"], env=env)
+        subprocess.run(["wineserver", "-p"], env=env)
+
+    def test_no_display_is_said_plainly(self):
+        for args, exit_code in ((["check"], 1), (["check", "--all"], 3), (["tune", "--channel", "5"], 1)):
+            with self.subTest(args=args):
+                code, out, err = ctl(*args, "--test-devices")
+                self.assertEqual(exit_code, code, out + err)
+                self.assertIn("there is no display", out + err)
+                self.assertIn("DISPLAY is not set", out + err)
+                self.assertNotIn("error 0", out + err)
+        out, _ = self.assertRun(0, ["drivers", "--test-devices", "--fault", "no-drivers"],
+                                "No capture driver slot is present")
+        self.assertNotIn("use-driver", out)
+
+
 class ShippedRegFiles(unittest.TestCase):
     def test_the_64bit_file_sets_what_the_plain_one_sets_in_the_32bit_view(self):
         def entries(name, key_in_view):
@@ -846,6 +1165,7 @@ def install_kit(build_bin, kit):
 
 if __name__ == "__main__":
     build_bin = os.path.abspath(sys.argv.pop(1))
+    BIN_BUILD = build_bin
     arch = os.environ.setdefault("RIVUDAZU_WINEARCH", "win32")
     os.environ.setdefault("RIVUDAZU_WINEPREFIX", os.path.join(
         os.path.dirname(build_bin), "wine", "rivudazu_ctl" + ("_wow64" if arch == "win64" else "")))

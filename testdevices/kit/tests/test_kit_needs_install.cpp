@@ -8,6 +8,7 @@
 #include "testdevices/capture_model.h"
 #include "testdevices/one_shot_faults.h"
 #include "testdevices/plugin_model.h"
+#include "testdevices/signal_script.h"
 
 #include <cstring>
 #include <vector>
@@ -60,6 +61,10 @@ const KitUse kKitUses[] = {
          return RtdSetCaptureSlot(5, &slot);
      }},
     {"RtdFailNext", [](void *) { return RtdFailNext(RTD_FAULT_BOARD_COMMAND, 0); }},
+    {"RtdCaptureMessageFails", [](void *) { return RtdCaptureMessageFails(WM_CAP_SET_OVERLAY, 1); }},
+    {"RtdPluginAnswerDelay", [](void *) { return RtdPluginAnswerDelay(5); }},
+    {"RtdInputSignal", [](void *) { return RtdInputSignal(2, 0); }},
+    {"RtdChannelLock", [](void *) { return RtdChannelLock(7, 0); }},
     {"RtdBoardOpens", [](void *out) { return RtdBoardOpens(nullptr, 0, static_cast<int *>(out)); }},
     {"RtdBoardRequests", [](void *out) { return RtdBoardRequests(nullptr, 0, static_cast<int *>(out)); }},
     {"RtdBoardCommands", [](void *out) { return RtdBoardCommands(nullptr, 0, static_cast<int *>(out)); }},
@@ -91,6 +96,10 @@ protected:
         EXPECT_EQ(refuseOpen, TheBoard().refuseOpen) << "a refused call changed the board";
         EXPECT_FALSE(TheBoard().failCommand.count(RTD_BOARD_CMD_CHANNEL));
         EXPECT_FALSE(TheCapture().slots[5].present);
+        EXPECT_TRUE(TheCapture().failMessage.empty());
+        EXPECT_EQ(0u, ThePlugin().answerDelay);
+        EXPECT_TRUE(TheSignals().inputsWithoutSignal.empty());
+        EXPECT_TRUE(TheSignals().channelsWithoutLock.empty());
 
         // The calls without a result leave the devices alone; the pending
         // count reads 0 whatever the model holds.

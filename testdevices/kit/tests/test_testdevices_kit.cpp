@@ -4,6 +4,7 @@
 #include "rivudazu_testdevices.h"
 #include "tests/fixture.h"
 #include "testdevices/one_shot_faults.h"
+#include "testdevices/signal_script.h"
 #include "testdevices/test_devices.h"
 #include "tuner/plugin_protocol.h"
 
@@ -63,7 +64,7 @@ std::string Fields(const RTD_BOARD_SCRIPT &s)
     text << s.refuseOpen << " " << s.failGetBlock << " " << s.nullBlock << " " << s.badHeadMagic << " "
          << s.badTailMagic << " " << s.lastStatusMode << " " << s.lastStatusAnswer << " " << s.failVideoSizes << " "
          << s.videoSizesNoWrite << " " << s.videoSizes << " " << s.inSync << " " << s.writeStatusOnCaptureConnect << " "
-         << s.statusOnCaptureConnect;
+         << s.statusOnCaptureConnect << " " << s.answerDelay;
     return text.str();
 }
 
@@ -80,7 +81,7 @@ std::string Fields(const RTD_CAPTURE_SLOT &s)
          << s.getCapsFails << " " << s.hasOverlay << " " << s.formatSizeZero << " " << s.formatSizeOverride << " "
          << s.getFormatFails << " " << s.setFormatRefused << " " << s.overlayRefused << " " << s.previewRefused << " "
          << s.previewRateRefused << " " << s.grabFails << " " << s.copyFails << " " << s.width << "x" << s.height << "x"
-         << s.bitCount;
+         << s.bitCount << " " << s.answerDelay;
     return text.str();
 }
 
@@ -269,6 +270,122 @@ TEST_F(KitTest, AOneShotPluginFaultRefusesOneSetTVParam)
     EXPECT_EQ(0, calls.back().answer);
 }
 
+// ------------------------------------------------ capture message faults
+
+// One capture message to a connected model window; true when answered non-zero.
+struct MessageRequest {
+    const char *what;
+    UINT message;
+    bool (*send)(HWND window);
+};
+
+const MessageRequest kMessageRequests[] = {
+    {"connect", WM_CAP_DRIVER_CONNECT, [](HWND w) { return Capture(w, WM_CAP_DRIVER_CONNECT, 0); }},
+    {"disconnect", WM_CAP_DRIVER_DISCONNECT, [](HWND w) { return Capture(w, WM_CAP_DRIVER_DISCONNECT, 0); }},
+    {"capabilities", WM_CAP_DRIVER_GET_CAPS,
+     [](HWND w) {
+         CAPDRIVERCAPS caps;
+         return Capture(w, WM_CAP_DRIVER_GET_CAPS, sizeof caps, reinterpret_cast<LPARAM>(&caps));
+     }},
+    {"format size", WM_CAP_GET_VIDEOFORMAT, [](HWND w) { return Capture(w, WM_CAP_GET_VIDEOFORMAT, 0); }},
+    {"format set", WM_CAP_SET_VIDEOFORMAT,
+     [](HWND w) {
+         std::vector<BYTE> format = CaptureModel::MakeFormat(640, 480, 24);
+         return Capture(w, WM_CAP_SET_VIDEOFORMAT, format.size(), reinterpret_cast<LPARAM>(format.data()));
+     }},
+    {"overlay", WM_CAP_SET_OVERLAY, [](HWND w) { return Capture(w, WM_CAP_SET_OVERLAY, 1); }},
+    {"preview", WM_CAP_SET_PREVIEW, [](HWND w) { return Capture(w, WM_CAP_SET_PREVIEW, 1); }},
+    {"preview rate", WM_CAP_SET_PREVIEWRATE, [](HWND w) { return Capture(w, WM_CAP_SET_PREVIEWRATE, 33); }},
+    {"grab", WM_CAP_GRAB_FRAME, [](HWND w) { return Capture(w, WM_CAP_GRAB_FRAME, 0); }},
+    {"copy", WM_CAP_EDIT_COPY, [](HWND w) { return Capture(w, WM_CAP_EDIT_COPY, 0); }},
+};
+
+// The window connected afresh to slot 0 with its standard format, no rate.
+void Fresh(HWND window)
+{
+    TheCapture().slots[0].format = CaptureModel::MakeFormat(320, 240, 16);
+    ASSERT_TRUE(Capture(window, WM_CAP_DRIVER_CONNECT, 0));
+    ASSERT_TRUE(Capture(window, WM_CAP_SET_PREVIEWRATE, 0));
+}
+
+// What a message can change: the window's state, the driver's format, the
+// frames grabbed and copied.
+std::string Effects(HWND window)
+{
+    const CaptureWindowState *state = TheCapture().StateOf(window);
+    RTD_PICTURE_STATE picture;
+    RtdGetPictureState(&picture);
+    std::ostringstream text;
+    text << state->connectedIndex << " " << state->overlayOn << " " << state->previewOn << " " << state->previewInterval
+         << " " << state->frameGrabbed << " " << TheCapture().framesCopied << " "
+         << CaptureModel::HeaderOf(TheCapture().slots[0].format).biWidth << " " << picture.frame;
+    return text.str();
+}
+
+TEST_F(KitTest, ACaptureMessageFaultAnswersZeroToItsCountOfThatMessageAndChangesNothing)
+{
+    LoadLibrary();
+    HWND window = TheCapture().CreateCaptureWindow("faults", WS_CHILD, 0, 0, 32, 32, hostWindow, 0);
+    ASSERT_NE(nullptr, window);
+    for (const MessageRequest &r : kMessageRequests) {
+        SCOPED_TRACE(r.what);
+        const MessageRequest &other = &r == &kMessageRequests[2] ? kMessageRequests[7] : kMessageRequests[2];
+        Fresh(window);
+        ASSERT_TRUE(r.send(window)) << "fails without a fault";
+        for (int count : {1, 2}) {
+            Fresh(window);
+            ASSERT_EQ(RTD_OK, RtdCaptureMessageFails(r.message, count));
+            EXPECT_TRUE(other.send(window)) << "another message took the fault";
+            for (int left = count; left > 0; --left) {
+                const std::string before = Effects(window);
+                EXPECT_FALSE(r.send(window)) << left << " to go";
+                EXPECT_EQ(before, Effects(window));
+            }
+            EXPECT_TRUE(r.send(window)) << "still failing after " << count;
+        }
+        // Below 0: every one until cancelled.
+        Fresh(window);
+        ASSERT_EQ(RTD_OK, RtdCaptureMessageFails(r.message, -1));
+        for (int i = 0; i < 3; ++i) EXPECT_FALSE(r.send(window)) << "failure " << i;
+        ASSERT_EQ(RTD_OK, RtdCaptureMessageFails(r.message, 0));
+        EXPECT_TRUE(r.send(window)) << "after the cancel";
+        ASSERT_EQ(RTD_OK, RtdCaptureMessageFails(r.message, 3));
+        RtdReset();
+        EXPECT_TRUE(r.send(window)) << "after a reset";
+    }
+    DestroyWindow(window);
+}
+
+// Through the library: the call that sends the message fails once with its
+// result, and the next one works.
+struct LibraryMessageCase {
+    UINT message;
+    RIVUDAZU_RESULT expected;
+    RIVUDAZU_RESULT (*call)(const host::Library &lib);
+};
+
+const LibraryMessageCase kLibraryMessageCases[] = {
+    {WM_CAP_SET_OVERLAY, VERR_OVERLAY_SWITCH, [](const host::Library &lib) { return lib.SetKeloOverlayModeOn(1); }},
+    {WM_CAP_DRIVER_GET_CAPS, VERR_GET_CAPS, [](const host::Library &lib) { return lib.SetKeloOverlayModeOn(1); }},
+    {WM_CAP_SET_PREVIEW, VERR_PREVIEW_MODE, [](const host::Library &lib) { return lib.SetKeloPreviewModeOn(1, 30); }},
+    {WM_CAP_SET_PREVIEWRATE, VERR_PREVIEW_RATE, [](const host::Library &lib) { return lib.SetKeloPreviewRate(25); }},
+    {WM_CAP_GRAB_FRAME, VERR_GRAB_FRAME, [](const host::Library &lib) { return lib.StartKeloFrameGrab(); }},
+    {WM_CAP_EDIT_COPY, VERR_CLIPBOARD_COPY, [](const host::Library &lib) { return lib.StartKeloFrameGrab(); }},
+    {WM_CAP_GET_VIDEOFORMAT, VERR_GET_FORMAT, [](const host::Library &lib) { return lib.SetKeloWindowSize(200, 150); }},
+    {WM_CAP_SET_VIDEOFORMAT, VERR_SET_FORMAT, [](const host::Library &lib) { return lib.SetKeloWindowSize(200, 150); }},
+};
+
+TEST_F(KitTest, ACaptureMessageFaultFailsTheLibraryCallThatSendsIt)
+{
+    BringUpOnBoard();
+    for (const LibraryMessageCase &c : kLibraryMessageCases) {
+        SCOPED_TRACE(RtdCaptureMessageName(c.message));
+        ASSERT_EQ(RTD_OK, RtdCaptureMessageFails(c.message, 1));
+        EXPECT_RESULT(c.expected, c.call(lib)) << Dump();
+        EXPECT_RESULT(0u, c.call(lib));
+    }
+}
+
 // ---------------------------------------------------------------- records
 
 TEST_F(KitTest, TheRecordArraysHoldWhatTheLibrarySent)
@@ -421,6 +538,7 @@ TEST_F(KitTest, TheBoardScriptRoundTripsAndReachesTheModel)
     script.inSync = 0;
     script.writeStatusOnCaptureConnect = 1;
     script.statusOnCaptureConnect = 0x42;
+    script.answerDelay = RTD_MAX_DELAY;
     ASSERT_EQ(RTD_OK, RtdSetBoardScript(&script));
     RTD_BOARD_SCRIPT back;
     ASSERT_EQ(RTD_OK, RtdGetBoardScript(&back));
@@ -433,6 +551,7 @@ TEST_F(KitTest, TheBoardScriptRoundTripsAndReachesTheModel)
     EXPECT_EQ(0x5u, board.videoSizes);
     EXPECT_EQ(0u, board.commandReply.at(BOARD_CMD_SIGNAL_LOCK));
     EXPECT_EQ(0x42u, board.statusOnCaptureConnect);
+    EXPECT_EQ(static_cast<DWORD>(RTD_MAX_DELAY), board.answerDelay);
 
     // Per command: set, then taken back.
     ASSERT_EQ(RTD_OK, RtdBoardCommandFails(0, 1));
@@ -485,11 +604,13 @@ TEST_F(KitTest, CaptureSlotsRoundTripWithBoundedNamesAndRebuiltFormats)
     slot.width = 640;
     slot.height = 480;
     slot.bitCount = 24;
+    slot.answerDelay = 20;
     ASSERT_EQ(RTD_OK, RtdSetCaptureSlot(3, &slot));
     const CaptureDriverSlot &model = TheCapture().slots[3];
     EXPECT_EQ(std::string(RTD_NAME_SIZE - 1, 'N'), model.name);
     EXPECT_EQ("2.5", model.version);
     EXPECT_TRUE(model.overlayRefused && model.grabFails && !model.previewRefused);
+    EXPECT_EQ(20u, model.answerDelay);
     EXPECT_EQ(CaptureModel::MakeFormat(640, 480, 24), model.format);
 
     RTD_CAPTURE_SLOT back;
@@ -538,6 +659,9 @@ std::string ScriptState()
     const BoardModel &b = TheBoard();
     state += std::to_string(b.failCommand.size()) + "," + std::to_string(b.commandStatus.size()) + "," +
              std::to_string(b.keepStatus.size()) + "," + std::to_string(b.commandReply.size());
+    state += "," + std::to_string(TheCapture().failMessage.size()) + "," +
+             std::to_string(TheSignals().inputsWithoutSignal.size()) + "," +
+             std::to_string(TheSignals().channelsWithoutLock.size()) + "," + std::to_string(ThePlugin().answerDelay);
     return state;
 }
 
@@ -624,6 +748,30 @@ const BadUse kBadUses[] = {
     {"fail next: kind -1", RTD_ERR_OUT_OF_RANGE, [](void *) { return RtdFailNext(-1, 1); }},
     {"fail next: negative count", RTD_ERR_OUT_OF_RANGE,
      [](void *) { return RtdFailNext(RTD_FAULT_BOARD_COMMAND, -1); }},
+    {"set board script: a delay too long", RTD_ERR_OUT_OF_RANGE,
+     [](void *) {
+         RTD_BOARD_SCRIPT script;
+         RtdGetBoardScript(&script);
+         script.refuseOpen = 1;
+         script.answerDelay = RTD_MAX_DELAY + 1;
+         return RtdSetBoardScript(&script);
+     }},
+    {"set slot: a delay too long", RTD_ERR_OUT_OF_RANGE,
+     [](void *) {
+         RTD_CAPTURE_SLOT slot;
+         RtdGetCaptureSlot(4, &slot);
+         slot.present = 1;
+         slot.answerDelay = 0xFFFFFFFF;
+         return RtdSetCaptureSlot(4, &slot);
+     }},
+    {"plugin delay too long", RTD_ERR_OUT_OF_RANGE, [](void *) { return RtdPluginAnswerDelay(RTD_MAX_DELAY + 1); }},
+    {"message fails: below the capture messages", RTD_ERR_OUT_OF_RANGE,
+     [](void *) { return RtdCaptureMessageFails(WM_CAP_START - 1, 1); }},
+    {"message fails: past the capture messages", RTD_ERR_OUT_OF_RANGE,
+     [](void *) { return RtdCaptureMessageFails(WM_CAP_START + 201, -1); }},
+    {"message fails: a paint", RTD_ERR_OUT_OF_RANGE, [](void *) { return RtdCaptureMessageFails(WM_PAINT, 1); }},
+    {"input signal: input 5", RTD_ERR_OUT_OF_RANGE, [](void *) { return RtdInputSignal(5, 0); }},
+    {"input signal: input -1", RTD_ERR_OUT_OF_RANGE, [](void *) { return RtdInputSignal(-1, 0); }},
     {"device state: null", RTD_ERR_NULL_POINTER, [](void *) { return RtdGetDeviceState(nullptr); }},
     {"dump: null needed", RTD_ERR_NULL_POINTER,
      [](void *out) { return RtdDumpRecords(static_cast<char *>(out), 64, nullptr); }},
@@ -783,12 +931,34 @@ TEST_F(KitTest, TheDumpNamesEveryKnobOffItsResetValueAndNoOther)
     slot.present = 1;
     std::strcpy(slot.name, "Second");
     slot.width = 640;  // the format: the library's to change, not dumped
+    slot.answerDelay = 15;
     ASSERT_EQ(RTD_OK, RtdSetCaptureSlot(2, &slot));
+    board.answerDelay = 40;
+    ASSERT_EQ(RTD_OK, RtdSetBoardScript(&board));
+    ASSERT_EQ(RTD_OK, RtdInputSignal(3, 0));
+    ASSERT_EQ(RTD_OK, RtdInputSignal(1, 0));
+    ASSERT_EQ(RTD_OK, RtdInputSignal(1, 1));  // back to the default: not dumped
+    ASSERT_EQ(RTD_OK, RtdChannelLock(-7, 0));
+    ASSERT_EQ(RTD_OK, RtdPluginAnswerDelay(5));
+    ASSERT_EQ(RTD_OK, RtdCaptureMessageFails(WM_CAP_SET_OVERLAY, 2));
+    ASSERT_EQ(RTD_OK, RtdCaptureMessageFails(WM_CAP_START + 200, -1));
+    ASSERT_EQ(RTD_OK, RtdCaptureMessageFails(WM_CAP_GRAB_FRAME, 1));
+    ASSERT_EQ(RTD_OK, RtdCaptureMessageFails(WM_CAP_GRAB_FRAME, 0));  // cancelled: not dumped
 
     const std::string text = Dump();
     const std::vector<std::string> expected = {
-        "script board lastStatusMode=2\n",   "script board videoSizes=0x7\n",           "script board inSync=0\n",
-        "script capture slot 2 present=1\n", "script capture slot 2 name=\"Second\"\n",
+        "script board lastStatusMode=2\n",
+        "script board videoSizes=0x7\n",
+        "script board inSync=0\n",
+        "script board answerDelay=40\n",
+        "script capture slot 2 present=1\n",
+        "script capture slot 2 name=\"Second\"\n",
+        "script capture slot 2 answerDelay=15\n",
+        "script input 3 signal=none\n",
+        "script channel -7 lock=none\n",
+        "script plugin answerDelay=5\n",
+        "script capture WM_CAP_SET_OVERLAY fails=2\n",
+        "script capture message 0x04C8 fails=every\n",
     };
     for (const std::string &line : expected) EXPECT_NE(std::string::npos, text.find(line)) << line << "in:\n" << text;
     size_t lines = 0;
