@@ -52,6 +52,16 @@ function(add_bridge_test name)
     ENVIRONMENT "RIVUDAZU_WINEARCH=win64;RIVUDAZU_WINE64=1;RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wine/${name}")
 endfunction()
 
+# The SDK's layout, x64/ and x86/ side by side: the bridge finds the
+# surrogate in the x86 folder beside its own.
+set(BRIDGE_SDK_LAYOUT ${CMAKE_BINARY_DIR}/sdk-layout)
+add_custom_target(bridge_sdk_layout ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${BRIDGE_TEST_X86} ${BRIDGE_SDK_LAYOUT}/x86
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${BRIDGE_SDK_LAYOUT}/x64
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:RivudazuBridge> $<TARGET_FILE:bridge_fault_host> ${BRIDGE_SDK_LAYOUT}/x64
+  DEPENDS RivudazuBridge bridge_fault_host
+  COMMENT "The bridge's tests in the SDK's layout (sdk-layout/x64, sdk-layout/x86)")
+
 add_bridge_test(bridge_session TIMEOUT 300
   COMMAND ${BRIDGE_DIR}/tests/compare-session.sh ${RIVUDAZU_WIN32_BUILD}/bin/bridge_session_host.exe
     $<TARGET_FILE:bridge_session_host> ${CMAKE_BINARY_DIR}/wine/bridge_session)
@@ -59,3 +69,5 @@ foreach(fault killed hung host-killed two-hosts)
   add_bridge_test(bridge_${fault} TIMEOUT 300
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:bridge_fault_host> ${fault})
 endforeach()
+add_bridge_test(bridge_sdk_layout TIMEOUT 300
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh ${BRIDGE_SDK_LAYOUT}/x64/bridge_fault_host.exe killed)
