@@ -268,6 +268,18 @@ bool Exchange(Surrogate &surrogate, const Request &request, Answer *answer)
     }
 }
 
+bool Echo(Surrogate &surrogate, size_t payloadBytes)
+{
+    const ULONGLONG deadline = GetTickCount64() + kCallLimitMs;
+    uint8_t payload[kMaxFrameBytes] = {};
+    uint8_t frame[kMaxFrameBytes];
+    const size_t sent = EncodeEcho(payload, payloadBytes, frame);
+    if (!Transfer(surrogate, true, frame, sent, deadline)) return false;
+    FrameHeader header;
+    return ReadFrame(surrogate, KindBit(FRAME_ECHO), &header, frame, deadline) &&
+           kFrameHeaderBytes + header.length == sent;
+}
+
 void KillSurrogate(Surrogate *surrogate)
 {
     if (surrogate->process) {

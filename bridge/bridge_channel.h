@@ -35,6 +35,10 @@ bool StartSurrogate(HMODULE bridgeModule, Surrogate *surrogate);
 // surrogate ended, broke the protocol or did not answer in kCallLimitMs.
 bool Exchange(Surrogate &surrogate, const Request &request, Answer *answer);
 
+// One bare round trip of payloadBytes over the channel, the same way as a
+// call's (the benchmark's floor); false as for Exchange.
+bool Echo(Surrogate &surrogate, size_t payloadBytes);
+
 // Ends it at once (a hung or misbehaving surrogate) and releases its handles.
 void KillSurrogate(Surrogate *surrogate);
 

@@ -63,6 +63,13 @@ size_t EncodeAnswer(const Answer &answer, uint8_t *out)
     return PutHeader(out, FRAME_ANSWER, AnswerBytes(count));
 }
 
+size_t EncodeEcho(const uint8_t *payload, size_t length, uint8_t *out)
+{
+    if (length > RequestBytes(kMaxArguments)) length = RequestBytes(kMaxArguments);
+    if (length) std::memcpy(out + kFrameHeaderBytes, payload, length);
+    return PutHeader(out, FRAME_ECHO, length);
+}
+
 size_t EncodeTrace(const char *piece, size_t length, uint8_t *out)
 {
     if (!piece || length == 0) return 0;
@@ -89,6 +96,9 @@ bool DecodeHeader(const uint8_t *bytes, uint32_t expectedKinds, FrameHeader *hea
         break;
     case FRAME_ANSWER:
         fits = length >= AnswerBytes(0) && length <= AnswerBytes(kMaxArguments) && length % 4 == 0;
+        break;
+    case FRAME_ECHO:
+        fits = length <= RequestBytes(kMaxArguments);
         break;
     default:
         break;

@@ -26,6 +26,8 @@ enum FrameKind : uint32_t {
     FRAME_REQUEST = 2,  // bridge -> surrogate: Request
     FRAME_TRACE = 3,    // surrogate -> bridge: one trace piece, 1 to kMaxTracePiece bytes, no NUL
     FRAME_ANSWER = 4,   // surrogate -> bridge: Answer
+    FRAME_ECHO = 5,     // either way: up to RequestBytes(kMaxArguments) bytes, sent back unchanged (the
+                        // channel's bare round trip, which the benchmark sets beside a call)
 };
 
 // What the surrogate found at its start.
@@ -83,6 +85,7 @@ constexpr size_t kMaxFrameBytes = kFrameHeaderBytes + kMaxTracePiece;
 size_t EncodeHello(const Hello &hello, uint8_t *out);
 size_t EncodeRequest(const Request &request, uint8_t *out);
 size_t EncodeAnswer(const Answer &answer, uint8_t *out);
+size_t EncodeEcho(const uint8_t *payload, size_t length, uint8_t *out);
 // piece is cut to kMaxTracePiece bytes; an empty piece makes no frame (0).
 size_t EncodeTrace(const char *piece, size_t length, uint8_t *out);
 

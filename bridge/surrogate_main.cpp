@@ -133,8 +133,14 @@ UINT Serve(const Channel &channel, const bridge::LibraryExports &exports)
     for (;;) {
         if (!ReadAll(channel, header, sizeof(header))) return EXIT_CHANNEL_CLOSED;
         bridge::FrameHeader decoded;
-        if (!bridge::DecodeHeader(header, bridge::KindBit(bridge::FRAME_REQUEST), &decoded)) return EXIT_BAD_FRAME;
+        const uint32_t kinds = bridge::KindBit(bridge::FRAME_REQUEST) | bridge::KindBit(bridge::FRAME_ECHO);
+        if (!bridge::DecodeHeader(header, kinds, &decoded)) return EXIT_BAD_FRAME;
         if (!ReadAll(channel, payload, decoded.length)) return EXIT_CHANNEL_CLOSED;
+        if (decoded.kind == bridge::FRAME_ECHO) {
+            if (!WriteAll(channel, frame, bridge::EncodeEcho(payload, decoded.length, frame)))
+                return EXIT_CHANNEL_CLOSED;
+            continue;
+        }
         bridge::Request request;
         if (!bridge::DecodeRequest(payload, decoded.length, bridge::kCallShapes, bridge::CALL_COUNT, &request))
             return EXIT_BAD_FRAME;

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (size - at >= kFrameHeaderBytes) {
         const uint8_t *frame = data + at;
         FrameHeader header;
-        const uint32_t kinds = KindBit(FRAME_REQUEST) | KindBit(FRAME_ANSWER) | KindBit(FRAME_TRACE);
+        const uint32_t kinds =
+            KindBit(FRAME_REQUEST) | KindBit(FRAME_ANSWER) | KindBit(FRAME_TRACE) | KindBit(FRAME_ECHO);
         if (!DecodeHeader(frame, kinds, &header)) {
             Require(!DecodeHeader(frame, KindBit(FRAME_REQUEST), &header),
                     "a header refused for all kinds taken for one");
@@ -56,6 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     "a decoded request that does not encode to its bytes");
             last = request;
             haveRequest = true;
+        } else if (header.kind == FRAME_ECHO) {
+            Require(header.length <= RequestBytes(kMaxArguments), "an echo longer than a request");
+            Require(EncodeEcho(payload, header.length, encoded) == frameBytes &&
+                        std::memcmp(encoded, frame, frameBytes) == 0,
+                    "an echo that does not come back as it went");
         } else if (header.kind == FRAME_ANSWER) {
             if (!haveRequest) continue;
             Answer answer;
