@@ -199,7 +199,7 @@ void PrepareTestDevices(const CommonOptions &options)
     HMODULE kit = LoadLibraryA(path.c_str());
     if (!kit)
         throw RunError("--test-devices: cannot load " + path + " (error " + std::to_string(GetLastError()) +
-                       "); it ships beside rivudazu-ctl.exe in the kit's bin/");
+                       "); it ships beside rivudazu-ctl.exe in the kit's bin/x86/");
     bool complete = true;
 #define RIVUDAZU_CTL_KIT_LOOK_UP(name)                                    \
     g_kit.name = ProcCast<decltype(&::name)>(GetProcAddress(kit, #name)); \

@@ -20,7 +20,7 @@ A step is a rivudazu-ctl command line ("set CaptureDescription 'X'"),
 "..." is an excerpt: its other lines must appear in the output in that order,
 "..." standing for any lines; --write leaves it as it is. The output is
 compared whole, "[exit N]" last; the kit's own folder is shown as
-Z:\\tmp\\Rivudazu-sdk\\bin, and what differs every run (process ids, the
+Z:\\tmp\\Rivudazu-sdk\\bin\\x86, and what differs every run (process ids, the
 trace's seconds and thread ids) is compared as a placeholder.  Runs in the
 prefix RIVUDAZU_WINEPREFIX of the architecture RIVUDAZU_WINEARCH (the page
 is made in a WoW64 one)."""
@@ -36,7 +36,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import test_rivudazu_ctl as ctl_test  # noqa: E402 (the kit and Wine helpers)
 
 PAGE = os.path.join(ctl_test.ROOT, "docs", "tools.md")
-SHOWN_KIT = r"Z:\tmp\Rivudazu-sdk\bin"
+SHOWN_KIT = r"Z:\tmp\Rivudazu-sdk\bin\x86"
 EXCERPT = "..."
 MARK = re.compile(r"^<!-- transcript( not run)?: (.*) -->$")
 COMMAND = re.compile(r"^\$ rivudazu-ctl(?P<args>.*?)(?:\s{2,}(?:\(.*\)|#.*))?$")

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Drives rivudazu-ctl.exe under Wine as the kit ships it: the build is
 installed into a kit of its own first, and every case runs the tool (and the
-TV viewer) from that kit's bin/, beside the kit's Rivudazu.dll, with the test devices scripted into each failure the doctor names, and checks
+TV viewer) from that kit's bin/x86/, beside the kit's Rivudazu.dll, with the test devices scripted into each failure the doctor names, and checks
 the printed words, the JSON and the exit codes; bad input must leave the
 registry and "SYSTEM.INI" byte for byte as they were.
 
@@ -20,7 +20,7 @@ import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 WINE_RUN = os.path.join(ROOT, "scripts", "wine-run.sh")
-BIN = None  # the installed kit's bin/, set up before the cases run
+BIN = None  # the installed kit's bin/x86/, set up before the cases run
 BIN_BUILD = None  # the build's bin/, for the fixtures the kit does not ship
 DRIVERS_KEY = r"HKLM\SOFTWARE\Orvak\Vendalore\Drivers"
 TVCONTROL_KEY = r"HKLM\SOFTWARE\Orvak\Vendalore\TVControl"
@@ -815,7 +815,7 @@ class ResultCodes(CtlTest):
 
     def test_every_code_of_the_kits_table_by_name(self):
         # The table as the kit installs it, read by the tool built from the same header.
-        with open(os.path.join(os.path.dirname(BIN), "docs", "result-codes.json"), encoding="utf-8") as table:
+        with open(os.path.join(os.path.dirname(os.path.dirname(BIN)), "docs", "result-codes.json"), encoding="utf-8") as table:
             codes = json.load(table)["codes"]
         self.assertEqual(26, len(codes))
         for entry in codes:
@@ -1149,14 +1149,14 @@ class Kit(unittest.TestCase):
 
 
 def install_kit(build_bin, kit):
-    """Installs the build into kit and returns the kit's bin/.  The test
+    """Installs the build into kit and returns the kit's bin/x86/.  The test
     plug-ins are fixtures, not part of the kit: they are put beside the tool
     so that the library finds them by name, as a host's plug-in would be."""
     # One install at a time: each writes the build tree's install_manifest.txt.
     build = os.path.dirname(build_bin)
     subprocess.run(["flock", os.path.join(build, "install.lock"), "cmake", "--install", build, "--prefix", kit],
                    check=True, stdout=subprocess.DEVNULL)
-    kit_bin = os.path.join(kit, "bin")
+    kit_bin = os.path.join(kit, "bin", "x86")
     for name in os.listdir(build_bin):
         if name.startswith("testplugin_") and name.endswith(".dll"):
             shutil.copy(os.path.join(build_bin, name), kit_bin)
