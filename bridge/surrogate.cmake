@@ -34,3 +34,7 @@ target_include_directories(bridge_session_host PRIVATE ${CMAKE_SOURCE_DIR} ${CMA
 target_link_libraries(bridge_session_host PRIVATE user32)
 target_link_options(bridge_session_host PRIVATE -static)
 add_dependencies(bridge_session_host generated_exports Rivudazu RivudazuTestDevices)
+
+# In the kit beside the 32-bit library, where the 64-bit bridge of bin/x64
+# finds it (bin/x64/../x86).
+install(FILES $<TARGET_FILE:RivudazuSurrogate> DESTINATION ${SDK_X86_BIN})
