@@ -92,7 +92,8 @@ int main(int argc, char **argv)
                                 hostClass.hInstance, nullptr);
     const DWORD up = InitKeloVideo(host, 0, 0, 320, 240, VS_TUNER_ANTENNA, 0, 0, 5);
     if (up != 0) {
-        std::fprintf(stderr, "bridge_bench: bring-up through the bridge gave 0x%08lX\n", static_cast<unsigned long>(up));
+        std::fprintf(stderr, "bridge_bench: bring-up through the bridge gave 0x%08lX\n",
+                     static_cast<unsigned long>(up));
         return 1;
     }
     LONG inSync = 0;
