@@ -93,6 +93,7 @@ set_tests_properties(sdk_host64 PROPERTIES
 
 # The field tool ships beside the DLL (cmake/tools.cmake makes the target).
 install(PROGRAMS $<TARGET_FILE:rivudazu-ctl> DESTINATION ${SDK_X86_BIN})
+install(FILES $<TARGET_FILE:RivudazuRunAgent> DESTINATION ${SDK_X86_BIN})
 
 # docs/other-languages.md: the exports' decorated names and the kit's struct
 # layouts, as the headers and each compiler family give them.

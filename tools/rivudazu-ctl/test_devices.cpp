@@ -124,10 +124,10 @@ DWORD ParseNumberAfter(const std::string &name, const std::string &value, int ba
 }
 
 // One --fault argument: NAME, NAME=VALUE for a fault that takes a status,
-// or a kind of the kit's table as KIND or KIND=COUNT.
+// or a kind of the kit's table as KIND or KIND=COUNT (':' as well as '=').
 ChosenFault ParseFault(const std::string &faultArgument)
 {
-    const size_t equals = faultArgument.find('=');
+    const size_t equals = faultArgument.find_first_of("=:");
     const std::string name = faultArgument.substr(0, equals);
     for (const Fault &fault : kFaults) {
         if (name != fault.name) continue;
