@@ -64,6 +64,7 @@ typedef DWORD RIVUDAZU_RESULT;
 #define VERR_PARENT_WINDOW      0x70044015UL
 #define VERR_CLIPBOARD_COPY     0x70044016UL
 #define VERR_WRONG_THREAD       0x70044017UL
+#define VERR_SURROGATE          0x70044018UL
 #define TVERR_CHANNEL           0x70033003UL
 #define TVERR_SOURCE            0x70033005UL
 #define TVERR_MUTE              0x70033006UL
@@ -328,6 +329,7 @@ typedef LONG(__cdecl *PFN_SetTVParam)(LONG id, LONG value);
     X(VERR_PARENT_WINDOW, "the video parent window or its palette memory could not be made")         \
     X(VERR_CLIPBOARD_COPY, "the grabbed frame could not be copied to the clipboard")                 \
     X(VERR_WRONG_THREAD, "called from a thread other than the one that owns the video windows")      \
+    X(VERR_SURROGATE, "the 32-bit surrogate process of a 64-bit host could not take the call")       \
     X(TVERR_CHANNEL, "the TV control plug-in refused the channel or found no signal")                \
     X(TVERR_SOURCE, "the TV control plug-in refused the input")                                      \
     X(TVERR_MUTE, "the TV control plug-in refused the mute change")

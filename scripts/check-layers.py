@@ -26,7 +26,7 @@ PUBLIC_HEADER = "include/rivudazu.h"
 PLATFORM_HEADERS = {"windows.h", "vfw.h", "win32.h"}
 STATE = "core/video_state.h"
 # Where the host side lives: none of it may see the library's state.
-HOST_SIDE = ["testdevices", "tests", "harness", "bench", "examples", "tools"]
+HOST_SIDE = ["testdevices", "tests", "harness", "bench", "examples", "tools", "bridge"]
 SOURCE_SUFFIXES = (".c", ".cpp", ".h")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 

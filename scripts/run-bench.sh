@@ -7,7 +7,9 @@
 #      devices: the median of rounds that time each export and its floor
 #      side by side, with the spread of the rounds' ratios;
 #   3. the stripped DLL's size per section, its imports, and the cost of
-#      loading and freeing it.
+#      loading and freeing it;
+#   4. 64-bit hosts: each call through the bridge beside one bare round trip
+#      of the same size over the same kind of channel (build/win64).
 # Ends by naming every row over its budget.  Not part of the test command:
 # timings on a shared machine are noisy (the instruction counts are not).
 #   scripts/run-bench.sh [--quick]     (--quick: fewer timed rounds)
@@ -37,6 +39,11 @@ echo
 echo "=== 3a. the DLL's size"
 /usr/bin/python3 "$root/scripts/dll-size-table.py" "$root/build/win/bin/Rivudazu.dll" i686-w64-mingw32-strip \
     | tee -a "$log" || true
+
+echo
+echo "=== 4. 64-bit hosts: each call through the bridge beside one bare round trip of its size"
+RIVUDAZU_WINEARCH=win64 RIVUDAZU_WINE64=1 RIVUDAZU_WINEPREFIX="$root/build/win64/wine/bridge_bench" \
+    "$root/scripts/wine-run.sh" "$root/build/win64/bin/bridge_bench.exe" --rounds "$rounds" | tee -a "$log" || true
 
 echo
 over=$(grep -c '^over budget:' "$log" || true)

@@ -52,6 +52,7 @@ TEST(ResultCodes, ValuesAndNamesAreTheDocumentedOnes)
         {VERR_PARENT_WINDOW, 0x70044015u, "VERR_PARENT_WINDOW"},
         {VERR_CLIPBOARD_COPY, 0x70044016u, "VERR_CLIPBOARD_COPY"},
         {VERR_WRONG_THREAD, 0x70044017u, "VERR_WRONG_THREAD"},
+        {VERR_SURROGATE, 0x70044018u, "VERR_SURROGATE"},
         {TVERR_CHANNEL, 0x70033003u, "TVERR_CHANNEL"},
         {TVERR_SOURCE, 0x70033005u, "TVERR_SOURCE"},
         {TVERR_MUTE, 0x70033006u, "TVERR_MUTE"},
@@ -64,7 +65,7 @@ TEST(ResultCodes, ValuesAndNamesAreTheDocumentedOnes)
     }
     // A status of the board driver is not the library's own and has no name.
     EXPECT_EQ(RivudazuResultName(0x12340000u), nullptr);
-    EXPECT_EQ(RivudazuResultName(0x70044018u), nullptr);
+    EXPECT_EQ(RivudazuResultName(0x70044019u), nullptr);
     // Bring-up looks at the low 16 bits alone.
     EXPECT_TRUE(RivudazuBoardStatusOk(0x12340000u));
     EXPECT_FALSE(RivudazuBoardStatusOk(VERR_DRIVER_CONNECT));

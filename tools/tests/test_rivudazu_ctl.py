@@ -1057,7 +1057,7 @@ class ResultCodes(CtlTest):
         # The table as the kit installs it, read by the tool built from the same header.
         with open(os.path.join(os.path.dirname(os.path.dirname(BIN)), "docs", "result-codes.json"), encoding="utf-8") as table:
             codes = json.load(table)["codes"]
-        self.assertEqual(25, len(codes))
+        self.assertEqual(26, len(codes))
         for entry in codes:
             with self.subTest(name=entry["name"]):
                 code, out = ctl_json("result", entry["name"])

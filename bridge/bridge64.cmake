@@ -1,0 +1,83 @@
+# The 64-bit build (build/win64, cmake/mingw-x86_64.cmake): the bridge DLL
+# for 64-bit hosts and its tests.  The 32-bit side comes from the Windows
+# build (RIVUDAZU_WIN32_BUILD, build/win by default), which is built first.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(RIVUDAZU_WIN32_BUILD ${CMAKE_SOURCE_DIR}/build/win CACHE PATH "the 32-bit Windows build the bridge's tests use")
+set(BRIDGE_DIR ${CMAKE_SOURCE_DIR}/bridge)
+include(${CMAKE_SOURCE_DIR}/cmake/generated_exports.cmake)
+
+# --- Rivudazu.dll for x64: the exports of Rivudazu.def under their plain names
+set(BRIDGE_DEF ${GENERATED_DIR}/bridge.def)
+add_custom_command(OUTPUT ${BRIDGE_DEF}
+  COMMAND ${CMAKE_COMMAND} -DDEF=${CMAKE_SOURCE_DIR}/Rivudazu.def -DOUT=${BRIDGE_DEF}
+    -P ${BRIDGE_DIR}/gen_bridge_def.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/Rivudazu.def ${BRIDGE_DIR}/gen_bridge_def.cmake
+  COMMENT "The 64-bit export definition from Rivudazu.def")
+add_custom_target(bridge_def DEPENDS ${BRIDGE_DEF})
+
+add_library(RivudazuBridge SHARED ${BRIDGE_DIR}/bridge_exports.cpp ${BRIDGE_DIR}/bridge_session.cpp
+  ${BRIDGE_DIR}/bridge_channel.cpp ${BRIDGE_DIR}/protocol.cpp ${BRIDGE_DEF})
+set_target_properties(RivudazuBridge PROPERTIES PREFIX "" OUTPUT_NAME Rivudazu)
+target_include_directories(RivudazuBridge PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include ${GENERATED_DIR})
+target_compile_definitions(RivudazuBridge PRIVATE RIVUDAZU_BRIDGE_BUILD)
+target_compile_options(RivudazuBridge PRIVATE -fno-exceptions -fno-rtti)
+# Only system DLLs imported, as the 32-bit DLL.
+target_link_options(RivudazuBridge PRIVATE -static)
+target_link_libraries(RivudazuBridge PRIVATE user32 advapi32 bcrypt)
+add_dependencies(RivudazuBridge generated_exports bridge_def)
+
+# --- the tests: 64-bit hosts under Wine's 64-bit loader in a WoW64 prefix,
+# the bridge beside them and the test layout of the 32-bit side in x86/
+set(BRIDGE_TEST_X86 ${RIVUDAZU_WIN32_BUILD}/bridge-test/x86)
+add_custom_target(bridge_test_layout ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${BRIDGE_TEST_X86} ${CMAKE_BINARY_DIR}/bin/x86
+  COMMENT "The 32-bit side of the bridge's tests in bin/x86 (from ${BRIDGE_TEST_X86})")
+
+foreach(host session_host fault_host)
+  add_executable(bridge_${host} ${BRIDGE_DIR}/tests/${host}.cpp)
+  target_include_directories(bridge_${host} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include ${GENERATED_DIR})
+  target_compile_definitions(bridge_${host} PRIVATE RIVUDAZU_BRIDGE_BUILD)
+  target_link_libraries(bridge_${host} PRIVATE user32)
+  target_link_options(bridge_${host} PRIVATE -static)
+  add_dependencies(bridge_${host} RivudazuBridge generated_exports bridge_test_layout)
+endforeach()
+
+# add_bridge_test(NAME COMMAND ...): a test in a 64-bit Windows only (label
+# wow64), with a Wine prefix of its own, programs run by Wine's 64-bit loader.
+function(add_bridge_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT" "COMMAND")
+  add_test(NAME ${name} COMMAND ${arg_COMMAND} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+  set_tests_properties(${name} PROPERTIES LABELS "wow64;bridge" TIMEOUT ${arg_TIMEOUT}
+    ENVIRONMENT "RIVUDAZU_WINEARCH=win64;RIVUDAZU_WINE64=1;RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wine/${name}")
+endfunction()
+
+# The SDK's layout, x64/ and x86/ side by side: the bridge finds the
+# surrogate in the x86 folder beside its own.
+set(BRIDGE_SDK_LAYOUT ${CMAKE_BINARY_DIR}/sdk-layout)
+add_custom_target(bridge_sdk_layout ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${BRIDGE_TEST_X86} ${BRIDGE_SDK_LAYOUT}/x86
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${BRIDGE_SDK_LAYOUT}/x64
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:RivudazuBridge> $<TARGET_FILE:bridge_fault_host> ${BRIDGE_SDK_LAYOUT}/x64
+  DEPENDS RivudazuBridge bridge_fault_host
+  COMMENT "The bridge's tests in the SDK's layout (sdk-layout/x64, sdk-layout/x86)")
+
+add_bridge_test(bridge_session TIMEOUT 300
+  COMMAND ${BRIDGE_DIR}/tests/compare-session.sh ${RIVUDAZU_WIN32_BUILD}/bin/bridge_session_host.exe
+    $<TARGET_FILE:bridge_session_host> ${CMAKE_BINARY_DIR}/wine/bridge_session)
+foreach(fault killed hung host-killed two-hosts)
+  add_bridge_test(bridge_${fault} TIMEOUT 300
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:bridge_fault_host> ${fault})
+endforeach()
+add_bridge_test(bridge_sdk_layout TIMEOUT 300
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh ${BRIDGE_SDK_LAYOUT}/x64/bridge_fault_host.exe killed)
+
+# --- the benchmark (scripts/run-bench.sh): each bridged call beside one bare
+# round trip of its size over a channel of its own; no test
+add_executable(bridge_bench ${CMAKE_SOURCE_DIR}/bench/bridge_bench.cpp ${CMAKE_SOURCE_DIR}/bench/ratio_table.cpp
+  ${BRIDGE_DIR}/bridge_channel.cpp ${BRIDGE_DIR}/protocol.cpp)
+target_include_directories(bridge_bench PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include ${GENERATED_DIR})
+target_compile_definitions(bridge_bench PRIVATE RIVUDAZU_BRIDGE_BUILD)
+target_link_libraries(bridge_bench PRIVATE user32 advapi32 bcrypt)
+target_link_options(bridge_bench PRIVATE -static)
+add_dependencies(bridge_bench RivudazuBridge generated_exports bridge_test_layout)

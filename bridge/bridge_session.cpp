@@ -1,0 +1,71 @@
+// bridge_session.cpp - the surrogate's lifetime on the host's side.
+//
+// Calls from several threads are carried one at a time (the channel carries
+// one call at a time).  A call made on the thread that waits, from inside a
+// message it handles, cannot be carried: the surrogate is busy in the call
+// that sent the message.
+#include "bridge/bridge_session.h"
+
+#include "bridge/bridge_channel.h"
+
+#include <windows.h>
+
+namespace bridge {
+
+namespace {
+
+enum class State { None, Running, Lost };
+
+HMODULE g_module;
+SRWLOCK g_lock = SRWLOCK_INIT;
+State g_state = State::None;
+Surrogate g_surrogate;
+DWORD g_waitingThread;  // the thread inside Exchange, or 0
+
+// Gives the surrogate up.
+void Lose()
+{
+    KillSurrogate(&g_surrogate);
+    g_state = State::Lost;
+}
+
+}  // namespace
+
+bool Carry(Need need, const Request &request, Answer *answer)
+{
+    const DWORD self = GetCurrentThreadId();
+    if (g_waitingThread == self) return false;
+    AcquireSRWLockExclusive(&g_lock);
+    if (g_state == State::Running && WaitForSingleObject(g_surrogate.process, 0) == WAIT_OBJECT_0) Lose();
+    if (g_state != State::Running) {
+        const bool start = need == Need::Restarts || (need == Need::Starts && g_state == State::None);
+        if (start) g_state = StartSurrogate(g_module, &g_surrogate) ? State::Running : State::Lost;
+        if (g_state != State::Running) {
+            ReleaseSRWLockExclusive(&g_lock);
+            return false;
+        }
+    }
+    g_waitingThread = self;
+    const bool answered = Exchange(g_surrogate, request, answer);
+    g_waitingThread = 0;
+    if (!answered) Lose();
+    ReleaseSRWLockExclusive(&g_lock);
+    return answered;
+}
+
+}  // namespace bridge
+
+// Freed by the host: the surrogate ends with its channel.  At the end of the
+// process there is nothing to do: the system closes the channel and the job,
+// which ends the surrogate.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
+{
+    if (reason == DLL_PROCESS_ATTACH) {
+        bridge::g_module = instance;
+        DisableThreadLibraryCalls(instance);
+    } else if (reason == DLL_PROCESS_DETACH && !reserved && bridge::g_state == bridge::State::Running) {
+        bridge::CloseSurrogate(&bridge::g_surrogate, 2000);
+        bridge::g_state = bridge::State::None;
+    }
+    return TRUE;
+}
