@@ -42,6 +42,9 @@ skip_summary "$root/build/sim"
 phase "Windows build under Wine: 32-bit Windows (label win32) and 64-bit, WoW64 (label wow64)"
 ctest --test-dir "$root/build/win" -j "$jobs" --output-on-failure || status=1
 skip_summary "$root/build/win"
+phase "64-bit hosts through the bridge (build/win64, WoW64)"
+ctest --test-dir "$root/build/win64" -j "$jobs" --output-on-failure || status=1
+skip_summary "$root/build/win64"
 phase "libFuzzer targets"
 "$root/scripts/libfuzzer.sh" || status=1
 phase "format"
