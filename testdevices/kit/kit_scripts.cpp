@@ -197,10 +197,7 @@ RTD_RESULT RTD_CALL RtdCaptureMessageFails(UINT message, int count)
 {
     if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
     if (!CaptureModel::IsCaptureMessage(message)) return RTD_ERR_OUT_OF_RANGE;
-    if (count == 0)
-        TheCapture().failMessage.erase(message);
-    else
-        TheCapture().failMessage[message] = count;
+    TheCapture().failMessage.Set(message, count);
     return RTD_OK;
 }
 
