@@ -30,7 +30,7 @@ const char kKitFile[] = "RivudazuTestDevices.dll";
     X(RtdCaptureFailCreateWindow)     \
     X(RtdFailNext)                    \
     X(RtdGetPictureState)             \
-    X(RtdGetDeviceState) \
+    X(RtdGetDeviceState)              \
     X(RtdPluginCalls)                 \
     X(RtdPluginAnswer)
 
