@@ -127,6 +127,14 @@ RTD_RESULT RTD_CALL RtdBoardCommandFails(int commandId, int fails)
     return RTD_OK;
 }
 
+RTD_RESULT RTD_CALL RtdBoardCommandFailsNext(int commandId, int count)
+{
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
+    if (!KnownCommand(commandId) || count < 0) return RTD_ERR_OUT_OF_RANGE;
+    TheBoard().failCommandNext.Set(commandId, count);
+    return RTD_OK;
+}
+
 RTD_RESULT RTD_CALL RtdBoardCommandStatus(int commandId, DWORD status)
 {
     if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
