@@ -4,12 +4,28 @@
 #   target_link_libraries(myhost PRIVATE Rivudazu::Rivudazu)
 #   target_link_libraries(myhost_test PRIVATE Rivudazu::Rivudazu Rivudazu::TestDevices)
 #
-# Links through the MinGW import libraries with GNU toolchains and through
-# the .lib files with MSVC; set RIVUDAZU_IMPORT_LIBRARY and
-# RIVUDAZU_TESTDEVICES_IMPORT_LIBRARY to choose yourself.  A test program
-# runs with bin/Rivudazu.dll, bin/RivudazuTestDevices.dll and the test
-# plug-ins (Rivudazu_TESTDEVICES_RUNTIME lists all of them) beside it.
+# The project's pointer size chooses the kit's side: a 32-bit project links
+# with the 32-bit library (bin/x86, lib/x86), a 64-bit one with the 64-bit
+# bridge (bin/x64, lib/x64); Rivudazu_ARCH says which (x86 or x64).  Links
+# through the MinGW import libraries with GNU toolchains and through the .lib
+# files with MSVC; set RIVUDAZU_IMPORT_LIBRARY and
+# RIVUDAZU_TESTDEVICES_IMPORT_LIBRARY to choose yourself.
+#
+# A 32-bit test program runs with bin/x86/Rivudazu.dll,
+# bin/x86/RivudazuTestDevices.dll and the test plug-ins (Rivudazu_TESTDEVICES_RUNTIME
+# lists all of them) beside it.  A 64-bit host runs with bin/x64/Rivudazu.dll
+# beside it and, in a folder x86 beside that, the 32-bit library and the
+# surrogate that serves it (Rivudazu_SURROGATE_RUNTIME); the kit's test
+# devices are 32-bit only, so Rivudazu::TestDevices is there for 32-bit
+# projects alone.
 get_filename_component(_rivudazu_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(Rivudazu_ARCH x64)
+else()
+  set(Rivudazu_ARCH x86)
+endif()
+set(_rivudazu_bin "${_rivudazu_root}/bin/${Rivudazu_ARCH}")
+set(_rivudazu_lib "${_rivudazu_root}/lib/${Rivudazu_ARCH}")
 
 # One DLL of the kit as an imported target, linked through the import
 # library named by LIBRARY_VARIABLE: by default the MinGW one with GNU
@@ -17,30 +33,37 @@ get_filename_component(_rivudazu_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 macro(_rivudazu_import_dll target name library_variable)
   if(NOT DEFINED ${library_variable})
     if(MSVC)
-      set(${library_variable} "${_rivudazu_root}/lib/${name}.lib")
+      set(${library_variable} "${_rivudazu_lib}/${name}.lib")
     else()
-      set(${library_variable} "${_rivudazu_root}/lib/lib${name}.dll.a")
+      set(${library_variable} "${_rivudazu_lib}/lib${name}.dll.a")
     endif()
   endif()
   if(NOT TARGET ${target})
     add_library(${target} SHARED IMPORTED)
     set_target_properties(${target} PROPERTIES
-      IMPORTED_LOCATION "${_rivudazu_root}/bin/${name}.dll"
+      IMPORTED_LOCATION "${_rivudazu_bin}/${name}.dll"
       IMPORTED_IMPLIB "${${library_variable}}"
       INTERFACE_INCLUDE_DIRECTORIES "${_rivudazu_root}/include")
   endif()
 endmacro()
 
 _rivudazu_import_dll(Rivudazu::Rivudazu Rivudazu RIVUDAZU_IMPORT_LIBRARY)
-_rivudazu_import_dll(Rivudazu::TestDevices RivudazuTestDevices RIVUDAZU_TESTDEVICES_IMPORT_LIBRARY)
-
 set(Rivudazu_FOUND TRUE)
-set(Rivudazu_DLL "${_rivudazu_root}/bin/Rivudazu.dll")
-set(Rivudazu_TESTDEVICES_DLL "${_rivudazu_root}/bin/RivudazuTestDevices.dll")
-set(Rivudazu_TESTDEVICES_RUNTIME
-  "${_rivudazu_root}/bin/Rivudazu.dll"
-  "${_rivudazu_root}/bin/RivudazuTestDevices.dll"
-  "${_rivudazu_root}/bin/testplugin_full.dll"
-  "${_rivudazu_root}/bin/testplugin_setonly.dll"
-  "${_rivudazu_root}/bin/testplugin_noset.dll")
+set(Rivudazu_DLL "${_rivudazu_bin}/Rivudazu.dll")
+if(Rivudazu_ARCH STREQUAL x86)
+  _rivudazu_import_dll(Rivudazu::TestDevices RivudazuTestDevices RIVUDAZU_TESTDEVICES_IMPORT_LIBRARY)
+  set(Rivudazu_TESTDEVICES_DLL "${_rivudazu_bin}/RivudazuTestDevices.dll")
+  set(Rivudazu_TESTDEVICES_RUNTIME
+    "${_rivudazu_bin}/Rivudazu.dll"
+    "${_rivudazu_bin}/RivudazuTestDevices.dll"
+    "${_rivudazu_bin}/testplugin_full.dll"
+    "${_rivudazu_bin}/testplugin_setonly.dll"
+    "${_rivudazu_bin}/testplugin_noset.dll")
+else()
+  set(Rivudazu_SURROGATE_RUNTIME
+    "${_rivudazu_root}/bin/x86/Rivudazu.dll"
+    "${_rivudazu_root}/bin/x86/RivudazuSurrogate.exe")
+endif()
 unset(_rivudazu_root)
+unset(_rivudazu_bin)
+unset(_rivudazu_lib)

@@ -3,16 +3,22 @@
 #   HARNESS_EXPORTS  the exports the host harness of the tests looks up, each
 #                    by the decorated name the library exports it under, its
 #                    type taken from rivudazu.h (both builds);
-#   SIM_EXPORT_TABLE the export table of the Linux build of the library.
+#   SIM_EXPORT_TABLE the export table of the Linux build of the library;
+#   X64_DEF          the export definition of the 64-bit bridge: the same
+#                    functions at the same ordinals under their plain names
+#                    (x64 has one calling convention), from which the kit's
+#                    x64 import libraries are made.
 #   cmake -DDEF=Rivudazu.def -DHARNESS_EXPORTS=harness_exports.h
-#         -DSIM_EXPORT_TABLE=sim_export_table.cpp -P gen_exports.cmake
+#         -DSIM_EXPORT_TABLE=sim_export_table.cpp -DX64_DEF=Rivudazu-x64.def -P gen_exports.cmake
 file(STRINGS "${DEF}" lines)
 set(harness_body "")
 set(table_body "")
+set(x64_body "")
 foreach(line IN LISTS lines)
   if(line MATCHES "^(_([A-Za-z0-9_]+)@([0-9]+)) = [A-Za-z0-9_]+@[0-9]+ @([0-9]+)")
     string(APPEND harness_body "    X(${CMAKE_MATCH_2}, \"${CMAKE_MATCH_1}\", ${CMAKE_MATCH_3}) \\\n")
     string(APPEND table_body "    {\"${CMAKE_MATCH_1}\", ${CMAKE_MATCH_4}, ExportAddress(&${CMAKE_MATCH_2})},\n")
+    string(APPEND x64_body "${CMAKE_MATCH_2} @${CMAKE_MATCH_4}\n")
   endif()
 endforeach()
 if(harness_body STREQUAL "")
@@ -52,3 +58,11 @@ extern \"C\" const sim::SimExport SimExportTable[] = {
 ${table_body}    {nullptr, 0, nullptr},
 };
 ")
+
+write_if_changed("${X64_DEF}"
+"; Generated from the export definition; do not edit.
+; Exports of the 64-bit Rivudazu.dll: each function of the 32-bit DLL under
+; its plain name, at the same ordinal.
+LIBRARY Rivudazu.dll
+EXPORTS
+${x64_body}")

@@ -119,11 +119,15 @@ add_test(NAME session_fuzzer_bounded COMMAND session_fuzzer --seed 1 --seeds 40 
 set_tests_properties(session_fuzzer_bounded PROPERTIES LABELS fuzz
   ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0" TIMEOUT 300)
 
-# --- the field tool's pure logic (its parser of module files), which needs
-# no Windows: under the sanitizers here
+# --- the field tool's pure logic (its parser of module files, the live
+# joining of trace lines, the requests of run), which needs no Windows:
+# under the sanitizers here
 add_executable(rivudazu_ctl_logic_tests ${CMAKE_SOURCE_DIR}/tools/rivudazu-ctl/pe_imports.cpp
-  ${CMAKE_SOURCE_DIR}/tools/tests/test_pe_imports.cpp)
-target_include_directories(rivudazu_ctl_logic_tests PRIVATE ${CMAKE_SOURCE_DIR})
+  ${CMAKE_SOURCE_DIR}/tools/tests/test_pe_imports.cpp
+  ${CMAKE_SOURCE_DIR}/tools/rivudazu-ctl/trace_lines.cpp ${CMAKE_SOURCE_DIR}/tools/tests/test_live_trace_lines.cpp
+  ${CMAKE_SOURCE_DIR}/tools/rivudazu-ctl/kit_requests.cpp ${CMAKE_SOURCE_DIR}/tools/tests/test_kit_requests.cpp)
+target_include_directories(rivudazu_ctl_logic_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include
+  ${CMAKE_SOURCE_DIR}/sim/include)
 target_link_libraries(rivudazu_ctl_logic_tests PRIVATE GTest::gtest GTest::gtest_main)
 add_test(NAME rivudazu_ctl_logic COMMAND rivudazu_ctl_logic_tests --gtest_color=no)
 set_tests_properties(rivudazu_ctl_logic PROPERTIES LABELS tool)

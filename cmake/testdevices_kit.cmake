@@ -40,10 +40,10 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/rivudazu-testdevices.pc.in ${GENERATED_
 # libraries, pkg-config file (the CMake package's target is
 # Rivudazu::TestDevices)
 install(FILES $<TARGET_FILE:RivudazuTestDevices> $<TARGET_FILE:testplugin_full> $<TARGET_FILE:testplugin_setonly>
-  $<TARGET_FILE:testplugin_noset> DESTINATION bin)
+  $<TARGET_FILE:testplugin_noset> DESTINATION ${SDK_X86_BIN})
 install(FILES ${CMAKE_SOURCE_DIR}/include/rivudazu_testdevices.h DESTINATION include)
-install(FILES ${KIT_MINGW_IMPORT_LIB} ${KIT_MSVC_IMPORT_LIB} ${KIT_TESTDEVICES_DEF} DESTINATION lib)
-install(FILES ${GENERATED_DIR}/rivudazu-testdevices.pc DESTINATION lib/pkgconfig)
+install(FILES ${KIT_MINGW_IMPORT_LIB} ${KIT_MSVC_IMPORT_LIB} ${KIT_TESTDEVICES_DEF} DESTINATION ${SDK_X86_LIB})
+install(FILES ${GENERATED_DIR}/rivudazu-testdevices.pc DESTINATION ${SDK_X86_LIB}/pkgconfig)
 add_dependencies(sdk_zip RivudazuTestDevices testdevices_import_libs)
 
 # --- checks

@@ -16,6 +16,6 @@ target_link_options(tv_viewer PRIVATE -static)
 
 # Prebuilt in the kit, with its test devices: it runs beside Rivudazu.dll
 # on a machine without the board (tv_viewer --test-devices).
-install(TARGETS tv_viewer RUNTIME DESTINATION bin)
+install(TARGETS tv_viewer RUNTIME DESTINATION ${SDK_X86_BIN})
 add_dependencies(sdk_zip tv_viewer)
 add_wine_test(tv_viewer_under_xvfb viewer COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-viewer.sh ${CMAKE_BINARY_DIR})

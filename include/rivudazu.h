@@ -3,10 +3,15 @@
  *
  * Rivudazu.dll puts live video from a TV-tuner and capture board into a window
  * of the host application.  Every export uses the standard Windows calling
- * convention (WINAPI) and is exported under its decorated name, for example
- * _InitKeloVideo@36.  Call every export from the thread that owns the host
- * window; the library starts no threads of its own.  A call from another
- * thread is refused at once with VERR_WRONG_THREAD (docs/exports.md).
+ * convention (WINAPI).  The library is a 32-bit DLL, and there each export
+ * carries its decorated name, for example _InitKeloVideo@36.  A 64-bit host
+ * (_WIN64) links with the 64-bit Rivudazu.dll of the kit's x64 folders
+ * instead: the same functions, which it carries to the 32-bit library in a
+ * 32-bit process of ours; x64 has one calling convention, so there WINAPI
+ * changes nothing and the exports carry their plain names (InitKeloVideo).
+ * Call every export from the thread that owns the host window; the library
+ * starts no threads of its own.  A call from another thread is refused at
+ * once with VERR_WRONG_THREAD (docs/exports.md).
  *
  * Usable from C and C++.  The library is built from this same header, so the
  * prototypes below are exactly what the DLL exports.
@@ -19,14 +24,12 @@
 #define RIVUDAZU_VERSION_MINOR 0
 #define RIVUDAZU_VERSION_PATCH 0
 
-#if defined(_WIN64)
-#error "Rivudazu.dll is a 32-bit DLL: a 64-bit program cannot load it. Build the host for 32-bit Windows (x86)."
-#elif defined(_WIN32)
+#if defined(_WIN32) /* 64-bit Windows defines it too */
 #include <windows.h>
 #elif defined(RIVUDAZU_SIMULATED_WINDOWS)
 #include <win32.h> /* the simulated platform of the library's own Linux build */
 #else
-#error "rivudazu.h is for 32-bit Windows hosts."
+#error "rivudazu.h is for Windows hosts (32-bit x86 or 64-bit x64)."
 #endif
 
 #ifdef __cplusplus
@@ -152,11 +155,15 @@ RIVUDAZU_RESULT WINAPI GetKeloVideoSizesBitmap(DWORD *sizes);
 /* ----------------------------------------------------- run-time loading */
 
 /* For a host that loads the DLL itself (LoadLibraryA) instead of linking with
- * an import library: the decorated name to pass to GetProcAddress and the
- * pointer type to cast its result to, for each export.
+ * an import library: the name to pass to GetProcAddress (the decorated name
+ * in a 32-bit host, the plain name in a 64-bit one) and the pointer type to
+ * cast its result to, for each export.
  *
  *   PFN_SetKeloVideoChannel setChannel =
  *       (PFN_SetKeloVideoChannel)GetProcAddress(dll, RIVUDAZU_PROC_SetKeloVideoChannel);
+ *
+ * (A 64-bit FARPROC returns INT_PTR, and GCC's -Wextra then wants the cast
+ * to go through (void (*)(void)) first.)
  */
 typedef RIVUDAZU_RESULT(WINAPI *PFN_InitKeloVideo)(HWND hostWindow, LONG left, LONG top, LONG width, LONG height,
                                                    DWORD source, LONG driverIndex, DWORD ignored, LONG channel);
@@ -185,6 +192,34 @@ typedef DWORD(WINAPI *PFN_GetKeloMaxChannel)(void);
 typedef DWORD(WINAPI *PFN_GetKeloMinChannel)(void);
 typedef RIVUDAZU_RESULT(WINAPI *PFN_GetKeloVideoSizesBitmap)(DWORD *sizes);
 
+#if defined(_WIN64)
+/* The bridge's names: x64 has one calling convention and no decoration. */
+#define RIVUDAZU_PROC_InitKeloVideo            "InitKeloVideo"
+#define RIVUDAZU_PROC_DeInitKeloVideo          "DeInitKeloVideo"
+#define RIVUDAZU_PROC_GetKeloCaptureWindow     "GetKeloCaptureWindow"
+#define RIVUDAZU_PROC_GetKeloVideoParentWindow "GetKeloVideoParentWindow"
+#define RIVUDAZU_PROC_SetKeloVideoColorKey     "SetKeloVideoColorKey"
+#define RIVUDAZU_PROC_SetKeloWindowSize        "SetKeloWindowSize"
+#define RIVUDAZU_PROC_SetKeloWindowPos         "SetKeloWindowPos"
+#define RIVUDAZU_PROC_SetKeloToResizeNow       "SetKeloToResizeNow"
+#define RIVUDAZU_PROC_SetKeloOverlayModeOn     "SetKeloOverlayModeOn"
+#define RIVUDAZU_PROC_SetKeloPreviewModeOn     "SetKeloPreviewModeOn"
+#define RIVUDAZU_PROC_SetKeloPreviewRate       "SetKeloPreviewRate"
+#define RIVUDAZU_PROC_SetKeloVideoDisable      "SetKeloVideoDisable"
+#define RIVUDAZU_PROC_StartKeloFrameGrab       "StartKeloFrameGrab"
+#define RIVUDAZU_PROC_SetKeloVideoDriver       "SetKeloVideoDriver"
+#define RIVUDAZU_PROC_SetKeloVideoSource       "SetKeloVideoSource"
+#define RIVUDAZU_PROC_SetKeloVideoChannel      "SetKeloVideoChannel"
+#define RIVUDAZU_PROC_SetKeloAudioMuteOn       "SetKeloAudioMuteOn"
+#define RIVUDAZU_PROC_SetKeloVideoBrightness   "SetKeloVideoBrightness"
+#define RIVUDAZU_PROC_SetKeloVideoContrast     "SetKeloVideoContrast"
+#define RIVUDAZU_PROC_SetKeloVideoHue          "SetKeloVideoHue"
+#define RIVUDAZU_PROC_SetKeloVideoSaturation   "SetKeloVideoSaturation"
+#define RIVUDAZU_PROC_IsSourceSyncd            "IsSourceSyncd"
+#define RIVUDAZU_PROC_GetKeloMaxChannel        "GetKeloMaxChannel"
+#define RIVUDAZU_PROC_GetKeloMinChannel        "GetKeloMinChannel"
+#define RIVUDAZU_PROC_GetKeloVideoSizesBitmap  "GetKeloVideoSizesBitmap"
+#else
 #define RIVUDAZU_PROC_InitKeloVideo            "_InitKeloVideo@36"
 #define RIVUDAZU_PROC_DeInitKeloVideo          "_DeInitKeloVideo@0"
 #define RIVUDAZU_PROC_GetKeloCaptureWindow     "_GetKeloCaptureWindow@0"
@@ -210,6 +245,7 @@ typedef RIVUDAZU_RESULT(WINAPI *PFN_GetKeloVideoSizesBitmap)(DWORD *sizes);
 #define RIVUDAZU_PROC_GetKeloMaxChannel        "_GetKeloMaxChannel@0"
 #define RIVUDAZU_PROC_GetKeloMinChannel        "_GetKeloMinChannel@0"
 #define RIVUDAZU_PROC_GetKeloVideoSizesBitmap  "_GetKeloVideoSizesBitmap@4"
+#endif
 
 /* ----------------------------------------------------- TV control plug-in */
 

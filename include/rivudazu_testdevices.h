@@ -16,7 +16,11 @@
  *
  * Every function uses the C calling convention (RTD_CALL) and is exported
  * under its plain name.  Call them from the thread that calls Rivudazu.dll.
- * Functions that can fail return an RTD_RESULT; 0 is success.
+ * Functions that can fail return an RTD_RESULT; 0 is success.  The kit DLL
+ * is 32-bit.  A 64-bit test program (_WIN64) gets the same declarations,
+ * for a 64-bit kit DLL that carries each call to the devices in the 32-bit
+ * process that serves a 64-bit host (not in the kit yet; there the structs
+ * hold 64-bit handles and message parameters).
  *
  * The scripts, the one-shot faults, the records, the dump and the device and
  * picture state answer only once RtdInstall has succeeded for the
@@ -29,14 +33,12 @@
 #ifndef RIVUDAZU_TESTDEVICES_H
 #define RIVUDAZU_TESTDEVICES_H
 
-#if defined(_WIN64)
-#error "RivudazuTestDevices.dll is a 32-bit DLL: build the test program for 32-bit Windows (x86)."
-#elif defined(_WIN32)
+#if defined(_WIN32) /* 64-bit Windows defines it too */
 #include <windows.h>
 #elif defined(RIVUDAZU_SIMULATED_WINDOWS)
 #include <win32.h> /* the simulated platform of the library's own Linux build */
 #else
-#error "rivudazu_testdevices.h is for 32-bit Windows programs."
+#error "rivudazu_testdevices.h is for Windows programs (32-bit x86 or 64-bit x64)."
 #endif
 
 #ifdef __cplusplus

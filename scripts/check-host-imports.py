@@ -1,22 +1,31 @@
 #!/usr/bin/python3
 """Checks what a host program linked with an import library imports from Rivudazu.dll.
 
-    scripts/check-host-imports.py [--any-hint] HOST.exe Rivudazu.dll [DECORATED_NAME ...]
+    scripts/check-host-imports.py [--any-hint] HOST.exe Rivudazu.dll|Rivudazu.def [NAME ...]
 
 Every import from Rivudazu.dll must be by one of the DLL's exported names (the
-decorated stdcall name), and its hint must be that name's index in the DLL's
-export name table, so that the loader finds it at the first look (--any-hint:
-a host linked with a library from another tool, whose hints are only a
-starting point of the loader's search).  Names given after the DLL must be
-among the imports.
+decorated stdcall name of the 32-bit DLL, the plain name of the 64-bit one),
+and its hint must be that name's index in the DLL's export name table, so
+that the loader finds it at the first look (--any-hint: a host linked with a
+library from another tool, whose hints are only a starting point of the
+loader's search).  Names given after the DLL must be among the imports.  The
+kit's .def stands in for a DLL not at hand: the table of a DLL that exports
+exactly its names.
 """
+import re
 import sys
 
 import pefile
 
+DEF_EXPORT = re.compile(r"^(\w+(?:@\d+)?) @\d+$")
 
-def export_name_table(dll):
+
+def export_name_table(dll_path):
     """The DLL's export names in name-table order."""
+    if dll_path.endswith(".def"):
+        with open(dll_path) as lines:
+            return sorted(m.group(1) for m in map(DEF_EXPORT.match, lines) if m)
+    dll = pefile.PE(dll_path)
     directory = dll.DIRECTORY_ENTRY_EXPORT.struct
     names = []
     for index in range(directory.NumberOfNames):
@@ -26,7 +35,7 @@ def export_name_table(dll):
 
 
 def main(host_path, dll_path, required, check_hints=True):
-    names = export_name_table(pefile.PE(dll_path))
+    names = export_name_table(dll_path)
     host = pefile.PE(host_path)
     imports = [imp for entry in getattr(host, "DIRECTORY_ENTRY_IMPORT", [])
                if entry.dll.decode().lower() == "rivudazu.dll" for imp in entry.imports]
@@ -47,7 +56,7 @@ def main(host_path, dll_path, required, check_hints=True):
     for problem in found:
         print("check-host-imports: %s: %s" % (host_path, problem))
     if not found:
-        print("check-host-imports: %s: %d imports by decorated name%s" % (
+        print("check-host-imports: %s: %d imports by name%s" % (
             host_path, len(imports), ", hints right" if check_hints else ""))
     return 1 if found else 0
 

@@ -6,7 +6,7 @@
 - the version resource gives VERSION as file and product version, in the fixed
   part and in the string table, with the usual strings;
 - the DLL carries no symbol table and no debug sections;
-- its debug link names bin/Rivudazu.dll.debug with that file's CRC;
+- its debug link names bin/x86/Rivudazu.dll.debug with that file's CRC;
 - that debug file maps the address of every export to that function in one
   of our own source files (core/, video/, tuner/), at a line.
 """
@@ -109,7 +109,7 @@ def problems_of_debug_file(pe, dll_dir):
 
 
 def main(kit_dir, version):
-    dll_dir = os.path.join(kit_dir, "bin")
+    dll_dir = os.path.join(kit_dir, "bin", "x86")
     pe = pefile.PE(os.path.join(dll_dir, "Rivudazu.dll"))
     found = problems_of_version(pe, version) + problems_of_symbols(pe) + problems_of_debug_file(pe, dll_dir)
     for problem in found:

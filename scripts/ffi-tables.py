@@ -45,7 +45,8 @@ def fail(message):
 # ---------------------------------------------------------------- exports
 
 PROTOTYPE = re.compile(r"\b(\w+) WINAPI (\w+)\(([^)]*)\);")
-PROC_NAME = re.compile(r'^#define RIVUDAZU_PROC_(\w+)\s+"([^"]+)"', re.M)
+# The 32-bit DLL's names, decorated (the header's _WIN64 branch has the plain ones).
+PROC_NAME = re.compile(r'^#define RIVUDAZU_PROC_(\w+)\s+"(_[^"]+)"', re.M)
 
 
 def c_type_of(parameter):

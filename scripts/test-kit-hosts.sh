@@ -4,7 +4,7 @@
 #   scripts/test-kit-hosts.sh BUILD_WIN_DIR install_misuse|example|cpp_host|viewer
 #
 # install_misuse: tests/sdk/kit_install_misuse.c, linked through the kit's
-#   MSVC-format import library with GNU ld, run with the SDK's bin/ on the
+#   MSVC-format import library with GNU ld, run with the SDK's bin/x86/ on the
 #   path rather than beside it (the test plug-ins are named beside the kit DLL,
 #   not beside the program);
 # example: examples/host_test of the installed SDK, through its CMake package,
@@ -44,9 +44,9 @@ case $part in
 install_misuse)
     mkdir -p "$work/host"
     i686-w64-mingw32-gcc -std=c89 -Wall -Wextra -Wpedantic -Werror -I"$kit/include" \
-        "$root/tests/sdk/kit_install_misuse.c" "$kit/lib/RivudazuTestDevices.lib" -static \
+        "$root/tests/sdk/kit_install_misuse.c" "$kit/lib/x86/RivudazuTestDevices.lib" -static \
         -o "$work/host/kit_install_misuse.exe"
-    bin=$(echo "Z:$kit/bin" | tr '/' '\\')
+    bin=$(echo "Z:$kit/bin/x86" | tr '/' '\\')
     cd "$work/host"
     WINEPATH="$bin" "$root/scripts/wine-run.sh" ./kit_install_misuse.exe
     ;;

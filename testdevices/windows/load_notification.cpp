@@ -21,16 +21,21 @@ struct DllNotificationData {
 };
 
 const ULONG kReasonLoaded = 1;
+const ULONG kReasonUnloaded = 2;
 
 typedef VOID(CALLBACK *DllNotificationProc)(ULONG reason, const DllNotificationData *data, PVOID context);
 typedef LONG(NTAPI *RegisterDllNotificationProc)(ULONG flags, DllNotificationProc callback, PVOID context,
                                                  PVOID *cookie);
 
 ModuleLoadedCallback g_onLoad = nullptr;
+ModuleLoadedCallback g_onUnload = nullptr;
 
 VOID CALLBACK OnDllNotification(ULONG reason, const DllNotificationData *data, PVOID)
 {
-    if (reason != kReasonLoaded || !data || !g_onLoad) return;
+    const ModuleLoadedCallback callback = reason == kReasonLoaded     ? g_onLoad
+                                          : reason == kReasonUnloaded ? g_onUnload
+                                                                      : nullptr;
+    if (!data || !callback) return;
     char name[MAX_PATH] = "";
     const CountedUnicodeText *base = data->baseDllName;
     if (base && base->buffer) {
@@ -38,15 +43,16 @@ VOID CALLBACK OnDllNotification(ULONG reason, const DllNotificationData *data, P
                                             sizeof(name) - 1, nullptr, nullptr);
         name[converted > 0 ? converted : 0] = '\0';
     }
-    g_onLoad(static_cast<HMODULE>(data->dllBase), name);
+    callback(static_cast<HMODULE>(data->dllBase), name);
 }
 
 }  // namespace
 
-bool NotifyModuleLoads(ModuleLoadedCallback onLoad)
+bool NotifyModuleLoads(ModuleLoadedCallback onLoad, ModuleLoadedCallback onUnload)
 {
     static PVOID cookie = nullptr;
     g_onLoad = onLoad;
+    g_onUnload = onUnload;
     if (cookie) return true;
     HMODULE ntdll = GetModuleHandleA("ntdll.dll");
     RegisterDllNotificationProc registerNotification =

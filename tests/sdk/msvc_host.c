@@ -1,9 +1,13 @@
 /* msvc_host.c - a host built by an MSVC-style toolchain (clang-cl, lld-link)
- * against the kit's Rivudazu.lib.  There is no C runtime to link with, so it
- * has an entry point of its own and no library but Rivudazu.lib: its exit code
- * is 0 when each call gave what a machine without video up gives, otherwise
- * the number of the first call that did not. */
+ * against the kit's Rivudazu.lib, as C and as C++.  There is no C runtime to
+ * link with, so it has an entry point of its own and no library but
+ * Rivudazu.lib: its exit code is 0 when each call gave what a machine without
+ * video up gives, otherwise the number of the first call that did not. */
 #include <rivudazu.h>
+
+#ifdef __cplusplus
+extern "C" int HostEntry(void); /* the linker's /entry names it unmangled */
+#endif
 
 int HostEntry(void)
 {

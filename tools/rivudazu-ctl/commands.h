@@ -15,8 +15,12 @@ int RunCheck(Arguments &arguments);
 int RunTune(Arguments &arguments);
 int RunControls(Arguments &arguments);
 int RunResult(Arguments &arguments);
-// "trace on|off" writes the switch; "trace -- PROGRAM ARGS..." runs a debuggee.
+// "trace on|off" writes the switch; "trace [--filter TEXT] -- PROGRAM ARGS..."
+// runs a debuggee and "trace --attach PID" attaches to one (RunTraceDebuggee,
+// from the first of those words on).
 int RunTrace(Arguments &arguments);
-int RunDebuggee(const std::vector<std::string> &program);
+int RunTraceDebuggee(Arguments &arguments);
+// "run --test-devices ... -- HOST ARGS...": a host with the test devices in it.
+int RunHost(Arguments &arguments);
 
 #endif  // RIVUDAZU_CTL_COMMANDS_H

@@ -29,6 +29,9 @@ const char kUsage[] =
     "  trace -- PROGRAM ...  run a host program and show its debugger output live (Windows)\n"
     "  controls              the inputs and controls: ranges, defaults, back end (--json)\n"
     "  result CODE           a result code's name and meaning (--json)\n"
+    "  trace --attach PID    show a running process's debugger output until it exits or Ctrl-C\n"
+    "  run --test-devices -- HOST ...\n"
+    "                        run an unmodified host with the test devices in its process\n"
     "  --version             this tool's version and Rivudazu.dll's\n"
     "--json (drivers, config, check, tune) prints the same facts for scripts.\n"
     "--test-devices (drivers, use-driver, check, tune) puts the test devices in front of\n"
@@ -76,6 +79,7 @@ int Dispatch(const std::string &command, Arguments &arguments)
     if (command == "tune") return RunTune(arguments);
     if (command == "controls") return RunControls(arguments);
     if (command == "result") return RunResult(arguments);
+    if (command == "run") return RunHost(arguments);
     throw UsageError("unknown command '" + command + "'");
 }
 

@@ -56,14 +56,18 @@ const char kUseDriverHelp[] =
 
 const char kTraceHelp[] =
     "usage: rivudazu-ctl trace on|off\n"
-    "       rivudazu-ctl trace -- PROGRAM [ARGS...]\n"
+    "       rivudazu-ctl trace [--filter TEXT] -- PROGRAM [ARGS...]\n"
+    "       rivudazu-ctl trace [--filter TEXT] --attach PID\n"
     "on|off writes the trace switch (\"" CONFIG_PROFILE_FILE "\" [" CONFIG_TRACE_SECTION "] " CONFIG_TRACE_SWITCH
     "); it takes\n"
     "effect for libraries loaded from then on (a new process).\n"
-    "-- PROGRAM runs a host program as a debuggee and prints, live, every piece it\n"
-    "writes to the debugger output, with the seconds since start and the thread\n"
-    "id, until it exits; the program's exit code is passed through.  A piece that\n"
-    "does not end a line is shown with a trailing '\\'.  Windows (and Wine) only.\n";
+    "-- PROGRAM runs a host program as a debuggee and prints, live, every line it\n"
+    "writes to the debugger output (a line written in pieces is joined), with the\n"
+    "seconds since start and the thread id, until it exits; the program's exit\n"
+    "code is passed through.  --attach PID does the same for a running process\n"
+    "until it exits (its exit code is passed through) or Ctrl-C, which detaches\n"
+    "and leaves it running (exit code 0).  --filter TEXT (repeatable) prints only\n"
+    "the lines that hold TEXT.  Windows (and Wine) only.\n";
 
 const ConfigValue &KnownValue(const std::string &command, const std::string &name)
 {
@@ -145,12 +149,9 @@ int RunUseDriver(Arguments &arguments)
 
 int RunTrace(Arguments &arguments)
 {
-    if (!arguments.Empty() && arguments.Peek() == "--") {
-        arguments.Take("--");
-        std::vector<std::string> program = arguments.Rest();
-        if (program.empty()) throw UsageError("trace: missing the program after --");
-        return RunDebuggee(program);
-    }
+    if (!arguments.Empty() &&
+        (arguments.Peek() == "--" || arguments.Peek() == "--attach" || arguments.Peek() == "--filter"))
+        return RunTraceDebuggee(arguments);
     if (HelpOnly(arguments, kTraceHelp, false)) return EXIT_OK;
     const bool on = ParseOnOff(arguments.Take("on or off"), "trace");
     arguments.ExpectEnd();

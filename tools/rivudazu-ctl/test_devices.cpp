@@ -124,10 +124,10 @@ DWORD ParseNumberAfter(const std::string &name, const std::string &value, int ba
 }
 
 // One --fault argument: NAME, NAME=VALUE for a fault that takes a status,
-// or a kind of the kit's table as KIND or KIND=COUNT.
+// or a kind of the kit's table as KIND or KIND=COUNT (':' as well as '=').
 ChosenFault ParseFault(const std::string &faultArgument)
 {
-    const size_t equals = faultArgument.find('=');
+    const size_t equals = faultArgument.find_first_of("=:");
     const std::string name = faultArgument.substr(0, equals);
     for (const Fault &fault : kFaults) {
         if (name != fault.name) continue;
@@ -199,7 +199,7 @@ void PrepareTestDevices(const CommonOptions &options)
     HMODULE kit = LoadLibraryA(path.c_str());
     if (!kit)
         throw RunError("--test-devices: cannot load " + path + " (error " + std::to_string(GetLastError()) +
-                       "); it ships beside rivudazu-ctl.exe in the kit's bin/");
+                       "); it ships beside rivudazu-ctl.exe in the kit's bin/x86/");
     bool complete = true;
 #define RIVUDAZU_CTL_KIT_LOOK_UP(name)                                    \
     g_kit.name = ProcCast<decltype(&::name)>(GetProcAddress(kit, #name)); \

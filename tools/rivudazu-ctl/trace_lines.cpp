@@ -1,4 +1,5 @@
-// trace_lines.cpp - trace pieces as lines, searched for the library's texts.
+// trace_lines.cpp - trace pieces as lines, searched for the library's texts,
+// and joined live.
 #include "tools/rivudazu-ctl/trace_lines.h"
 
 #include <regex>
@@ -71,4 +72,45 @@ std::string TraceLines::Value(const char *traceText) const
     for (const std::string &line : lines_)
         if (std::regex_search(line, match, pattern)) return match[1].str();
     return "";
+}
+
+std::vector<LiveTraceLines::Line> LiveTraceLines::Add(unsigned long thread, double seconds, const std::string &piece)
+{
+    std::vector<Line> ended;
+    auto open = open_.begin();
+    while (open != open_.end() && open->thread != thread) ++open;
+    size_t start = 0;
+    while (start < piece.size()) {
+        if (open == open_.end()) open = open_.insert(open_.end(), Line{seconds, thread, ""});
+        const size_t feed = piece.find('\n', start);
+        if (feed == std::string::npos) {
+            open->text.append(piece, start, std::string::npos);
+            break;
+        }
+        open->text.append(piece, start, feed - start);
+        ended.push_back(*open);
+        open_.erase(open);
+        open = open_.end();
+        start = feed + 1;
+    }
+    return ended;
+}
+
+std::vector<LiveTraceLines::Line> LiveTraceLines::Flush(unsigned long thread)
+{
+    std::vector<Line> flushed;
+    for (auto open = open_.begin(); open != open_.end(); ++open) {
+        if (open->thread != thread) continue;
+        flushed.push_back(*open);
+        open_.erase(open);
+        break;
+    }
+    return flushed;
+}
+
+std::vector<LiveTraceLines::Line> LiveTraceLines::FlushAll()
+{
+    std::vector<Line> flushed;
+    flushed.swap(open_);
+    return flushed;
 }

@@ -1,5 +1,6 @@
 // trace_lines.h - trace pieces joined into lines, and the questions the
-// doctor asks of them in the library's own trace texts.
+// doctor asks of them in the library's own trace texts; and the same joining
+// done live, thread by thread, for a program under the debugger.
 #ifndef RIVUDAZU_CTL_TRACE_LINES_H
 #define RIVUDAZU_CTL_TRACE_LINES_H
 
@@ -25,6 +26,28 @@ public:
 
 private:
     std::vector<std::string> lines_;
+};
+
+// Debugger output as it arrives, joined into whole lines for each thread: a
+// line written in several pieces comes out once, with the time of its first
+// piece.  Pieces of other threads may come in between.
+class LiveTraceLines {
+public:
+    struct Line {
+        double seconds;
+        unsigned long thread;
+        std::string text;  // without its line feed
+    };
+
+    // The lines this piece ends (none while the thread's line is still open).
+    std::vector<Line> Add(unsigned long thread, double seconds, const std::string &piece);
+    // The thread's open line, if any (its thread ended, or the program).
+    std::vector<Line> Flush(unsigned long thread);
+    // Every open line, in the order they were begun.
+    std::vector<Line> FlushAll();
+
+private:
+    std::vector<Line> open_;  // at most one per thread
 };
 
 #endif  // RIVUDAZU_CTL_TRACE_LINES_H

@@ -15,13 +15,15 @@ on the line before it says how it is made:
 
 A step is a rivudazu-ctl command line ("set CaptureDescription 'X'"),
 "reg ..." / "reg64 ..." for the 32-bit or 64-bit reg.exe, "copy FILE C:\\PATH"
-(a file of the kit's bin/ put there for this transcript) or "cd C:\\PATH"
-(the command runs there; else in an empty folder). A transcript with a line
+(a file of the kit's bin/ put there for this transcript), "write C:\\PATH 'LINE|LINE'"
+(a text file of those lines) or "cd C:\\PATH" (the command runs
+there; else in an empty folder). A transcript with a line
 "..." is an excerpt: its other lines must appear in the output in that order,
 "..." standing for any lines; --write leaves it as it is. The output is
 compared whole, "[exit N]" last; the kit's own folder is shown as
-Z:\\tmp\\Rivudazu-sdk\\bin, and what differs every run (process ids, the
-trace's seconds and thread ids) is compared as a placeholder.  Runs in the
+Z:\\tmp\\Rivudazu-sdk\\bin\\x86, and what differs every run (process ids, the
+trace's seconds and thread ids, the window handles and addresses in the kit's
+records) is compared as a placeholder.  Runs in the
 prefix RIVUDAZU_WINEPREFIX of the architecture RIVUDAZU_WINEARCH (the page
 is made in a WoW64 one)."""
 import os
@@ -36,14 +38,17 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import test_rivudazu_ctl as ctl_test  # noqa: E402 (the kit and Wine helpers)
 
 PAGE = os.path.join(ctl_test.ROOT, "docs", "tools.md")
-SHOWN_KIT = r"Z:\tmp\Rivudazu-sdk\bin"
+SHOWN_KIT = r"Z:\tmp\Rivudazu-sdk\bin\x86"
 EXCERPT = "..."
 MARK = re.compile(r"^<!-- transcript( not run)?: (.*) -->$")
 COMMAND = re.compile(r"^\$ rivudazu-ctl(?P<args>.*?)(?:\s{2,}(?:\(.*\)|#.*))?$")
-# What differs from run to run, compared as a placeholder: process ids, and
-# the seconds and thread id that start each line of the trace.
+# What differs from run to run, compared as a placeholder: process ids, the
+# seconds and thread id that start each line of the trace, and in the kit's
+# records the window handles and the addresses a message carried.
 VARYING = [(re.compile(r"\(pid \d+\)"), "(pid N)"),
-           (re.compile(r"^ *\d+\.\d{3} +\d+  "), "    S.SSS    TID  ")]
+           (re.compile(r"^ *\d+\.\d{3} +\d+  "), "    S.SSS    TID  "),
+           (re.compile(r"window=0x[0-9A-F]+"), "window=0xHWND"),
+           (re.compile(r"lParam=0x[0-9A-F]{5,}"), "lParam=0xADDRESS")]
 
 
 def normalised(lines):
@@ -93,6 +98,13 @@ class Setup:
             target = prefix_path(words[2])
             os.makedirs(os.path.dirname(target), exist_ok=True)
             shutil.copy(os.path.join(ctl_test.BIN, words[1]), target)
+            self.files.append(target)
+            return 0, "", ""
+        if words[0] == "write":  # write C:\PATH 'LINE|LINE': a text file put there
+            target = prefix_path(words[1])
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            with open(target, "w", newline="\r\n") as text:
+                text.write("\n".join(words[2].split("|")) + "\n")
             self.files.append(target)
             return 0, "", ""
         if words[0] == "cd":  # cd C:\PATH: the command runs there

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Drives rivudazu-ctl.exe under Wine as the kit ships it: the build is
 installed into a kit of its own first, and every case runs the tool (and the
-TV viewer) from that kit's bin/, beside the kit's Rivudazu.dll, with the test devices scripted into each failure the doctor names, and checks
+TV viewer) from that kit's bin/x86/, beside the kit's Rivudazu.dll, with the test devices scripted into each failure the doctor names, and checks
 the printed words, the JSON and the exit codes; bad input must leave the
 registry and "SYSTEM.INI" byte for byte as they were.
 
@@ -12,16 +12,19 @@ its own), of the architecture RIVUDAZU_WINEARCH (win32 by default, or win64:
 the tool then runs under WoW64)."""
 import json
 import os
+import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 WINE_RUN = os.path.join(ROOT, "scripts", "wine-run.sh")
-BIN = None  # the installed kit's bin/, set up before the cases run
-BIN_BUILD = None  # the build's bin/, for the fixtures the kit does not ship
+BIN = None  # the installed kit's bin/x86/, set up before the cases run
+BIN_BUILD = None  # the build's bin/, for the fixtures the kit does not ship (the test hosts too)
 DRIVERS_KEY = r"HKLM\SOFTWARE\Orvak\Vendalore\Drivers"
 TVCONTROL_KEY = r"HKLM\SOFTWARE\Orvak\Vendalore\TVControl"
 DISPLAY_KEY = r"HKCR\Vendalore.Display"
@@ -174,6 +177,18 @@ class BadInput(CtlTest):
         (["check", "--test-devices", "--fault", "no-such-fault"], "unknown fault 'no-such-fault'"),
         (["check", "--test-devices", "--fault", "board-status"], "needs =VALUE"),
         (["check", "--test-devices", "--fault", "board-status=xyz"], "hexadecimal status"),
+        (["trace", "--attach", "x"], "must be a number"),
+        (["trace", "--attach", "0"], "above 0"),
+        (["trace", "--filter"], "missing the text after --filter"),
+        (["trace", "--attach", "1", "--", "x.exe"], "--attach takes no program"),
+        (["run", "--", "host.exe"], "needs --test-devices"),
+        (["run", "--test-devices"], "missing -- HOST.exe"),
+        (["run", "--test-devices", "--"], "missing the host program"),
+        (["run", "--test-devices", "--variant", "fancy", "--", "host.exe"], "--variant takes none, full"),
+        (["run", "--test-devices", "--fault", "no-overlay", "--", "host.exe"], "unknown fault kind 'no-overlay'"),
+        (["run", "--test-devices", "--fault", "CAPTURE_GRAB:0", "--", "host.exe"], "from 1 up"),
+        (["run", "--test-devices", "--script", "no-such-script.txt", "--", "host.exe"], "cannot read the script"),
+        (["run", "--test-devices", "--", "no-such-host.exe"], "run: cannot start 'no-such-host.exe'"),
         (["drivers", "--test-devices", "--fault", "no-overlay"], "changes nothing the listing shows"),
         (["check", "--all", "--trace"], "--all prints no trace"),
         (["tune"], "no action given"),
@@ -205,7 +220,7 @@ class BadInput(CtlTest):
 
     def test_every_command_has_help(self):
         for command in ("drivers", "config", "set", "unset", "use-driver", "trace", "check", "tune", "controls",
-                        "result"):
+                        "result", "run"):
             with self.subTest(command=command):
                 self.assertRun(0, [command, "--help"], "usage: rivudazu-ctl " + command)
 
@@ -453,9 +468,10 @@ class FaultKinds(CtlTest):
         self.assertEqual(2, len(grabs), out)
         self.assertIn("VERR_GRAB_FRAME", grabs[0])
         self.assertIn("RIVUDAZU_OK", grabs[1])
-        code, out, err = ctl("check", "--test-devices", "--fault", "CAPTURE_CONNECT=2")
-        self.assertEqual(1, code, out + err)
-        self.assertIn("bring-up FAILED at: driver-connect", out)
+        for argument in ("CAPTURE_CONNECT=2", "CAPTURE_CONNECT:2"):
+            code, out, err = ctl("check", "--test-devices", "--fault", argument)
+            self.assertEqual(1, code, out + err)
+            self.assertIn("bring-up FAILED at: driver-connect", out)
         self.assertIn("CAPTURE_CONNECT[=N]", ctl("check", "--help")[1])
         for count, message in (("0", "from 1 up"), ("-1", "from 1 up"), ("x", "a count of requests")):
             with self.subTest(count=count):
@@ -516,7 +532,7 @@ class Tune(CtlTest):
 
 
 class TraceAndVersion(CtlTest):
-    def test_a_host_programs_trace_is_shown_live_with_time_and_thread(self):
+    def test_a_host_programs_trace_is_shown_live_in_whole_lines_with_time_and_thread(self):
         self.assertRun(0, ["trace", "on"])
         viewer = os.path.join(BIN, "tv_viewer.exe")
         self.assertTrue(os.path.exists(viewer), "the kit ships no tv_viewer.exe")
@@ -524,11 +540,23 @@ class TraceAndVersion(CtlTest):
         self.assertEqual(0, code, out + err)
         lines = out.splitlines()
         self.assertRegex(lines[0], r"seconds\s+tid\s+debugger output of .*tv_viewer\.exe \(pid \d+\)")
-        pieces = [line for line in lines if line[:9].strip().replace(".", "").isdigit()]
-        self.assertRegex(pieces[0], r"^\s+\d+\.\d{3}\s+\d+  Looking for TV Control DLL Registry Key$")
-        self.assertTrue(any(line.endswith("  Looking for biCompression Format Registry Key\\") for line in pieces))
-        self.assertTrue(any(line.endswith("  Rivudazu: Connected: Test Capture Driver") for line in pieces))
+        traced = [line for line in lines if line[:9].strip().replace(".", "").isdigit()]
+        self.assertRegex(traced[0], r"^\s+\d+\.\d{3}\s+\d+  Looking for TV Control DLL Registry Key$")
+        # The library writes these in two to four pieces each: one line each.
+        texts = traced_texts(out)
+        for whole in ("Looking for biCompression Format Registry Key (...\\Vendalore\\Drivers)",
+                      "Capture Driver Description = Test Capture Driver",
+                      "   -- using default (no Compression Bit Count specified to capt driver)!",
+                      "Rivudazu: Connected: Test Capture Driver"):
+            self.assertIn(whole, texts)
+        self.assertFalse([line for line in traced if line.endswith("\\")], out)
         self.assertIn("exited with code 0", out)
+        # --filter keeps the lines that hold its text, and nothing else of the trace.
+        code, out, err = ctl("trace", "--filter", "Registry Key", "--", viewer, "--test-devices", "--keys", "+q")
+        self.assertEqual(0, code, out + err)
+        traced = [line for line in out.splitlines() if line[:9].strip().replace(".", "").isdigit()]
+        self.assertGreater(len(traced), 3, out)
+        self.assertTrue(all("Registry Key" in line for line in traced), out)
 
     def test_the_programs_exit_code_is_passed_through(self):
         code, out, _ = ctl("trace", "--", "cmd.exe", "/c", "exit", "7")
@@ -542,6 +570,189 @@ class TraceAndVersion(CtlTest):
         self.assertRegex(dll, r"^Rivudazu\.dll \d+\.\d+\.\d+\.\d+ \(.*\\Rivudazu\.dll\)$")
         # One version for the whole kit.
         self.assertTrue(dll.split()[1].startswith(tool.split()[1] + "."), out)
+
+
+def traced_texts(out):
+    """The trace lines of trace or run output, without their time and thread columns."""
+    lines = (re.match(r"^ *\d+\.\d{3} +\d+  (.*)$", line) for line in out.splitlines())
+    return [line.group(1) for line in lines if line]
+
+
+class RunHost(CtlTest):
+    """run --test-devices: an unmodified host (tools/tests/test_host.c, which
+    knows nothing of the kit) in a folder of its own with its own copy of
+    Rivudazu.dll, as a host ships; linked with the import library, or loading
+    the DLL itself and freeing it before its exit."""
+    HOSTS = [("ctl_test_host.exe", "at the host's exit"),
+             ("ctl_test_host_runtime.exe", "at the unload of Rivudazu.dll")]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        for name, _ in cls.HOSTS:
+            shutil.copy(os.path.join(BIN_BUILD, name), cls.folder.name)
+        shutil.copy(os.path.join(BIN, "Rivudazu.dll"), cls.folder.name)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def setUp(self):
+        super().setUp()
+        self.assertRun(0, ["trace", "on"])
+        # Values of the machine's own, which run must leave as they are.
+        self.assertRun(0, ["set", "CaptureDescription", "Kept Driver"])
+        self.assertRun(0, ["set", "TVControlDLL", "kept.dll"])
+        self.before = snapshot()
+
+    def host(self, name="ctl_test_host.exe"):
+        return windows_path(os.path.join(self.folder.name, name))
+
+    def run_host(self, *args, host="ctl_test_host.exe", host_args=()):
+        code, out, err = ctl("run", *args, "--", self.host(host), *host_args)
+        self.assertEqual(self.before, snapshot(), "run left the configuration changed")
+        return code, out, err
+
+    def test_a_host_that_fails_alone_succeeds_under_run_with_the_dump_and_its_exit_code(self):
+        for name, when in self.HOSTS:
+            with self.subTest(host=name):
+                code, out, err = wine(os.path.join(self.folder.name, name))
+                self.assertEqual(3, code, out + err)
+                self.assertIn("test_host: InitKeloVideo -> 0x70044013 VERR_BOARD_NOT_OPEN", out)
+
+                code, out, err = self.run_host("--test-devices", host=name)
+                self.assertEqual(42, code, out + err)
+                for words in ("[test devices] configuration pointed at them (RtdConfigure, plug-in: none)",
+                              "test_host: InitKeloVideo -> 0x00000000 RIVUDAZU_OK",
+                              "test_host: SetKeloVideoChannel(8) -> 0x00000000 RIVUDAZU_OK",
+                              "the kit's records (RtdDumpRecords) " + when + ":\n",
+                              "\n  board command 85 CHANNEL parameter=0x00000008 ",
+                              "\n  state board-handles=0 board-closes=1 ",
+                              "exited with code 42\n",
+                              "[test devices] configuration put back as it was (RtdRestoreConfiguration)"):
+                    self.assertIn(words, out)
+                self.assertEqual("", err)
+                texts = traced_texts(out)
+                self.assertIn("[test devices] installed in front of Rivudazu.dll", texts)
+                self.assertIn("Rivudazu: Connected: Test Capture Driver", texts)
+                # The trace comes live, the dump after the last of it.
+                self.assertLess(out.index("Rivudazu: Connected"), out.index("the kit's records"))
+
+    def test_a_library_loaded_again_is_installed_again(self):
+        code, out, err = self.run_host("--test-devices", host="ctl_test_host_runtime.exe", host_args=["--twice"])
+        self.assertEqual(42, code, out + err)
+        self.assertEqual(2, traced_texts(out).count("[test devices] installed in front of Rivudazu.dll"), out)
+        self.assertEqual(2, out.count("the kit's records (RtdDumpRecords) at the unload of Rivudazu.dll:"), out)
+        self.assertEqual(2, out.count("test_host: SetKeloVideoChannel(8) -> 0x00000000 RIVUDAZU_OK"), out)
+        # Each load's records are its own (RtdInstall starts them afresh).
+        self.assertEqual(2, out.count("\n  board command 85 CHANNEL parameter=0x00000008 "), out)
+
+    def test_faults_scripts_and_the_plugin_variant_reach_the_host(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            script = os.path.join(scratch, "requests.txt")
+            with open(script, "w") as requests:
+                requests.write("# the channel command fails; slot 0 has no overlay\n"
+                               "command CHANNEL fails\n\nslot 0 hasOverlay=0\n")
+            # run's options, the host, its exit code, what the host said, what the dump holds
+            cases = [
+                # The board route reads the board's status after a refused connection.
+                (["--fault", "CAPTURE_CONNECT:1"], "ctl_test_host.exe", 3,
+                 "InitKeloVideo -> 0x70044005 VERR_NO_DRIVER_RESPONSE", "capture WM_CAP_DRIVER_CONNECT"),
+                (["--fault", "BOARD_OPEN=1"], "ctl_test_host_runtime.exe", 3,
+                 "InitKeloVideo -> 0x70044013 VERR_BOARD_NOT_OPEN", "refused"),
+                (["--script", windows_path(script)], "ctl_test_host.exe", 3,
+                 "SetKeloVideoChannel(8) -> 0x70044014 VERR_BOARD_CALL", "script capture slot 0 hasOverlay=0"),
+                (["--variant", "full"], "ctl_test_host_runtime.exe", 42,
+                 "SetKeloVideoChannel(8) -> 0x00000000 RIVUDAZU_OK", "plugin SetTVParam("),
+            ]
+            for args, host, expected, said, dumped in cases:
+                with self.subTest(args=args, host=host):
+                    code, out, err = self.run_host("--test-devices", *args, host=host)
+                    self.assertEqual(expected, code, out + err)
+                    self.assertIn("test_host: " + said, out)
+                    dump = out[out.index("the kit's records (RtdDumpRecords)"):]
+                    self.assertIn(dumped, dump)
+
+    def test_a_bad_script_line_is_named_and_no_host_starts(self):
+        cases = [  # the script, the line and reason named
+            ("board inSync=0\n\n# fine so far\nboard inSync=2\n", ":4: inSync takes 0 or 1, not '2'"),
+            ("slot 12 present=1\n", ":1: a slot is a number from 0 to 9"),
+            ("fault CAPTURE_GRAB:2\ncommand CHANNEL fail\n", ":2: a command takes fails, status=VALUE or reply="),
+            ("tune 8\n", ":1: unknown request 'tune'"),
+        ]
+        with tempfile.TemporaryDirectory() as scratch:
+            script = os.path.join(scratch, "bad.txt")
+            for text, words in cases:
+                with self.subTest(script=text):
+                    with open(script, "w") as bad:
+                        bad.write(text)
+                    code, out, err = self.run_host("--test-devices", "--script", windows_path(script))
+                    self.assertEqual(2, code, out + err)
+                    self.assertIn("rivudazu-ctl: " + windows_path(script) + words, err)
+                    self.assertNotIn("test_host:", out + err)
+                    self.assertNotIn("RtdConfigure", out)
+
+    def test_a_crashing_host_leaves_the_configuration_as_it_was(self):
+        code, out, err = self.run_host("--test-devices", host_args=["--crash"])
+        self.assertNotEqual(0, code, out + err)
+        self.assertIn("test_host: InitKeloVideo -> 0x00000000 RIVUDAZU_OK", out)
+        self.assertIn("ended by an unhandled exception 0xC0000005", out)
+        self.assertIn("no records: the host crashed", out)
+        self.assertIn("configuration put back as it was", out)
+
+    def test_filter_keeps_only_the_trace_lines_that_hold_it(self):
+        code, out, err = self.run_host("--test-devices", "--filter", "Capture Driver", "--filter", "biBitCount")
+        self.assertEqual(42, code, out + err)
+        texts = [text for text in traced_texts(out) if not text.startswith("[test devices]")]
+        self.assertIn("Rivudazu: Connected: Test Capture Driver", texts)
+        self.assertIn("No biBitCount Entry!", texts)
+        self.assertEqual([], [text for text in texts if "Capture Driver" not in text and "biBitCount" not in text])
+        self.assertIn("\n  board command 85 CHANNEL", out)  # the dump is not trace
+
+    def start_waiting_host(self, *host_args):
+        """A host that waits for a debugger; its Windows process id."""
+        output = tempfile.NamedTemporaryFile(delete=False)
+        self.addCleanup(os.unlink, output.name)
+        process = subprocess.Popen([WINE_RUN, os.path.join(self.folder.name, "ctl_test_host.exe"),
+                                    "--wait-for-debugger", *host_args], stdout=output, stderr=subprocess.STDOUT)
+        self.addCleanup(process.wait, 60)
+        for _ in range(300):
+            with open(output.name, "rb") as said:
+                words = said.read().decode("latin-1").split()
+            if "pid" in words:
+                return int(words[words.index("pid") + 1]), process, output.name
+            time.sleep(0.1)
+        self.fail("the host did not start")
+
+    def test_attach_traces_a_running_host_until_it_exits(self):
+        pid, host, _ = self.start_waiting_host()
+        code, out, err = ctl("trace", "--attach", str(pid))
+        self.assertEqual(3, code, out + err)  # the host's own exit code: alone, its bring-up fails
+        self.assertIn(f"debugger output of process {pid} (attached; Ctrl-C detaches)", out)
+        self.assertIn("Cannot open VxD", traced_texts(out))
+        self.assertIn(f"process {pid} exited with code 3", out)
+        self.assertEqual(3, host.wait(60))
+
+    def test_ctrl_c_detaches_and_the_host_goes_on(self):
+        pid, host, host_output = self.start_waiting_host("--wait-for-detach")
+        with tempfile.NamedTemporaryFile() as out_file:
+            tool = subprocess.Popen([WINE_RUN, os.path.join(BIN, "rivudazu-ctl.exe"), "trace", "--attach", str(pid)],
+                                    stdout=out_file, stderr=subprocess.STDOUT)
+            # The host waits for its debugger to go before it ends.
+            for _ in range(300):
+                out_file.seek(0)
+                if b"Cannot open VxD" in out_file.read():
+                    break
+                time.sleep(0.1)
+            tool.send_signal(signal.SIGINT)  # Wine hands it to the tool as Ctrl-C
+            self.assertEqual(0, tool.wait(60))
+            out_file.seek(0)
+            out = out_file.read().decode("latin-1")
+        self.assertIn(f"detached from process {pid}; it goes on", out)
+        self.assertNotIn("exited with code", out)
+        self.assertEqual(3, host.wait(60))
+        with open(host_output, "rb") as said:
+            self.assertIn(b"test_host: DeInitKeloVideo -> 0x00000000", said.read())
 
 
 class PluginFile(CtlTest):
@@ -815,7 +1026,7 @@ class ResultCodes(CtlTest):
 
     def test_every_code_of_the_kits_table_by_name(self):
         # The table as the kit installs it, read by the tool built from the same header.
-        with open(os.path.join(os.path.dirname(BIN), "docs", "result-codes.json"), encoding="utf-8") as table:
+        with open(os.path.join(os.path.dirname(os.path.dirname(BIN)), "docs", "result-codes.json"), encoding="utf-8") as table:
             codes = json.load(table)["codes"]
         self.assertEqual(25, len(codes))
         for entry in codes:
@@ -1149,14 +1360,14 @@ class Kit(unittest.TestCase):
 
 
 def install_kit(build_bin, kit):
-    """Installs the build into kit and returns the kit's bin/.  The test
+    """Installs the build into kit and returns the kit's bin/x86/.  The test
     plug-ins are fixtures, not part of the kit: they are put beside the tool
     so that the library finds them by name, as a host's plug-in would be."""
     # One install at a time: each writes the build tree's install_manifest.txt.
     build = os.path.dirname(build_bin)
     subprocess.run(["flock", os.path.join(build, "install.lock"), "cmake", "--install", build, "--prefix", kit],
                    check=True, stdout=subprocess.DEVNULL)
-    kit_bin = os.path.join(kit, "bin")
+    kit_bin = os.path.join(kit, "bin", "x86")
     for name in os.listdir(build_bin):
         if name.startswith("testplugin_") and name.endswith(".dll"):
             shutil.copy(os.path.join(build_bin, name), kit_bin)
