@@ -950,6 +950,7 @@ TEST_F(KitTest, TheDumpNamesEveryKnobOffItsResetValueAndNoOther)
     ASSERT_EQ(RTD_OK, RtdCaptureMessageFails(WM_CAP_GRAB_FRAME, 1));
     ASSERT_EQ(RTD_OK, RtdCaptureMessageFails(WM_CAP_GRAB_FRAME, 0));  // cancelled: not dumped
     ASSERT_EQ(RTD_OK, RtdBoardCommandFailsNext(RTD_BOARD_CMD_CHANNEL, 2));
+    ASSERT_EQ(RTD_OK, RtdBoardCommandFailsNext(200, 1));
     ASSERT_EQ(RTD_OK, RtdBoardCommandFailsNext(RTD_BOARD_CMD_MUTE, 1));
     ASSERT_EQ(RTD_OK, RtdBoardCommandFailsNext(RTD_BOARD_CMD_MUTE, 0));  // cancelled: not dumped
 
@@ -967,7 +968,8 @@ TEST_F(KitTest, TheDumpNamesEveryKnobOffItsResetValueAndNoOther)
         "script plugin answerDelay=5\n",
         "script capture WM_CAP_SET_OVERLAY fails=2\n",
         "script capture message 0x04C8 fails=every\n",
-        "script board command 85 CHANNEL fails=2\n",
+        "script command CHANNEL fails=2\n",
+        "script command 200 fails=1\n",
     };
     for (const std::string &line : expected) EXPECT_NE(std::string::npos, text.find(line)) << line << "in:\n" << text;
     size_t lines = 0;
