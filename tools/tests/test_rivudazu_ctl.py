@@ -655,7 +655,8 @@ class RunHost(CtlTest):
                                "command CHANNEL fails\n\nslot 0 hasOverlay=0\n")
             counted = os.path.join(scratch, "counted.txt")
             with open(counted, "w") as requests:
-                requests.write("command CHANNEL fails=2\n")  # the host tunes once: one failure is left
+                # Bring-up tunes channel 7, the host channel 8: one failure is left.
+                requests.write("command CHANNEL fails=3\n")
             # run's options, the host, its exit code, what the host said, what the dump holds
             cases = [
                 # The board route reads the board's status after a refused connection.
