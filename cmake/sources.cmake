@@ -62,7 +62,8 @@ set(TESTDEVICE_SOURCES
   ${SOURCE_ROOT}/testdevices/plugin_model.cpp
   ${SOURCE_ROOT}/testdevices/signal_script.cpp
   ${SOURCE_ROOT}/testdevices/test_devices.cpp
-  ${SOURCE_ROOT}/testdevices/test_pattern.cpp)
+  ${SOURCE_ROOT}/testdevices/test_pattern.cpp
+  ${SOURCE_ROOT}/testdevices/trace_record.cpp)
 set(TESTDEVICE_SIM_SOURCES
   ${SOURCE_ROOT}/testdevices/sim/device_binding.cpp
   ${SOURCE_ROOT}/testdevices/sim/plugin_binding.cpp)
@@ -71,12 +72,14 @@ set(TESTDEVICE_WIN_SOURCES
   ${SOURCE_ROOT}/testdevices/windows/fault_injection.cpp
   ${SOURCE_ROOT}/testdevices/windows/import_binding.cpp
   ${SOURCE_ROOT}/testdevices/windows/load_notification.cpp
-  ${SOURCE_ROOT}/testdevices/windows/plugin_binding.cpp)
+  ${SOURCE_ROOT}/testdevices/windows/plugin_binding.cpp
+  ${SOURCE_ROOT}/testdevices/windows/trace_binding.cpp)
 
 # --- the test kit (RivudazuTestDevices.dll; on the sim a static library):
 # its C interface over the models, the same on both platforms, and what
 # puts it in front of the loaded library on each
 set(TESTDEVICE_KIT_SOURCES
+  ${SOURCE_ROOT}/testdevices/kit/config_backup.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_abi.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_config.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_dump.cpp
@@ -87,7 +90,8 @@ set(TESTDEVICE_KIT_SOURCES
   ${SOURCE_ROOT}/testdevices/kit/kit_records.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_results.cpp
   ${SOURCE_ROOT}/testdevices/kit/kit_scripts.cpp
-  ${SOURCE_ROOT}/testdevices/kit/kit_signals.cpp)
+  ${SOURCE_ROOT}/testdevices/kit/kit_signals.cpp
+  ${SOURCE_ROOT}/testdevices/kit/kit_trace.cpp)
 set(TESTDEVICE_KIT_SIM_SOURCES
   ${SOURCE_ROOT}/testdevices/kit/sim/kit_install.cpp)
 set(TESTDEVICE_KIT_WIN_SOURCES
@@ -98,7 +102,8 @@ set(TESTDEVICE_KIT_DEF ${SOURCE_ROOT}/testdevices/kit/RivudazuTestDevices.def)
 # own plug-in binding, which the kit replaces).
 set(TESTDEVICE_KIT_WIN_BINDING_SOURCES
   ${SOURCE_ROOT}/testdevices/windows/device_binding.cpp
-  ${SOURCE_ROOT}/testdevices/windows/import_binding.cpp)
+  ${SOURCE_ROOT}/testdevices/windows/import_binding.cpp
+  ${SOURCE_ROOT}/testdevices/windows/trace_binding.cpp)
 
 # --- the host harness of the suite, the demo host and the session fuzzer
 set(HOST_HARNESS_SIM_SOURCES
@@ -136,4 +141,5 @@ set(TEST_SOURCES
   ${SOURCE_ROOT}/testdevices/kit/tests/test_kit_config.cpp
   ${SOURCE_ROOT}/testdevices/kit/tests/test_kit_needs_install.cpp
   ${SOURCE_ROOT}/testdevices/kit/tests/test_kit_slow_devices.cpp
+  ${SOURCE_ROOT}/testdevices/kit/tests/test_kit_trace.cpp
   ${SOURCE_ROOT}/testdevices/kit/tests/test_testdevices_kit.cpp)

@@ -52,9 +52,17 @@ add_test(NAME testdevices_export_table
           ${TESTDEVICE_KIT_DEF} ${CMAKE_SOURCE_DIR}/include/rivudazu_testdevices.h)
 set_tests_properties(testdevices_export_table PROPERTIES LABELS check)
 # Hosts built from the installed SDK alone and run under Wine: misuse of
-# RtdInstall, the example host test (examples/host_test), the C++ host of
-# docs/building-on-linux.md (examples/cpp_host) and the TV viewer.
-foreach(part install_misuse example cpp_host viewer)
+# RtdInstall, the trace record, the example host test (examples/host_test), the
+# C++ host of docs/building-on-linux.md (examples/cpp_host) and the TV viewer.
+foreach(part install_misuse trace_record example cpp_host viewer)
   add_wine_test(kit_host_${part} kit COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-kit-hosts.sh ${CMAKE_BINARY_DIR} ${part}
     TIMEOUT 300)
 endforeach()
+# A test program that dies between RtdConfigure and the restore, as one that
+# crashes does, for the tests of the configuration backup (the suite's and
+# the tool's).
+add_executable(kit_configure_and_die ${CMAKE_SOURCE_DIR}/testdevices/kit/tests/configure_and_die.c)
+target_link_libraries(kit_configure_and_die PRIVATE RivudazuTestDevices)
+target_include_directories(kit_configure_and_die PRIVATE ${CMAKE_SOURCE_DIR}/include)
+target_link_options(kit_configure_and_die PRIVATE -static)
+add_dependencies(rivudazu_tests kit_configure_and_die)

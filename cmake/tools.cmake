@@ -1,12 +1,14 @@
 # The field tool, rivudazu-ctl.exe: loads Rivudazu.dll at run time beside
 # itself, and compiles the library's configuration rules so that it reads
-# the configuration by the very same rules.  For --test-devices it loads the
+# the configuration by the very same rules, and the kit's configuration
+# backup, which it puts back as the kit does.  For --test-devices it loads the
 # kit's RivudazuTestDevices.dll beside it at run time, as a host's test
 # program does.
 
 set(CTL_DIR ${CMAKE_SOURCE_DIR}/tools/rivudazu-ctl)
 set(CTL_SOURCES
   ${CTL_DIR}/agent_injection.cpp
+  ${CTL_DIR}/backup_command.cpp
   ${CTL_DIR}/check_all.cpp
   ${CTL_DIR}/check_command.cpp
   ${CTL_DIR}/command_line.cpp
@@ -31,7 +33,8 @@ set(CTL_SOURCES
   ${CTL_DIR}/test_devices.cpp
   ${CTL_DIR}/trace_lines.cpp
   ${CTL_DIR}/tune_command.cpp)
-add_executable(rivudazu-ctl ${CTL_SOURCES} ${CMAKE_SOURCE_DIR}/core/config_rules.cpp)
+add_executable(rivudazu-ctl ${CTL_SOURCES} ${CMAKE_SOURCE_DIR}/core/config_rules.cpp
+  ${CMAKE_SOURCE_DIR}/testdevices/kit/config_backup.cpp)
 # The export list is the one the build makes from the export definition.
 target_include_directories(rivudazu-ctl PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include
   ${GENERATED_DIR})

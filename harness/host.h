@@ -52,7 +52,8 @@ std::vector<std::string> TracePieces();
 std::string TraceText();  // the pieces joined
 
 // Configuration.  ResetConfig removes every key and "SYSTEM.INI" entry that
-// the library reads; the setters create keys as needed.
+// the library reads, and the kit's configuration backup; the setters create
+// keys as needed.
 void ResetConfig();
 void SetRegistryValue(HKEY root, const char *path, const char *name, DWORD type, const void *data, DWORD size);
 void SetRegistryString(HKEY root, const char *path, const char *name, const std::string &text, DWORD type = REG_SZ);

@@ -107,6 +107,7 @@ void ResetConfig()
     DeleteRegistryKey(HKEY_LOCAL_MACHINE, kDriversKey);
     DeleteRegistryKey(HKEY_LOCAL_MACHINE, kTvControlKey);
     DeleteRegistryKey(HKEY_CLASSES_ROOT, kDisplayKey);
+    DeleteRegistryKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Orvak\\Vendalore\\TestDevicesBackup");  // the kit's
 #ifdef _WIN32
     // Windows merges the classes root from these two; clear both halves.
     DeleteRegistryKey(HKEY_LOCAL_MACHINE, "Software\\Classes\\Vendalore.Display");

@@ -98,13 +98,18 @@ RTD_API void RTD_CALL RtdClearRecords(void);
  * under HKEY_LOCAL_MACHINE\SOFTWARE\Orvak\Vendalore\Drivers names the test
  * capture driver of slot 0, and "TVControlDLL" under ...\TVControl names the
  * test plug-in of that variant (RTD_PLUGIN_NONE: the value is removed, so the
- * board route is used).  What it changes is saved the first time, so that
- * RtdRestoreConfiguration puts the registry back exactly as it was. */
+ * board route is used).  What it changes is saved the first time, in the
+ * registry beside those keys (...\Vendalore\TestDevicesBackup), so that
+ * RtdRestoreConfiguration puts the registry back exactly as it was, even
+ * after the program that configured died without restoring: then the next
+ * RtdConfigure puts that backup back first, and never writes over it.
+ * RTD_ERR_REGISTRY, nothing written, for a backup it cannot read. */
 RTD_API RTD_RESULT RTD_CALL RtdConfigure(int pluginVariant);
 
 /* Puts back every value and key RtdConfigure changed or created, as it was
- * before the first RtdConfigure.  RTD_ERR_NOTHING_SAVED when there is
- * nothing to put back. */
+ * before the first RtdConfigure (of this program, or of one that died
+ * before it restored), and removes the backup.  RTD_ERR_NOTHING_SAVED when
+ * no backup is pending. */
 RTD_API RTD_RESULT RTD_CALL RtdRestoreConfiguration(void);
 
 /* ------------------------------------------------------ the knob tables */
@@ -466,6 +471,28 @@ RTD_API RTD_RESULT RTD_CALL RtdGetPictureState(RTD_PICTURE_STATE *state);
  * RTD_ERR_OUT_OF_RANGE for a width or height below 1 or above 4096.  It
  * needs no RtdInstall: before one it shows the state the devices start with. */
 RTD_API RTD_RESULT RTD_CALL RtdRenderPicture(int width, int height, DWORD *pixels);
+
+/* ---------------------------------------------------- the library's trace */
+
+/* What Rivudazu.dll writes to the debugger output (its trace: on while
+ * "dddebug" in the section [ReruZuv] of SYSTEM.INI was not 0 when it
+ * loaded), recorded from RtdInstall on and joined into lines; every piece
+ * still reaches the debugger output as before.  The lines the library
+ * writes as it loads come before RtdInstall and are not among them.  Read
+ * as every record array is (see "records"); RtdClearRecords, RtdReset and
+ * RtdDumpRecords take them with the other records. */
+#define RTD_TRACE_LINE_SIZE 512
+
+typedef struct RTD_TRACE_LINE {
+    /* the line without its "\n", terminated; cut to RTD_TRACE_LINE_SIZE - 1
+     * characters (no line of the library's comes near) */
+    char text[RTD_TRACE_LINE_SIZE];
+    int pieces;   /* how many OutputDebugStringA calls wrote it */
+    int complete; /* 1: ended by "\n"; 0: the last line, not ended yet */
+} RTD_TRACE_LINE;
+
+RTD_API RTD_RESULT RTD_CALL RtdTraceLines(RTD_TRACE_LINE *records, int capacity, int *count);
+RTD_API RTD_RESULT RTD_CALL RtdTraceLineAt(int index, RTD_TRACE_LINE *record);
 
 #ifdef __cplusplus
 }

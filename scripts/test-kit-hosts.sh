@@ -1,12 +1,14 @@
 #!/bin/sh
 # Test programs of a host developer, built from the installed SDK alone with
 # the SDK's toolchain and run under Wine:
-#   scripts/test-kit-hosts.sh BUILD_WIN_DIR install_misuse|example|cpp_host|viewer
+#   scripts/test-kit-hosts.sh BUILD_WIN_DIR install_misuse|trace_record|example|cpp_host|viewer
 #
 # install_misuse: tests/sdk/kit_install_misuse.c, linked through the kit's
 #   MSVC-format import library with GNU ld, run with the SDK's bin/x86/ on the
 #   path rather than beside it (the test plug-ins are named beside the kit DLL,
 #   not beside the program);
+# trace_record: tests/sdk/kit_trace_record.c, built and run the same way:
+#   the library's trace lines in the kit's record and on the debugger output;
 # example: examples/host_test of the installed SDK, through its CMake package,
 #   run on a machine without the library's keys and on one with its values
 #   there (of other types than the kit writes);
@@ -41,14 +43,14 @@ run_host() {
 }
 
 case $part in
-install_misuse)
+install_misuse | trace_record)
     mkdir -p "$work/host"
     i686-w64-mingw32-gcc -std=c89 -Wall -Wextra -Wpedantic -Werror -I"$kit/include" \
-        "$root/tests/sdk/kit_install_misuse.c" "$kit/lib/x86/RivudazuTestDevices.lib" -static \
-        -o "$work/host/kit_install_misuse.exe"
+        "$root/tests/sdk/kit_$part.c" "$kit/lib/x86/RivudazuTestDevices.lib" -static \
+        -o "$work/host/kit_$part.exe"
     bin=$(echo "Z:$kit/bin/x86" | tr '/' '\\')
     cd "$work/host"
-    WINEPATH="$bin" "$root/scripts/wine-run.sh" ./kit_install_misuse.exe
+    WINEPATH="$bin" "$root/scripts/wine-run.sh" ./kit_$part.exe
     ;;
 example)
     cmake -S "$kit/examples/host_test" -B "$work/host_test" -DCMAKE_BUILD_TYPE=Release \
@@ -111,7 +113,7 @@ viewer)
         grep -q "^--- end of history pane" "$work/run.log" || { echo "FAILED: the viewer built from the SDK"; exit 1; }
     ;;
 *)
-    echo "usage: $0 BUILD_WIN_DIR install_misuse|example|cpp_host|viewer" >&2
+    echo "usage: $0 BUILD_WIN_DIR install_misuse|trace_record|example|cpp_host|viewer" >&2
     exit 2
     ;;
 esac

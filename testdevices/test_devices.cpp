@@ -6,6 +6,7 @@
 #include "testdevices/picture_model.h"
 #include "testdevices/plugin_model.h"
 #include "testdevices/signal_script.h"
+#include "testdevices/trace_record.h"
 
 void ResetTestDevices()
 {
@@ -15,4 +16,5 @@ void ResetTestDevices()
     ThePicture().Reset();
     TheSignals().Reset();
     TheFaults().Reset();
+    TheTrace().Reset();
 }

@@ -6,8 +6,8 @@
 #include "core/platform.h"
 
 // Makes this process's device calls reach the models: on the sim, registers
-// the board as the device "\\.\KELO_VXD" and the capture model as the capture
-// library; on Windows, redirects this program's own imports of CreateFileA,
+// the board as the device "\\.\KELO_VXD", the capture model as the capture
+// library and the trace record as the debug output listener; on Windows, redirects this program's own imports of CreateFileA,
 // DeviceIoControl, CloseHandle, FreeLibrary and the two capture library
 // calls.  Safe to call again.
 void InstallTestDevices();
@@ -17,8 +17,8 @@ void InstallTestDevices();
 // module's import table could not be read.
 bool BindTestDevices(HMODULE module);
 
-// Reset() of all three models and of the picture they show, and no one-shot
-// fault pending.
+// Reset() of all three models and of the picture they show, no one-shot
+// fault pending and the trace record empty.
 void ResetTestDevices();
 
 // Releases what an earlier test left behind in the process, so that its leak

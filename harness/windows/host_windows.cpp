@@ -12,6 +12,7 @@
 #include "testdevices/windows/fault_injection.h"
 #include "testdevices/windows/load_notification.h"
 #include "testdevices/windows/program_directory.h"
+#include "testdevices/windows/trace_binding.h"
 
 namespace host {
 namespace {
@@ -55,7 +56,9 @@ bool BindToTestPlatform(HMODULE module)
 // load is counted and can be made to fail as well.
 void OnModuleLoaded(HMODULE module, const char *baseName)
 {
-    if (lstrcmpiA(baseName, kLibraryFile) == 0) BindToTestPlatform(module);
+    if (lstrcmpiA(baseName, kLibraryFile) != 0) return;
+    BindToTestPlatform(module);
+    BindTraceRecord(module);
 }
 
 // A library that an earlier test left loaded would carry its state into the
@@ -111,7 +114,8 @@ bool Load(Library &library)
     if (!module) return false;
     library.module = module;
     // Again, for a loader that told of the load before it bound the imports.
-    if (!BindToTestPlatform(module)) internal::ReportProblem("could not read the import table of " + path);
+    if (!BindToTestPlatform(module) || !BindTraceRecord(module))
+        internal::ReportProblem("could not read the import table of " + path);
     internal::LookUpExports(library);
     return true;
 }

@@ -60,6 +60,10 @@ SIM_API std::vector<std::string> Misuses();
 // Every piece passed to OutputDebugStringA since the last Reset, in order.
 SIM_API std::vector<std::string> DebugPieces();
 SIM_API void ClearDebugOutput();
+// Told of every piece as it is written, whoever writes it (null: no one);
+// kept across Reset.  The test devices record the trace through it.
+using DebugOutputListener = void (*)(const char *piece);
+SIM_API void SetDebugOutputListener(DebugOutputListener listener);
 
 // --------------------------------------------------------------- windows
 // Colour of one pixel of a window's surface (client coordinates), as the

@@ -7,6 +7,7 @@
 namespace {
 
 std::vector<std::string> g_pieces;
+sim::DebugOutputListener g_listener = nullptr;
 
 // SIM_DEBUG_OUTPUT=1 in the environment echoes each piece to stderr, for a
 // person reading a failing run; the pieces are kept either way.
@@ -30,6 +31,7 @@ extern "C" SIM_API void WINAPI OutputDebugStringA(LPCSTR text)
     sim::internal::ShouldFail("OutputDebugStringA");  // counted; the call has no failure
     if (text == nullptr) return;
     g_pieces.emplace_back(text);
+    if (g_listener) g_listener(text);
     if (EchoToStderr()) std::fprintf(stderr, "[debug] %s", text);
 }
 
@@ -38,5 +40,7 @@ namespace sim {
 std::vector<std::string> DebugPieces() { return g_pieces; }
 
 void ClearDebugOutput() { g_pieces.clear(); }
+
+void SetDebugOutputListener(DebugOutputListener listener) { g_listener = listener; }
 
 }  // namespace sim

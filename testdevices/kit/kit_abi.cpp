@@ -95,6 +95,10 @@ static_assert(offsetof(RTD_PICTURE_STATE, saturation) == 20, "RTD_PICTURE_STATE"
 static_assert(offsetof(RTD_PICTURE_STATE, inSync) == 24, "RTD_PICTURE_STATE");
 static_assert(offsetof(RTD_PICTURE_STATE, muted) == 28, "RTD_PICTURE_STATE");
 static_assert(offsetof(RTD_PICTURE_STATE, frame) == 32, "RTD_PICTURE_STATE");
+static_assert(sizeof(RTD_TRACE_LINE) == 520, "RTD_TRACE_LINE");
+static_assert(offsetof(RTD_TRACE_LINE, text) == 0, "RTD_TRACE_LINE");
+static_assert(offsetof(RTD_TRACE_LINE, pieces) == 512, "RTD_TRACE_LINE");
+static_assert(offsetof(RTD_TRACE_LINE, complete) == 516, "RTD_TRACE_LINE");
 #endif
 
 // The fault kinds are numbers a test program passes: a new kind goes last.

@@ -2,6 +2,7 @@
 // for the log of a failing test.
 #include "rivudazu_testdevices.h"
 #include "testdevices/kit/kit_install_state.h"
+#include "testdevices/kit/kit_trace.h"
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
 #include "testdevices/device_knobs.h"
@@ -175,6 +176,7 @@ std::string Dump()
     for (const PluginCall &call : ThePlugin().calls)
         Line(text, "plugin SetTVParam(%ld, %ld) -> %ld", static_cast<long>(call.id), static_cast<long>(call.value),
              static_cast<long>(call.answer));
+    AppendTraceDump(text);
 
     BoardKnobLines(text, board);
     CaptureKnobLines(text, capture);

@@ -5,6 +5,7 @@
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
 #include "testdevices/plugin_model.h"
+#include "testdevices/trace_record.h"
 
 #include <vector>
 
@@ -63,6 +64,7 @@ void RTD_CALL RtdClearRecords(void)
     TheBoard().ClearRecords();
     TheCapture().ClearRecords();
     ThePlugin().ClearRecords();
+    TheTrace().Reset();
 }
 
 RTD_RESULT RTD_CALL RtdBoardOpens(RTD_BOARD_OPEN *records, int capacity, int *count)

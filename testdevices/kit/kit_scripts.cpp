@@ -8,6 +8,7 @@
 #include "testdevices/one_shot_faults.h"
 #include "testdevices/plugin_model.h"
 #include "testdevices/signal_script.h"
+#include "testdevices/trace_record.h"
 
 #include <algorithm>
 #include <cstring>
@@ -91,6 +92,7 @@ void RTD_CALL RtdReset(void)
     ThePlugin().Reset();
     TheFaults().Reset();
     TheSignals().Reset();
+    TheTrace().Reset();
 }
 
 #define BOARD_OUT(type, name, value, what)     KitOut(out.name, board, BoardKnob::name);

@@ -3,6 +3,7 @@
 #include "testdevices/test_devices.h"
 #include "testdevices/board_model.h"
 #include "testdevices/capture_model.h"
+#include "testdevices/trace_record.h"
 
 #include <sim_control.h>
 
@@ -43,6 +44,7 @@ void InstallTestDevices()
 {
     sim::RegisterDevice(BOARD_DEVICE_NAME, &g_boardDevice);
     sim::SetCaptureLibrary(&g_captureLibrary);
+    sim::SetDebugOutputListener(&RecordTracePiece);
 }
 
 bool BindTestDevices(HMODULE) { return true; }

@@ -8,6 +8,8 @@
 
 int RunDrivers(Arguments &arguments);
 int RunConfig(Arguments &arguments);
+// config --restore-backup: the kit's configuration backup put back.
+int RunRestoreBackup();
 int RunSet(Arguments &arguments);
 int RunUnset(Arguments &arguments);
 int RunUseDriver(Arguments &arguments);

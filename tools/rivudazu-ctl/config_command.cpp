@@ -14,7 +14,7 @@
 namespace {
 
 const char kHelp[] =
-    "usage: rivudazu-ctl config [--json | --reg | --adopt-64bit-values]\n"
+    "usage: rivudazu-ctl config [--json | --reg | --adopt-64bit-values | --restore-backup]\n"
     "Shows every value Rivudazu.dll reads, in the order a bring-up reads it: where\n"
     "it lives, what is stored there (absent, wrong type, too long, no terminator)\n"
     "and what the library makes of it (the value in force, or the default and why).\n"
@@ -24,7 +24,9 @@ const char kHelp[] =
     "On 64-bit Windows it also looks in the 64-bit registry view, which the 32-bit\n"
     "library does not see, and names each of the library's values found there.\n"
     "  --adopt-64bit-values  copy those values into the library's view, each checked\n"
-    "          as set checks it first (one refused: exit code 2, nothing written)\n";
+    "          as set checks it first (one refused: exit code 2, nothing written)\n"
+    "  --restore-backup  put back the configuration a test program of the kit left\n"
+    "          in its backup when it died between RtdConfigure and the restore\n";
 
 }  // namespace
 
@@ -33,6 +35,7 @@ int RunConfig(Arguments &arguments)
     const CommonOptions options = arguments.TakeCommonOptions(true, false);
     const bool reg = arguments.TakeFlag("--reg");
     const bool adopt = arguments.TakeFlag("--adopt-64bit-values");
+    const bool restoreBackup = arguments.TakeFlag("--restore-backup");
     if (options.help) {
         std::fputs(kHelp, stdout);
         return EXIT_OK;
@@ -40,7 +43,9 @@ int RunConfig(Arguments &arguments)
     arguments.ExpectEnd();
     if (reg && options.json) throw UsageError("config: --reg and --json exclude each other");
     if (adopt && (reg || options.json)) throw UsageError("config: --adopt-64bit-values stands alone");
+    if (restoreBackup && (adopt || reg || options.json)) throw UsageError("config: --restore-backup stands alone");
     if (adopt) return AdoptOtherViewValues();
+    if (restoreBackup) return RunRestoreBackup();
 
     if (reg) {
         // Binary: the CR LF line ends of a .reg file stay as written.

@@ -20,6 +20,7 @@ const char kUsage[] =
     "  drivers               the capture driver slots; the one \"" CONFIG_CAPTURE_DESCRIPTION
     "\" selects\n"
     "  config [--reg]        every value the library reads: where, as stored, as taken\n"
+    "  config --restore-backup  put back what a killed test run of the kit left in its backup\n"
     "  set NAME VALUE        write one value with the type the library expects\n"
     "  unset NAME            remove one value (the default is then in force)\n"
     "  use-driver INDEX      make capture driver slot INDEX the configured one\n"

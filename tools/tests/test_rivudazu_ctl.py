@@ -151,6 +151,7 @@ class BadInput(CtlTest):
         (["drivers", "--bogus"], "unknown option '--bogus'"),
         (["config", "--reg", "--json"], "exclude each other"),
         (["config", "--adopt-64bit-values", "--json"], "stands alone"),
+        (["config", "--restore-backup", "--adopt-64bit-values"], "stands alone"),
         (["set"], "missing value name"),
         (["set", "NoSuchValue", "1"], "unknown value name 'NoSuchValue'"),
         (["set", "CaptureDescription"], "missing value"),
@@ -1015,6 +1016,26 @@ class Wow64Views(CtlTest):
                         self.assertIn("  loaded:       " + plugin["file"] + "; held by Rivudazu.dll", out)
                 finally:
                     os.remove(placed)
+
+
+class KitBackup(CtlTest):
+    def test_restore_backup_puts_back_what_a_killed_test_run_found(self):
+        reg("add", DRIVERS_KEY, "/v", "CaptureDescription", "/d", "Real Board Driver", "/f")
+        reg("add", TVCONTROL_KEY, "/v", "TVControlDLL", "/t", "REG_EXPAND_SZ", "/d", "tv.dll", "/f")
+        before = snapshot()
+        self.assertRun(0, ["config", "--restore-backup"], "no configuration backup of the test kit is pending")
+        # A test program that dies between RtdConfigure and the restore.
+        code, out, err = wine(os.path.join(BIN_BUILD, "kit_configure_and_die.exe"), "1")
+        self.assertEqual(3, code, out + err)
+        self.assertNotEqual(before, snapshot())
+        out, _ = self.assertRun(0, ["config", "--restore-backup"])
+        place = r"SOFTWARE\WOW6432Node\Orvak" if is_wow64_prefix(prefix()) else r"SOFTWARE\Orvak"
+        self.assertIn("put back the configuration a test program of the kit left in\n"
+                      rf"HKEY_LOCAL_MACHINE\{place}\Vendalore\TestDevicesBackup:" "\n"
+                      '  CaptureDescription: REG_SZ, 18 bytes: "Real Board Driver"\n'
+                      '  TVControlDLL:       REG_EXPAND_SZ, 7 bytes: "tv.dll"\n', out)
+        self.assertEqual(before, snapshot())
+        self.assertRun(0, ["config", "--restore-backup"], "nothing to put back")
 
 
 class ResultCodes(CtlTest):

@@ -9,6 +9,7 @@
 #include "testdevices/one_shot_faults.h"
 #include "testdevices/plugin_model.h"
 #include "testdevices/signal_script.h"
+#include "testdevices/trace_record.h"
 
 #include <cstring>
 #include <utility>
@@ -78,6 +79,8 @@ const KitUse kKitUses[] = {
     {"RtdGetDeviceState", [](void *out) { return RtdGetDeviceState(static_cast<RTD_DEVICE_STATE *>(out)); }},
     {"RtdDumpRecords", [](void *out) { return RtdDumpRecords(nullptr, 0, static_cast<int *>(out)); }},
     {"RtdGetPictureState", [](void *out) { return RtdGetPictureState(static_cast<RTD_PICTURE_STATE *>(out)); }},
+    {"RtdTraceLines", [](void *out) { return RtdTraceLines(nullptr, 0, static_cast<int *>(out)); }},
+    {"RtdTraceLineAt", [](void *out) { return RtdTraceLineAt(0, static_cast<RTD_TRACE_LINE *>(out)); }},
 };
 
 class KitNeedsInstallTest : public HostTest {
@@ -89,7 +92,7 @@ protected:
         const bool refuseOpen = TheBoard().refuseOpen;
         for (const KitUse &use : kKitUses) {
             SCOPED_TRACE(use.what);
-            unsigned char out[512];
+            unsigned char out[1024];  // room for the largest record
             std::memset(out, kSentinel, sizeof out);
             const RTD_RESULT result = use.call(out);
             EXPECT_EQ(RTD_ERR_NOT_INSTALLED, result) << RtdResultName(result);
@@ -108,13 +111,16 @@ protected:
         // count reads 0 whatever the model holds.
         TheFaults().FailNext(FaultKind::BOARD_COMMAND, 2);
         EXPECT_EQ(0, RtdFaultsPending(RTD_FAULT_BOARD_COMMAND));
+        TheTrace().OnPiece("kept\n");
         RtdReset();
         RtdClearRecords();
         RtdCaptureFailCreateWindow(1);
         RtdCaptureNoParentNotify(1);
         RtdPluginAnswer(7, 3);
         EXPECT_EQ(2, TheFaults().Pending(FaultKind::BOARD_COMMAND)) << "RtdReset reached the faults";
+        EXPECT_FALSE(TheTrace().lines.empty()) << "RtdReset or RtdClearRecords reached the trace record";
         TheFaults().Reset();
+        TheTrace().Reset();
         EXPECT_FALSE(TheCapture().failCreateWindow);
         EXPECT_FALSE(TheCapture().noParentNotify);
         EXPECT_FALSE(ThePlugin().answers.count(7));
@@ -133,7 +139,7 @@ TEST_F(KitNeedsInstallTest, EveryScriptRecordAndStateCallWaitsForTheInstallAndEn
     ThePlugin().calls.push_back({1, 2, 0});  // one on record, for RtdPluginCallAt
     for (const KitUse &use : kKitUses) {
         SCOPED_TRACE(use.what);
-        unsigned char out[512];
+        unsigned char out[1024];  // room for the largest record
         std::memset(out, kSentinel, sizeof out);
         const RTD_RESULT result = use.call(out);
         EXPECT_EQ(RTD_OK, result) << RtdResultName(result);

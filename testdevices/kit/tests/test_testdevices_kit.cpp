@@ -6,6 +6,7 @@
 #include "testdevices/one_shot_faults.h"
 #include "testdevices/signal_script.h"
 #include "testdevices/test_devices.h"
+#include "testdevices/trace_record.h"
 #include "tuner/plugin_protocol.h"
 
 #include <algorithm>
@@ -905,7 +906,7 @@ TEST_F(KitTest, TheDumpNamesWhatHappenedAndNeverOverruns)
     }
     // One line per record, the state and the pending fault.
     const size_t records = TheBoard().opens.size() + TheBoard().requests.size() + TheBoard().commands.size() +
-                           TheCapture().messages.size() + ThePlugin().calls.size();
+                           TheCapture().messages.size() + ThePlugin().calls.size() + TheTrace().lines.size();
     EXPECT_EQ(records + 2, static_cast<size_t>(std::count(text.begin(), text.end(), '\n'))) << text;
 }
 

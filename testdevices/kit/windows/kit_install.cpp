@@ -7,6 +7,7 @@
 #include "testdevices/test_devices.h"
 #include "testdevices/windows/device_binding.h"
 #include "testdevices/windows/import_binding.h"
+#include "testdevices/windows/trace_binding.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ RTD_RESULT RTD_CALL RtdInstall(void)
     HMODULE library = GetModuleHandleA("Rivudazu.dll");
     if (!library) return RTD_ERR_NOT_LOADED;
     if (ReachesDevices(library)) return RTD_ERR_ALREADY_INSTALLED;
-    if (!BindTestDevices(library)) return RTD_ERR_BIND_FAILED;
+    if (!BindTestDevices(library) || !BindTraceRecord(library)) return RTD_ERR_BIND_FAILED;
     ResetTestDevices();
     TheCapture().RegisterWindowClass();
     KitInstalledFor(library, ReachesDevices);
