@@ -199,8 +199,12 @@ RTD_API RTD_RESULT RTD_CALL RtdSetBoardScript(const RTD_BOARD_SCRIPT *script);
 /* Per command id (0 to 255): whether the command request fails, the status
  * the driver writes into the block after it (keepStatus: leaves the status
  * as it was), and the value it writes back into the parameter (replies: 0
- * leaves the parameter alone).  RTD_ERR_OUT_OF_RANGE for another id. */
+ * leaves the parameter alone).  RtdBoardCommandFailsNext fails only the
+ * next `count` requests of that id, as RtdBoardCommandFails fails them, and
+ * then the command works again (0 cancels).  RTD_ERR_OUT_OF_RANGE for
+ * another id or a negative count. */
 RTD_API RTD_RESULT RTD_CALL RtdBoardCommandFails(int commandId, int fails);
+RTD_API RTD_RESULT RTD_CALL RtdBoardCommandFailsNext(int commandId, int count);
 RTD_API RTD_RESULT RTD_CALL RtdBoardCommandStatus(int commandId, DWORD status);
 RTD_API RTD_RESULT RTD_CALL RtdBoardCommandKeepsStatus(int commandId, int keep);
 RTD_API RTD_RESULT RTD_CALL RtdBoardCommandReply(int commandId, int replies, DWORD value);
@@ -331,9 +335,9 @@ enum RTD_FAULT_KIND { RTD_FAULT_KIND_LIST(RTD_FAULT_KIND_ENUMERATOR) RTD_FAULT_K
  * With the audio on, a channel change on the board is bracketed by mute
  * commands (mute, the channel, unmute), whose results the library does not
  * look at: RtdFailNext(RTD_FAULT_BOARD_COMMAND, 1) then fails the
- * bracket's mute and the change succeeds.  To make the channel command fail,
- * script its id: RtdBoardCommandFails(RTD_BOARD_CMD_CHANNEL, 1), and
- * SetKeloVideoChannel answers VERR_BOARD_CALL until it is scripted back. */
+ * bracket's mute and the change succeeds.  To make the channel command fail
+ * once, count its id: RtdBoardCommandFailsNext(RTD_BOARD_CMD_CHANNEL, 1), and
+ * the next SetKeloVideoChannel answers VERR_BOARD_CALL. */
 RTD_API RTD_RESULT RTD_CALL RtdFailNext(int kind, int count);
 
 /* How many of those failures are still to come (0 for an unknown kind, and

@@ -148,7 +148,9 @@ BOOL BoardModel::Control(DWORD code, LPVOID out, DWORD outSize, LPDWORD returned
         BYTE id = block->commandId;
         const DWORD parameter = block->parameter;
         commands.push_back(BoardCommandRecord{id, parameter, block->commandWord, block->status});
-        if (TheFaults().Take(FaultKind::BOARD_COMMAND) || failCommand.count(id)) return FALSE;
+        // The id's own count goes first, as a capture message's does.
+        if (failCommandNext.Take(id) || TheFaults().Take(FaultKind::BOARD_COMMAND) || failCommand.count(id))
+            return FALSE;
         if (!keepStatus.count(id)) {
             auto status = commandStatus.find(id);
             block->status = status == commandStatus.end() ? 0 : status->second;

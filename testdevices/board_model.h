@@ -9,6 +9,7 @@
 
 #include "core/platform.h"
 #include "testdevices/device_knobs.h"
+#include "testdevices/one_shot_faults.h"
 #include "tuner/board_protocol.h"
 
 #include <map>
@@ -60,6 +61,7 @@ public:
     // statusOnCaptureConnect), with their defaults.
     RTD_BOARD_SCRIPT_KNOBS(TESTDEVICE_KNOB_FIELD)
     std::set<int> failCommand;           // command ids whose IOCTL_BOARD_COMMAND fails
+    FailuresById<int> failCommandNext;   // command ids whose next IOCTL_BOARD_COMMAND requests fail
     std::map<int, DWORD> commandStatus;  // command id -> status written (default 0)
     std::set<int> keepStatus;            // command ids after which `status` is left as it was
     // command id -> value written into `parameter` after the command; by

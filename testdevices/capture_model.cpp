@@ -254,21 +254,13 @@ LRESULT CaptureModel::Handle(HWND target, UINT message, WPARAM wParam, LPARAM lP
     // A slow driver: SendMessage returns only once it has answered.
     const DWORD delay = AnswerDelay(*state, message, wParam);
     if (delay) Sleep(delay);
-    if (TakeMessageFailure(message)) return FALSE;
+    if (failMessage.Take(message)) return FALSE;
     const bool showed = ShowsPicture(*state);
     const LRESULT answer = HandleCapture(*state, message, wParam, lParam);
     // The picture comes and goes with overlay and preview: the window paints
     // again, erasing what it showed when it goes.
     if (ShowsPicture(*state) != showed) InvalidateRect(target, nullptr, showed ? TRUE : FALSE);
     return answer;
-}
-
-bool CaptureModel::TakeMessageFailure(UINT message)
-{
-    auto failing = failMessage.find(message);
-    if (failing == failMessage.end()) return false;
-    if (failing->second > 0 && --failing->second == 0) failMessage.erase(failing);
-    return true;
 }
 
 DWORD CaptureModel::AnswerDelay(const CaptureWindowState &state, UINT message, WPARAM wParam) const

@@ -8,9 +8,9 @@
 
 #include "core/platform.h"
 #include "testdevices/device_knobs.h"
+#include "testdevices/one_shot_faults.h"
 
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -82,9 +82,8 @@ public:
     // before bring-up.
     bool paintsPicture = true;
     LRESULT paletteAnswer = TRUE;  // answer to WM_QUERYNEWPALETTE / WM_PALETTECHANGED
-    // WM_CAP_ message -> how many of the next ones the driver answers 0 and
-    // ignores (below 0: every one).
-    std::map<UINT, int> failMessage;
+    // WM_CAP_ messages the driver answers 0 to and ignores, for a count.
+    FailuresById<UINT> failMessage;
     // Called with each WM_CAP_ message as it arrives, before it is handled:
     // lets a test look at the other devices at that moment.
     std::function<void(const CaptureMessageRecord &)> onMessage;
@@ -154,8 +153,6 @@ public:
 
 private:
     LRESULT HandleCapture(CaptureWindowState &state, UINT message, WPARAM wParam, LPARAM lParam);
-    // Takes one scripted failure of that message: true when this one fails.
-    bool TakeMessageFailure(UINT message);
     // The delay of the driver that answers a message to that window.
     DWORD AnswerDelay(const CaptureWindowState &state, UINT message, WPARAM wParam) const;
     BOOL CopyFrameToClipboard(HWND window, const CaptureDriverSlot &slot);

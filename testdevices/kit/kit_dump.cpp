@@ -116,10 +116,18 @@ void CaptureKnobLines(std::string &text, const CaptureModel &capture)
     }
 }
 
-// The scripts outside the tables: signal per input and channel, the
-// plug-in's delay and the capture messages that fail.
+// The scripts outside the tables: the board commands and capture messages
+// that fail for a count, signal per input and channel, the plug-in's delay.
 void OtherScriptLines(std::string &text)
 {
+    // As "run --script" reads it back, with "script " dropped.
+    for (const auto &failing : TheBoard().failCommandNext) {
+        const char *name = CommandName(failing.first);
+        if (std::strcmp(name, "?") != 0)
+            Line(text, "script command %s fails=%d", name, failing.second);
+        else
+            Line(text, "script command %d fails=%d", failing.first, failing.second);
+    }
     for (int input : TheSignals().inputsWithoutSignal) Line(text, "script input %d signal=none", input);
     for (long channel : TheSignals().channelsWithoutLock) Line(text, "script channel %ld lock=none", channel);
     if (ThePlugin().answerDelay) Line(text, "script plugin answerDelay=%lu", U(ThePlugin().answerDelay));

@@ -129,6 +129,14 @@ RTD_RESULT RTD_CALL RtdBoardCommandFails(int commandId, int fails)
     return RTD_OK;
 }
 
+RTD_RESULT RTD_CALL RtdBoardCommandFailsNext(int commandId, int count)
+{
+    if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
+    if (!KnownCommand(commandId) || count < 0) return RTD_ERR_OUT_OF_RANGE;
+    TheBoard().failCommandNext.Set(commandId, count);
+    return RTD_OK;
+}
+
 RTD_RESULT RTD_CALL RtdBoardCommandStatus(int commandId, DWORD status)
 {
     if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
@@ -199,10 +207,7 @@ RTD_RESULT RTD_CALL RtdCaptureMessageFails(UINT message, int count)
 {
     if (!KitInstalled()) return RTD_ERR_NOT_INSTALLED;
     if (!CaptureModel::IsCaptureMessage(message)) return RTD_ERR_OUT_OF_RANGE;
-    if (count == 0)
-        TheCapture().failMessage.erase(message);
-    else
-        TheCapture().failMessage[message] = count;
+    TheCapture().failMessage.Set(message, count);
     return RTD_OK;
 }
 

@@ -254,13 +254,19 @@ KitRequest ParseLine(const std::string &line)
         if (rest == "fails") {
             request.kind = KitRequest::Kind::CommandFails;
         } else {
-            const std::string takes = "a command takes fails, status=VALUE or reply=VALUE, not '" + rest + "'";
+            const std::string takes = "a command takes fails, fails=N, status=VALUE or reply=VALUE, not '" + rest + "'";
             if (rest.find('=') == std::string::npos) throw BadRequest(takes);
             std::string name, value;
-            SplitAssignment(rest, "status=VALUE or reply=VALUE", &name, &value);
-            if (name != "status" && name != "reply") throw BadRequest(takes);
-            request.kind = name == "status" ? KitRequest::Kind::CommandStatus : KitRequest::Kind::CommandReply;
-            request.value = Integer(value, 0, kDwordMax, name + " takes a number from 0 to 0xFFFFFFFF");
+            SplitAssignment(rest, "fails=N, status=VALUE or reply=VALUE", &name, &value);
+            if (name == "fails") {
+                request.kind = KitRequest::Kind::CommandFailsNext;
+                request.value = Integer(value, 1, INT_MAX, "the count of fails is a number from 1 up");
+            } else if (name == "status" || name == "reply") {
+                request.kind = name == "status" ? KitRequest::Kind::CommandStatus : KitRequest::Kind::CommandReply;
+                request.value = Integer(value, 0, kDwordMax, name + " takes a number from 0 to 0xFFFFFFFF");
+            } else {
+                throw BadRequest(takes);
+            }
         }
     } else if (verb == "fault") {
         const std::string kind = TakeWord(rest);
@@ -327,6 +333,7 @@ std::string KitRequestHelp()
            "  slot N KNOB=VALUE         a knob of capture driver slot N (0 to 9)\n"
            "  command ID fails          the board command fails (ID: CHANNEL, SOURCE, MUTE,\n"
            "                            PICTURE, SIGNAL_LOCK or 0 to 255)\n"
+           "  command ID fails=N        its next N requests fail, then it works again\n"
            "  command ID status=VALUE   the status the driver leaves after it\n"
            "  command ID reply=VALUE    the value it writes back into the parameter\n"
            "  fault KIND[:N]            the next N (1) requests of a kind fail\n"

@@ -6,6 +6,7 @@
 //   board KNOB=VALUE           a knob of the board's script (RTD_BOARD_SCRIPT_KNOBS)
 //   slot N KNOB=VALUE          a knob of capture driver slot N (RTD_CAPTURE_SLOT_KNOBS)
 //   command ID fails           the board command fails (RtdBoardCommandFails)
+//   command ID fails=N         its next N requests fail (RtdBoardCommandFailsNext)
 //   command ID status=VALUE    the status the driver leaves after it (RtdBoardCommandStatus)
 //   command ID reply=VALUE     the value it writes into the parameter (RtdBoardCommandReply)
 //   fault KIND[:N]             the next N requests of that kind fail (RtdFailNext)
@@ -20,7 +21,16 @@
 #include <vector>
 
 struct KitRequest {
-    enum class Kind { BoardKnob, SlotKnob, CommandFails, CommandStatus, CommandReply, Fault, PluginAnswer };
+    enum class Kind {
+        BoardKnob,
+        SlotKnob,
+        CommandFails,
+        CommandFailsNext,
+        CommandStatus,
+        CommandReply,
+        Fault,
+        PluginAnswer
+    };
     Kind kind;
     int knob = 0;    // BoardKnob, SlotKnob: the line of the knob's table
     int target = 0;  // the slot, the command id, the fault kind or the plug-in's parameter id

@@ -46,6 +46,8 @@ RTD_RESULT ApplyRequest(const KitRequest &request)
     }
     case KitRequest::Kind::CommandFails:
         return RtdBoardCommandFails(request.target, 1);
+    case KitRequest::Kind::CommandFailsNext:
+        return RtdBoardCommandFailsNext(request.target, static_cast<int>(request.value));
     case KitRequest::Kind::CommandStatus:
         return RtdBoardCommandStatus(request.target, static_cast<DWORD>(request.value));
     case KitRequest::Kind::CommandReply:

@@ -23,13 +23,14 @@ TEST(KitRequests, EachKindOfLineAsksWhatItSays)
         "slot 9 present=1\n"
         "slot 0 width=-320\n"
         "command CHANNEL fails\n"
+        "command MUTE fails=2\n"
         "command 95 reply=0\n"
         "command SOURCE status=0x70044007\n"
         "fault CAPTURE_GRAB\n"
         "fault BOARD_COMMAND:3\n"
         "plugin -2 answer=1\n",
         "s.txt");
-    ASSERT_EQ(12u, requests.size());
+    ASSERT_EQ(13u, requests.size());
     struct Expected {
         Kind kind;
         int target;
@@ -43,6 +44,7 @@ TEST(KitRequests, EachKindOfLineAsksWhatItSays)
         {Kind::SlotKnob, 9, 1},
         {Kind::SlotKnob, 0, -320},
         {Kind::CommandFails, RTD_BOARD_CMD_CHANNEL, 0},
+        {Kind::CommandFailsNext, RTD_BOARD_CMD_MUTE, 2},
         {Kind::CommandReply, RTD_BOARD_CMD_SIGNAL_LOCK, 0},
         {Kind::CommandStatus, RTD_BOARD_CMD_SOURCE, 0x70044007},
         {Kind::Fault, RTD_FAULT_CAPTURE_GRAB, 1},
@@ -56,7 +58,7 @@ TEST(KitRequests, EachKindOfLineAsksWhatItSays)
         EXPECT_EQ(expected[i].value, requests[i].value);
     }
     EXPECT_EQ("My Capture Card", requests[3].text);
-    EXPECT_EQ("fault CAPTURE_GRAB:1", requests[9].line);
+    EXPECT_EQ("fault CAPTURE_GRAB:1", requests[10].line);
 
     // The knobs land in their own fields and nowhere else.
     RTD_BOARD_SCRIPT board;
@@ -97,8 +99,10 @@ TEST(KitRequests, ABadLineIsNamedByItsPlaceAndReason)
         {"slot 0 name=" + std::string(RTD_NAME_SIZE, 'n'), "name takes at most 79 characters, not 80"},
         {"slot 0 inSync=1", "a capture driver slot has no knob 'inSync'"},
         {"command 256 fails", "a board command is CHANNEL, SOURCE, MUTE, PICTURE, SIGNAL_LOCK or a number"},
-        {"command CHANNEL fail", "a command takes fails, status=VALUE or reply=VALUE, not 'fail'"},
-        {"command CHANNEL answer=1", "a command takes fails, status=VALUE or reply=VALUE, not 'answer=1'"},
+        {"command CHANNEL fail", "a command takes fails, fails=N, status=VALUE or reply=VALUE, not 'fail'"},
+        {"command CHANNEL answer=1", "a command takes fails, fails=N, status=VALUE or reply=VALUE, not 'answer=1'"},
+        {"command CHANNEL fails=0", "the count of fails is a number from 1 up, not '0'"},
+        {"command CHANNEL fails=-1", "the count of fails is a number from 1 up, not '-1'"},
         {"fault NO_SUCH_KIND", "unknown fault kind 'NO_SUCH_KIND' (kinds: BOARD_OPEN, "},
         {"fault CAPTURE_GRAB:0", "the count of a fault is a number from 1 up, not '0'"},
         {"fault CAPTURE_GRAB 2", "expected fault KIND[:N], not 'fault CAPTURE_GRAB 2'"},

@@ -654,6 +654,10 @@ class RunHost(CtlTest):
             with open(script, "w") as requests:
                 requests.write("# the channel command fails; slot 0 has no overlay\n"
                                "command CHANNEL fails\n\nslot 0 hasOverlay=0\n")
+            counted = os.path.join(scratch, "counted.txt")
+            with open(counted, "w") as requests:
+                # Bring-up tunes channel 7, the host channel 8: one failure is left.
+                requests.write("command CHANNEL fails=3\n")
             # run's options, the host, its exit code, what the host said, what the dump holds
             cases = [
                 # The board route reads the board's status after a refused connection.
@@ -663,6 +667,8 @@ class RunHost(CtlTest):
                  "InitKeloVideo -> 0x70044013 VERR_BOARD_NOT_OPEN", "refused"),
                 (["--script", windows_path(script)], "ctl_test_host.exe", 3,
                  "SetKeloVideoChannel(8) -> 0x70044014 VERR_BOARD_CALL", "script capture slot 0 hasOverlay=0"),
+                (["--script", windows_path(counted)], "ctl_test_host.exe", 3,
+                 "SetKeloVideoChannel(8) -> 0x70044014 VERR_BOARD_CALL", "script command CHANNEL fails=1"),
                 (["--variant", "full"], "ctl_test_host_runtime.exe", 42,
                  "SetKeloVideoChannel(8) -> 0x00000000 RIVUDAZU_OK", "plugin SetTVParam("),
             ]
@@ -678,7 +684,7 @@ class RunHost(CtlTest):
         cases = [  # the script, the line and reason named
             ("board inSync=0\n\n# fine so far\nboard inSync=2\n", ":4: inSync takes 0 or 1, not '2'"),
             ("slot 12 present=1\n", ":1: a slot is a number from 0 to 9"),
-            ("fault CAPTURE_GRAB:2\ncommand CHANNEL fail\n", ":2: a command takes fails, status=VALUE or reply="),
+            ("fault CAPTURE_GRAB:2\ncommand CHANNEL fail\n", ":2: a command takes fails, fails=N, status=VALUE or"),
             ("tune 8\n", ":1: unknown request 'tune'"),
         ]
         with tempfile.TemporaryDirectory() as scratch:

@@ -12,6 +12,7 @@
 #include "testdevices/trace_record.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,6 +53,7 @@ const KitUse kKitUses[] = {
          return RtdSetBoardScript(&script);
      }},
     {"RtdBoardCommandFails", [](void *) { return RtdBoardCommandFails(RTD_BOARD_CMD_CHANNEL, 0); }},
+    {"RtdBoardCommandFailsNext", [](void *) { return RtdBoardCommandFailsNext(RTD_BOARD_CMD_CHANNEL, 1); }},
     {"RtdBoardCommandStatus", [](void *) { return RtdBoardCommandStatus(RTD_BOARD_CMD_CHANNEL, 0); }},
     {"RtdBoardCommandKeepsStatus", [](void *) { return RtdBoardCommandKeepsStatus(RTD_BOARD_CMD_CHANNEL, 0); }},
     {"RtdBoardCommandReply", [](void *) { return RtdBoardCommandReply(RTD_BOARD_CMD_CHANNEL, 0, 0); }},
@@ -98,6 +100,7 @@ protected:
         }
         EXPECT_EQ(refuseOpen, TheBoard().refuseOpen) << "a refused call changed the board";
         EXPECT_FALSE(TheBoard().failCommand.count(RTD_BOARD_CMD_CHANNEL));
+        EXPECT_TRUE(TheBoard().failCommandNext.empty());
         EXPECT_FALSE(TheCapture().slots[5].present);
         EXPECT_TRUE(TheCapture().failMessage.empty());
         EXPECT_EQ(0u, ThePlugin().answerDelay);
@@ -182,8 +185,63 @@ TEST_F(DocumentedFaultTest, TheChannelCommandFailsUntilItsScriptIsCleared)
 {
     ASSERT_EQ(RTD_OK, RtdBoardCommandFails(RTD_BOARD_CMD_CHANNEL, 1));
     EXPECT_RESULT(VERR_BOARD_CALL, lib.SetKeloVideoChannel(12));
+    EXPECT_RESULT(VERR_BOARD_CALL, lib.SetKeloVideoChannel(12));
     ASSERT_EQ(RTD_OK, RtdBoardCommandFails(RTD_BOARD_CMD_CHANNEL, 0));
     EXPECT_RESULT(0u, lib.SetKeloVideoChannel(12));
+}
+
+namespace {
+
+// Each board command with whether its request failed, in order.
+std::vector<std::pair<int, int>> CommandsAndFailures()
+{
+    int count = 0;
+    EXPECT_EQ(RTD_OK, RtdBoardRequests(nullptr, 0, &count));
+    std::vector<RTD_BOARD_REQUEST> requests(static_cast<size_t>(count));
+    EXPECT_EQ(RTD_OK, RtdBoardRequests(requests.data(), count, &count));
+    EXPECT_EQ(RTD_OK, RtdBoardCommands(nullptr, 0, &count));
+    std::vector<RTD_BOARD_COMMAND> commands(static_cast<size_t>(count));
+    EXPECT_EQ(RTD_OK, RtdBoardCommands(commands.data(), count, &count));
+    std::vector<std::pair<int, int>> result;
+    size_t next = 0;
+    for (const RTD_BOARD_REQUEST &request : requests)
+        if (request.code == RTD_BOARD_REQ_COMMAND && next < commands.size())
+            result.emplace_back(commands[next++].commandId, request.failed);
+    EXPECT_EQ(commands.size(), next);
+    return result;
+}
+
+}  // namespace
+
+TEST_F(DocumentedFaultTest, ACountedChannelFaultFailsExactlyThatManyChannelChanges)
+{
+    const std::pair<int, int> muteOk{RTD_BOARD_CMD_MUTE, 0}, channelOk{RTD_BOARD_CMD_CHANNEL, 0},
+        channelFailed{RTD_BOARD_CMD_CHANNEL, 1};
+    for (int count : {1, 2, 3}) {
+        SCOPED_TRACE(count);
+        ASSERT_EQ(RTD_OK, RtdBoardCommandFailsNext(RTD_BOARD_CMD_CHANNEL, count));
+        // Other commands do not take it: a mute and unmute, a picture control.
+        ASSERT_RESULT(0u, lib.SetKeloAudioMuteOn(1));
+        ASSERT_RESULT(0u, lib.SetKeloAudioMuteOn(0));
+        ASSERT_RESULT(0u, lib.SetKeloVideoBrightness(10 + count));
+        RtdClearRecords();
+        std::vector<std::pair<int, int>> expected;
+        for (int i = 0; i < count; ++i) {
+            EXPECT_RESULT(VERR_BOARD_CALL, lib.SetKeloVideoChannel(20 + i)) << "change " << i;
+            expected.insert(expected.end(), {muteOk, channelFailed, muteOk});
+        }
+        EXPECT_RESULT(0u, lib.SetKeloVideoChannel(30));
+        expected.insert(expected.end(), {muteOk, channelOk, muteOk});
+        EXPECT_EQ(expected, CommandsAndFailures());
+    }
+
+    // Cancelled by 0 and by a reset.
+    ASSERT_EQ(RTD_OK, RtdBoardCommandFailsNext(RTD_BOARD_CMD_CHANNEL, 2));
+    ASSERT_EQ(RTD_OK, RtdBoardCommandFailsNext(RTD_BOARD_CMD_CHANNEL, 0));
+    EXPECT_RESULT(0u, lib.SetKeloVideoChannel(31));
+    ASSERT_EQ(RTD_OK, RtdBoardCommandFailsNext(RTD_BOARD_CMD_CHANNEL, 2));
+    RtdReset();
+    EXPECT_RESULT(0u, lib.SetKeloVideoChannel(32));
 }
 
 TEST_F(DocumentedFaultTest, AOneShotCommandFaultHitsTheNextCommandsOfAnyId)

@@ -658,8 +658,9 @@ std::string ScriptState()
     }
     for (int kind = 0; kind < RTD_FAULT_KINDS; ++kind) state += std::to_string(RtdFaultsPending(kind)) + ",";
     const BoardModel &b = TheBoard();
-    state += std::to_string(b.failCommand.size()) + "," + std::to_string(b.commandStatus.size()) + "," +
-             std::to_string(b.keepStatus.size()) + "," + std::to_string(b.commandReply.size());
+    state += std::to_string(b.failCommand.size()) + "," + std::to_string(b.failCommandNext.size()) + "," +
+             std::to_string(b.commandStatus.size()) + "," + std::to_string(b.keepStatus.size()) + "," +
+             std::to_string(b.commandReply.size());
     state += "," + std::to_string(TheCapture().failMessage.size()) + "," +
              std::to_string(TheSignals().inputsWithoutSignal.size()) + "," +
              std::to_string(TheSignals().channelsWithoutLock.size()) + "," + std::to_string(ThePlugin().answerDelay);
@@ -742,6 +743,10 @@ const BadUse kBadUses[] = {
          return RtdSetBoardScript(&script);
      }},
     {"command fails: id 256", RTD_ERR_OUT_OF_RANGE, [](void *) { return RtdBoardCommandFails(256, 1); }},
+    {"command fails next: id 256", RTD_ERR_OUT_OF_RANGE, [](void *) { return RtdBoardCommandFailsNext(256, 1); }},
+    {"command fails next: id -1", RTD_ERR_OUT_OF_RANGE, [](void *) { return RtdBoardCommandFailsNext(-1, 1); }},
+    {"command fails next: negative count", RTD_ERR_OUT_OF_RANGE,
+     [](void *) { return RtdBoardCommandFailsNext(RTD_BOARD_CMD_CHANNEL, -1); }},
     {"command status: id -1", RTD_ERR_OUT_OF_RANGE, [](void *) { return RtdBoardCommandStatus(-1, 1); }},
     {"command keeps status: id 256", RTD_ERR_OUT_OF_RANGE, [](void *) { return RtdBoardCommandKeepsStatus(256, 1); }},
     {"command reply: id 1000", RTD_ERR_OUT_OF_RANGE, [](void *) { return RtdBoardCommandReply(1000, 1, 5); }},
@@ -945,6 +950,10 @@ TEST_F(KitTest, TheDumpNamesEveryKnobOffItsResetValueAndNoOther)
     ASSERT_EQ(RTD_OK, RtdCaptureMessageFails(WM_CAP_START + 200, -1));
     ASSERT_EQ(RTD_OK, RtdCaptureMessageFails(WM_CAP_GRAB_FRAME, 1));
     ASSERT_EQ(RTD_OK, RtdCaptureMessageFails(WM_CAP_GRAB_FRAME, 0));  // cancelled: not dumped
+    ASSERT_EQ(RTD_OK, RtdBoardCommandFailsNext(RTD_BOARD_CMD_CHANNEL, 2));
+    ASSERT_EQ(RTD_OK, RtdBoardCommandFailsNext(200, 1));
+    ASSERT_EQ(RTD_OK, RtdBoardCommandFailsNext(RTD_BOARD_CMD_MUTE, 1));
+    ASSERT_EQ(RTD_OK, RtdBoardCommandFailsNext(RTD_BOARD_CMD_MUTE, 0));  // cancelled: not dumped
 
     const std::string text = Dump();
     const std::vector<std::string> expected = {
@@ -960,6 +969,8 @@ TEST_F(KitTest, TheDumpNamesEveryKnobOffItsResetValueAndNoOther)
         "script plugin answerDelay=5\n",
         "script capture WM_CAP_SET_OVERLAY fails=2\n",
         "script capture message 0x04C8 fails=every\n",
+        "script command CHANNEL fails=2\n",
+        "script command 200 fails=1\n",
     };
     for (const std::string &line : expected) EXPECT_NE(std::string::npos, text.find(line)) << line << "in:\n" << text;
     size_t lines = 0;
