@@ -21,6 +21,13 @@ enum class Need {
 // for the surrogate (which goes on running).
 bool Carry(Need need, const Request &request, Answer *answer);
 
+// For the benchmark, which links these sources: one bare round trip of
+// payloadBytes over the running surrogate's channel (false when none runs or
+// it did not answer, which ends it), and the end of the session as the
+// host's FreeLibrary ends it.
+bool EchoOverSession(size_t payloadBytes);
+void EndSession();
+
 }  // namespace bridge
 
 #endif  // RIVUDAZU_BRIDGE_BRIDGE_SESSION_H
