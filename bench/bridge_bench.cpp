@@ -9,6 +9,7 @@
 // layout's (x86/ beside this program), the test devices in front of the
 // library.  Timings on a shared machine are noisy: this is no test.
 //   bridge_bench.exe [--rounds N]
+#include "bench/bench_clock.h"
 #include "bench/ratio_table.h"
 #include "bridge/bridge_channel.h"
 #include "bridge/bridge_session.h"
@@ -28,23 +29,8 @@ const double kBridgedBudget = 1.5;
 const double kBringUpBudget = 1.0;  // at most the sum of its parts
 const int kCallsPerRound = 100;
 
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
+using bench::Median;
+using bench::Now;
 
 // Nanoseconds per call of what, over count calls.
 double TimeCalls(const std::function<void()> &what, int count)
@@ -54,7 +40,7 @@ double TimeCalls(const std::function<void()> &what, int count)
     return (Now() - start) * 1e9 / count;
 }
 
-bench::TimedRow RowOf(const std::string &name, const std::vector<double> &times, const std::vector<double> &floors)
+bench::TimedRow RowOf(const std::string &name, std::vector<double> times, std::vector<double> floors)
 {
     std::vector<double> ratios;
     for (size_t i = 0; i < times.size(); ++i) ratios.push_back(times[i] / floors[i]);

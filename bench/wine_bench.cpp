@@ -6,6 +6,7 @@
 //   --filter: only the rows whose name holds TEXT; --once: each row's export
 //   and floor called once between marks, for a relay log, and nothing timed.
 #include "bench/export_cases.h"
+#include "bench/bench_clock.h"
 #include "bench/ratio_table.h"
 
 #include "testdevices/windows/load_notification.h"
@@ -29,17 +30,8 @@ const double kLoadBudget = 1.10;
 const double kRoundSeconds = 0.004;
 int g_rounds = 15;
 
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
+using bench::Median;
+using bench::Now;
 
 // The processor's time-stamp counter, in seconds: the performance counter
 // ticks in 100 ns under Wine, too coarse for one call of a setter.
@@ -75,14 +67,6 @@ double MiddleMean(std::vector<double> &samples)
     double sum = 0;
     for (size_t i = begin; i < end; ++i) sum += samples[i];
     return sum / static_cast<double>(end - begin);
-}
-
-// The median of the samples (sorted in place).
-double Median(std::vector<double> &samples)
-{
-    std::sort(samples.begin(), samples.end());
-    const size_t n = samples.size();
-    return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2;
 }
 
 // Nanoseconds per call of an export and of its floor in one round, measured
