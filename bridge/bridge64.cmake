@@ -51,7 +51,7 @@ foreach(host session_host fault_host)
   target_compile_definitions(bridge_${host} PRIVATE RIVUDAZU_BRIDGE_BUILD)
   target_link_libraries(bridge_${host} PRIVATE user32)
   target_link_options(bridge_${host} PRIVATE -static)
-  add_dependencies(bridge_${host} RivudazuBridge generated_exports bridge_test_layout)
+  add_dependencies(bridge_${host} RivudazuBridge RivudazuTestDevices64 generated_exports bridge_test_layout)
 endforeach()
 
 # add_bridge_test(NAME COMMAND ...): a test in a 64-bit Windows only (label
@@ -69,8 +69,9 @@ set(BRIDGE_SDK_LAYOUT ${CMAKE_BINARY_DIR}/sdk-layout)
 add_custom_target(bridge_sdk_layout ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${BRIDGE_TEST_X86} ${BRIDGE_SDK_LAYOUT}/x86
   COMMAND ${CMAKE_COMMAND} -E make_directory ${BRIDGE_SDK_LAYOUT}/x64
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:RivudazuBridge> $<TARGET_FILE:bridge_fault_host> ${BRIDGE_SDK_LAYOUT}/x64
-  DEPENDS RivudazuBridge bridge_fault_host
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:RivudazuBridge> $<TARGET_FILE:RivudazuTestDevices64>
+    $<TARGET_FILE:bridge_fault_host> ${BRIDGE_SDK_LAYOUT}/x64
+  DEPENDS RivudazuBridge RivudazuTestDevices64 bridge_fault_host
   COMMENT "The bridge's tests in the SDK's layout (sdk-layout/x64, sdk-layout/x86)")
 
 add_bridge_test(bridge_session TIMEOUT 300
