@@ -287,6 +287,15 @@ run_kit_session() {
     echo "--- kit_no_bridge.exe"
     (cd "$session/x64" && RIVUDAZU_WINE64=1 RIVUDAZU_WINEPREFIX="$RIVUDAZU_WINEPREFIX-kit-x64" \
         "$root/scripts/wine-run.sh" ./kit_no_bridge.exe) || fail "kit_no_bridge.exe exited with $?"
+    echo "--- msvc_kit_host.exe: clang-cl and lld-link with lib/x64's two .lib files"
+    clang --driver-mode=cl --target=$cl_target /nologo /c /TC /O1 /GS- /Zl /W4 /WX -fgnuc-version=4.2.1 $cl_cpu \
+        -imsvc /usr/share/mingw-w64/include /I"$kit/include" /Fo"$work/msvc_kit_host.obj" \
+        -- "$root/tests/sdk/msvc_kit_host.c" || { fail "clang-cl compile of msvc_kit_host.c"; return; }
+    lld-link /nologo /machine:$side /nodefaultlib /entry:HostEntry /subsystem:console \
+        /out:"$session/x64/msvc_kit_host.exe" "$work/msvc_kit_host.obj" "$lib/Rivudazu.lib" \
+        "$lib/RivudazuTestDevices.lib" || { fail "lld-link with lib/x64/RivudazuTestDevices.lib"; return; }
+    (cd "$session/x64" && RIVUDAZU_WINE64=1 RIVUDAZU_WINEPREFIX="$RIVUDAZU_WINEPREFIX-kit-x64" \
+        "$root/scripts/wine-run.sh" ./msvc_kit_host.exe) || fail "msvc_kit_host.exe exited with $?"
 }
 
 # The example TV control plug-in, built from the kit as docs/plugin.md says,
