@@ -266,9 +266,11 @@ run_kit_session() {
     x86_kit="$kit/bin/x86/Rivudazu.dll $kit/bin/x86/RivudazuTestDevices.dll $kit/bin/x86/testplugin_full.dll"
     x86_kit="$x86_kit $kit/bin/x86/testplugin_setonly.dll $kit/bin/x86/testplugin_noset.dll"
     # shellcheck disable=SC2086
-    cp $x86_kit "$session/x86/" && cp $x86_kit "$kit/bin/x86/RivudazuSurrogate.exe" "$session/x64/x86/" &&
-        cp "$bin/Rivudazu.dll" "$bin/RivudazuTestDevices.dll" "$session/x64/" ||
-        { fail "the kit lacks a file of the test kit's layout"; return; }
+    if ! { cp $x86_kit "$session/x86/" && cp $x86_kit "$kit/bin/x86/RivudazuSurrogate.exe" "$session/x64/x86/" &&
+        cp "$bin/Rivudazu.dll" "$bin/RivudazuTestDevices.dll" "$session/x64/"; }; then
+        fail "the kit lacks a file of the test kit's layout"
+        return
+    fi
     (cd "$session/x86" && RIVUDAZU_WINE64=0 RIVUDAZU_WINEPREFIX="$RIVUDAZU_WINEPREFIX-kit-x86" \
         "$root/scripts/wine-run.sh" ./kit_session.exe) >"$session/x86.out" || fail "kit_session.exe on x86 exited with $?"
     (cd "$session/x64" && RIVUDAZU_WINE64=1 RIVUDAZU_WINEPREFIX="$RIVUDAZU_WINEPREFIX-kit-x64" \
@@ -277,8 +279,11 @@ run_kit_session() {
     tr -d '\r' <"$session/x64.out" >"$session/x64.txt"
     # A session that did not get as far as its records compares nothing.
     records=$(grep -c -e '^  command ' -e '^  message ' -e '^  | ' "$session/x86.txt" || true)
-    grep -q '^SetKeloVideoChannel(12) with the channel command failing once = 0x70044014$' "$session/x86.txt" &&
-        [ "$records" -ge 40 ] || { cat "$session/x86.txt"; fail "kit_session on x86: no scripted failure or $records records"; }
+    if ! grep -q '^SetKeloVideoChannel(12) with the channel command failing once = 0x70044014$' "$session/x86.txt" ||
+        [ "$records" -lt 40 ]; then
+        cat "$session/x86.txt"
+        fail "kit_session on x86: no scripted failure or $records records"
+    fi
     if diff -u "$session/x86.txt" "$session/x64.txt"; then
         echo "kit_session: $(wc -l <"$session/x86.txt") lines ($records records) the same through the x64 kit"
     else
@@ -288,10 +293,10 @@ run_kit_session() {
     (cd "$session/x64" && RIVUDAZU_WINE64=1 RIVUDAZU_WINEPREFIX="$RIVUDAZU_WINEPREFIX-kit-x64" \
         "$root/scripts/wine-run.sh" ./kit_no_bridge.exe) || fail "kit_no_bridge.exe exited with $?"
     echo "--- msvc_kit_host.exe: clang-cl and lld-link with lib/x64's two .lib files"
-    clang --driver-mode=cl --target=$cl_target /nologo /c /TC /O1 /GS- /Zl /W4 /WX -fgnuc-version=4.2.1 $cl_cpu \
+    clang --driver-mode=cl --target="$cl_target" /nologo /c /TC /O1 /GS- /Zl /W4 /WX -fgnuc-version=4.2.1 "$cl_cpu" \
         -imsvc /usr/share/mingw-w64/include /I"$kit/include" /Fo"$work/msvc_kit_host.obj" \
         -- "$root/tests/sdk/msvc_kit_host.c" || { fail "clang-cl compile of msvc_kit_host.c"; return; }
-    lld-link /nologo /machine:$side /nodefaultlib /entry:HostEntry /subsystem:console \
+    lld-link /nologo /machine:"$side" /nodefaultlib /entry:HostEntry /subsystem:console \
         /out:"$session/x64/msvc_kit_host.exe" "$work/msvc_kit_host.obj" "$lib/Rivudazu.lib" \
         "$lib/RivudazuTestDevices.lib" || { fail "lld-link with lib/x64/RivudazuTestDevices.lib"; return; }
     (cd "$session/x64" && RIVUDAZU_WINE64=1 RIVUDAZU_WINEPREFIX="$RIVUDAZU_WINEPREFIX-kit-x64" \
