@@ -78,7 +78,45 @@ static int PrintRecords(HWND capture, HWND parent)
     return 1;
 }
 
-/* The dump's lines, each number that is a handle or an address masked. */
+/* A line with each number that is a handle or an address masked: which one
+ * differs between processes. */
+static void PrintMasked(const char *line)
+{
+    char masked[1024];
+    size_t at = 0;
+    const char *c = line;
+    while (*c && at + 8 < sizeof(masked)) {
+        if (c[0] == '0' && c[1] == 'x') {
+            const char *end = c + 2;
+            while ((*end >= '0' && *end <= '9') || (*end >= 'a' && *end <= 'f') || (*end >= 'A' && *end <= 'F')) ++end;
+            if (end - c > 6) {
+                memcpy(masked + at, "0x*", 3);
+                at += 3;
+                c = end;
+                continue;
+            }
+        }
+        masked[at++] = *c++;
+    }
+    masked[at] = '\0';
+    printf("  | %s\n", masked);
+}
+
+/* The library's trace lines since RtdInstall (the prefix switches the trace on). */
+static int PrintTrace(void)
+{
+    static RTD_TRACE_LINE lines[512];
+    RTD_TRACE_LINE one;
+    int count = 0, i;
+    Report("RtdTraceLines(lines, 512, &count)", RtdTraceLines(lines, 512, &count));
+    printf("  %d lines\n", count);
+    for (i = 0; i < count && i < 512; ++i) PrintMasked(lines[i].text);
+    Report("RtdTraceLineAt(0, &one)", RtdTraceLineAt(0, &one));
+    printf("  the same as the array's first: %s\n", count > 0 && strcmp(one.text, lines[0].text) == 0 ? "yes" : "no");
+    return count > 0;
+}
+
+/* The dump's lines, masked. */
 static int PrintDump(void)
 {
     static char text[65536];
@@ -90,27 +128,7 @@ static int PrintDump(void)
     if (needed < 2 || needed > (int)sizeof(text)) return 0;
     Report("RtdDumpRecords(text, size, &needed)", RtdDumpRecords(text, (int)sizeof(text), &needed));
     printf("  %s\n", (int)strlen(text) + 1 == needed ? "needed is the text's size" : "needed is not the text's size");
-    for (line = strtok(text, "\n"); line; line = strtok(NULL, "\n")) {
-        char masked[1024];
-        size_t at = 0;
-        const char *c = line;
-        while (*c && at + 8 < sizeof(masked)) {
-            if (c[0] == '0' && c[1] == 'x') {
-                const char *end = c + 2;
-                while ((*end >= '0' && *end <= '9') || (*end >= 'a' && *end <= 'f') || (*end >= 'A' && *end <= 'F'))
-                    ++end;
-                if (end - c > 6) { /* a handle or an address: which one differs between processes */
-                    memcpy(masked + at, "0x*", 3);
-                    at += 3;
-                    c = end;
-                    continue;
-                }
-            }
-            masked[at++] = *c++;
-        }
-        masked[at] = '\0';
-        printf("  | %s\n", masked);
-    }
+    for (line = strtok(text, "\n"); line; line = strtok(NULL, "\n")) PrintMasked(line);
     return 1;
 }
 
@@ -208,6 +226,7 @@ int main(void)
     printf("RtdCaptureMessageName(WM_USER + 1000) = %s\n", RtdCaptureMessageName(WM_USER + 1000) ? "a name" : "NULL");
 
     ran = PrintRecords(capture, parent) && ran;
+    ran = PrintTrace() && ran;
     ran = PrintDump() && ran;
     ReportLibrary("DeInitKeloVideo()", DeInitKeloVideo());
     Pump();
