@@ -1,16 +1,18 @@
 // bridge_bench.cpp - a 64-bit host's calls through the bridge, each beside
 // the floor it cannot beat: one bare round trip of the same size over the
-// same kind of channel to a surrogate of its own (an echo, which the
-// surrogate sends back without calling the library), timed in the same run.
-// The 32-bit side is the test layout's (x86/ beside this program), the test
-// devices in front of the library.  Timings on a shared machine are noisy:
-// this is no test.
+// same channel to the same surrogate (an echo, which the surrogate sends back
+// without calling the library), timed in the same run, rounds interleaved.
+// The bridge's sources are linked in (the same code as the 64-bit DLL), so
+// that the floor can go over the session's own channel.  Then a bring-up
+// through the bridge (a surrogate started and the video brought up) beside
+// the 32-bit bring-up plus one surrogate start.  The 32-bit side is the test
+// layout's (x86/ beside this program), the test devices in front of the
+// library.  Timings on a shared machine are noisy: this is no test.
 //   bridge_bench.exe [--rounds N]
 #include "bench/ratio_table.h"
 #include "bridge/bridge_channel.h"
+#include "bridge/bridge_session.h"
 #include "bridge/call_list.h"
-
-#include <common/proc_cast.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +25,8 @@
 namespace {
 
 const double kBridgedBudget = 1.5;
-const int kCallsPerRound = 200;
+const double kBringUpBudget = 1.0;  // at most the sum of its parts
+const int kCallsPerRound = 100;
 
 double Now()
 {
@@ -37,25 +40,62 @@ double Now()
     return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-double Median(std::vector<double> &samples)
+double Median(std::vector<double> samples)
 {
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];
 }
 
-// Nanoseconds per call of what, over one round.
-double TimeRound(const std::function<void()> &what)
+// Nanoseconds per call of what, over count calls.
+double TimeCalls(const std::function<void()> &what, int count)
 {
     const double start = Now();
-    for (int i = 0; i < kCallsPerRound; ++i) what();
-    return (Now() - start) * 1e9 / kCallsPerRound;
+    for (int i = 0; i < count; ++i) what();
+    return (Now() - start) * 1e9 / count;
+}
+
+bench::TimedRow RowOf(const std::string &name, const std::vector<double> &times, const std::vector<double> &floors)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < times.size(); ++i) ratios.push_back(times[i] / floors[i]);
+    std::sort(ratios.begin(), ratios.end());
+    bench::TimedRow row;
+    row.row = name;
+    row.exportNanoseconds = Median(times);
+    row.floorNanoseconds = Median(floors);
+    row.ratio = ratios[ratios.size() / 2];
+    row.ratioLow = ratios[ratios.size() / 4];
+    row.ratioHigh = ratios[ratios.size() - 1 - ratios.size() / 4];
+    return row;
 }
 
 struct Case {
-    const char *row;
     bridge::CallId call;  // its request's size is the floor's
     std::function<void()> run;
 };
+
+bool g_echoed = true;
+void EchoOf(bridge::CallId call)
+{
+    g_echoed = bridge::EchoOverSession(bridge::RequestBytes(bridge::kCallShapes[call].argumentCount)) && g_echoed;
+}
+
+HWND MakeHost()
+{
+    WNDCLASSA hostClass{};
+    hostClass.lpfnWndProc = DefWindowProcA;
+    hostClass.hInstance = GetModuleHandleA(nullptr);
+    hostClass.lpszClassName = "BridgeBenchHost";
+    RegisterClassA(&hostClass);
+    return CreateWindowExA(0, "BridgeBenchHost", "host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 640, 480, nullptr,
+                           nullptr, hostClass.hInstance, nullptr);
+}
+
+void Pump()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+}
 
 }  // namespace
 
@@ -64,78 +104,106 @@ int main(int argc, char **argv)
     int rounds = 15;
     if (argc == 3 && std::strcmp(argv[1], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[2]));
 
-    HMODULE dll = LoadLibraryA("Rivudazu.dll");
-    bridge::Surrogate floor;
-    if (!dll || !bridge::StartSurrogate(GetModuleHandleA(nullptr), &floor)) {
-        std::fprintf(stderr, "bridge_bench: the bridge or the surrogate beside this program missing\n");
-        return 1;
-    }
-#define BENCH_LOOK_UP(name) auto name = ProcCast<PFN_##name>(GetProcAddress(dll, #name))
-    BENCH_LOOK_UP(InitKeloVideo);
-    BENCH_LOOK_UP(DeInitKeloVideo);
-    BENCH_LOOK_UP(SetKeloVideoHue);
-    BENCH_LOOK_UP(SetKeloVideoChannel);
-    BENCH_LOOK_UP(SetKeloWindowPos);
-    BENCH_LOOK_UP(IsSourceSyncd);
-    BENCH_LOOK_UP(GetKeloVideoSizesBitmap);
-    BENCH_LOOK_UP(GetKeloVideoParentWindow);
-    BENCH_LOOK_UP(GetKeloMaxChannel);
-    BENCH_LOOK_UP(SetKeloVideoColorKey);
-#undef BENCH_LOOK_UP
-
-    WNDCLASSA hostClass{};
-    hostClass.lpfnWndProc = DefWindowProcA;
-    hostClass.hInstance = GetModuleHandleA(nullptr);
-    hostClass.lpszClassName = "BridgeBenchHost";
-    RegisterClassA(&hostClass);
-    HWND host = CreateWindowExA(0, "BridgeBenchHost", "host", WS_OVERLAPPEDWINDOW, 0, 0, 640, 480, nullptr, nullptr,
-                                hostClass.hInstance, nullptr);
+    HWND host = MakeHost();
     const DWORD up = InitKeloVideo(host, 0, 0, 320, 240, VS_TUNER_ANTENNA, 0, 0, 5);
     if (up != 0) {
         std::fprintf(stderr, "bridge_bench: bring-up through the bridge gave 0x%08lX\n",
                      static_cast<unsigned long>(up));
         return 1;
     }
+    Pump();
     LONG inSync = 0;
     DWORD sizes = 0;
-    const std::vector<Case> cases = {
-        {"SetKeloVideoHue", bridge::CALL_SetKeloVideoHue, [&] { SetKeloVideoHue(128); }},
-        {"SetKeloVideoChannel", bridge::CALL_SetKeloVideoChannel, [&] { SetKeloVideoChannel(5); }},
-        {"SetKeloWindowPos", bridge::CALL_SetKeloWindowPos, [&] { SetKeloWindowPos(0, 0, 320, 240); }},
-        {"IsSourceSyncd", bridge::CALL_IsSourceSyncd, [&] { IsSourceSyncd(&inSync); }},
-        {"GetKeloVideoSizesBitmap", bridge::CALL_GetKeloVideoSizesBitmap, [&] { GetKeloVideoSizesBitmap(&sizes); }},
-        {"GetKeloVideoParentWindow", bridge::CALL_GetKeloVideoParentWindow, [&] { GetKeloVideoParentWindow(); }},
-        {"GetKeloMaxChannel", bridge::CALL_GetKeloMaxChannel, [&] { GetKeloMaxChannel(); }},
-        {"SetKeloVideoColorKey", bridge::CALL_SetKeloVideoColorKey, [&] { SetKeloVideoColorKey(0x00FF00FF); }},
+    // Each export once a call, in a state it leaves as it found it: video up
+    // in the host window (InitKeloVideo again in the same window only shows
+    // it; DeInitKeloVideo is timed on its own below, with a bring-up after each).
+    const std::vector<std::pair<const char *, Case>> cases = {
+        {"InitKeloVideo (video up)",
+         {bridge::CALL_InitKeloVideo, [&] { InitKeloVideo(host, 0, 0, 320, 240, VS_TUNER_ANTENNA, 0, 0, 5); }}},
+        {"GetKeloCaptureWindow", {bridge::CALL_GetKeloCaptureWindow, [&] { GetKeloCaptureWindow(); }}},
+        {"GetKeloVideoParentWindow", {bridge::CALL_GetKeloVideoParentWindow, [&] { GetKeloVideoParentWindow(); }}},
+        {"SetKeloVideoColorKey", {bridge::CALL_SetKeloVideoColorKey, [&] { SetKeloVideoColorKey(0x00FF00FF); }}},
+        {"SetKeloWindowSize", {bridge::CALL_SetKeloWindowSize, [&] { SetKeloWindowSize(320, 240); }}},
+        {"SetKeloWindowPos", {bridge::CALL_SetKeloWindowPos, [&] { SetKeloWindowPos(0, 0, 320, 240); }}},
+        {"SetKeloToResizeNow", {bridge::CALL_SetKeloToResizeNow, [&] { SetKeloToResizeNow(); }}},
+        {"SetKeloOverlayModeOn", {bridge::CALL_SetKeloOverlayModeOn, [&] { SetKeloOverlayModeOn(1); }}},
+        {"SetKeloPreviewModeOn", {bridge::CALL_SetKeloPreviewModeOn, [&] { SetKeloPreviewModeOn(0, 15); }}},
+        {"SetKeloPreviewRate", {bridge::CALL_SetKeloPreviewRate, [&] { SetKeloPreviewRate(15); }}},
+        {"SetKeloVideoDisable", {bridge::CALL_SetKeloVideoDisable, [&] { SetKeloVideoDisable(); }}},
+        {"StartKeloFrameGrab", {bridge::CALL_StartKeloFrameGrab, [&] { StartKeloFrameGrab(); }}},
+        {"SetKeloVideoDriver", {bridge::CALL_SetKeloVideoDriver, [&] { SetKeloVideoDriver(0); }}},
+        {"SetKeloVideoSource", {bridge::CALL_SetKeloVideoSource, [&] { SetKeloVideoSource(VS_TUNER_ANTENNA); }}},
+        {"SetKeloVideoChannel", {bridge::CALL_SetKeloVideoChannel, [&] { SetKeloVideoChannel(5); }}},
+        {"SetKeloAudioMuteOn", {bridge::CALL_SetKeloAudioMuteOn, [&] { SetKeloAudioMuteOn(0); }}},
+        {"SetKeloVideoBrightness", {bridge::CALL_SetKeloVideoBrightness, [&] { SetKeloVideoBrightness(128); }}},
+        {"SetKeloVideoContrast", {bridge::CALL_SetKeloVideoContrast, [&] { SetKeloVideoContrast(128); }}},
+        {"SetKeloVideoHue", {bridge::CALL_SetKeloVideoHue, [&] { SetKeloVideoHue(128); }}},
+        {"SetKeloVideoSaturation", {bridge::CALL_SetKeloVideoSaturation, [&] { SetKeloVideoSaturation(128); }}},
+        {"IsSourceSyncd", {bridge::CALL_IsSourceSyncd, [&] { IsSourceSyncd(&inSync); }}},
+        {"GetKeloMaxChannel", {bridge::CALL_GetKeloMaxChannel, [&] { GetKeloMaxChannel(); }}},
+        {"GetKeloMinChannel", {bridge::CALL_GetKeloMinChannel, [&] { GetKeloMinChannel(); }}},
+        {"GetKeloVideoSizesBitmap", {bridge::CALL_GetKeloVideoSizesBitmap, [&] { GetKeloVideoSizesBitmap(&sizes); }}},
     };
-    std::vector<bench::TimedRow> rows;
-    for (const Case &c : cases) {
-        const size_t bytes = bridge::RequestBytes(bridge::kCallShapes[c.call].argumentCount);
-        bool echoed = true;
-        std::vector<double> calls, floors, ratios;
-        for (int round = 0; round < rounds; ++round) {
-            const double call = TimeRound(c.run);
-            const double echo = TimeRound([&] { echoed = bridge::Echo(floor, bytes) && echoed; });
-            calls.push_back(call);
-            floors.push_back(echo);
-            ratios.push_back(call / echo);
+    std::vector<std::vector<double>> times(cases.size() + 1), floors(cases.size() + 1);
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t k = 0; k < cases.size(); ++k) {
+            const Case &c = cases[k].second;
+            times[k].push_back(TimeCalls(c.run, kCallsPerRound));
+            floors[k].push_back(TimeCalls([&] { EchoOf(c.call); }, kCallsPerRound));
         }
-        if (!echoed) {
-            std::fprintf(stderr, "bridge_bench: the floor's surrogate stopped answering\n");
-            return 1;
+        // DeInitKeloVideo: each one after a bring-up, which is not timed.
+        double deInit = 0;
+        for (int i = 0; i < 5; ++i) {
+            InitKeloVideo(host, 0, 0, 320, 240, VS_TUNER_ANTENNA, 0, 0, 5);
+            deInit += TimeCalls([] { DeInitKeloVideo(); }, 1) / 5;
         }
-        bench::TimedRow row;
-        row.row = c.row;
-        row.exportNanoseconds = Median(calls);
-        row.floorNanoseconds = Median(floors);
-        row.ratio = Median(ratios);
-        row.ratioLow = ratios[ratios.size() / 4];
-        row.ratioHigh = ratios[ratios.size() * 3 / 4];
-        rows.push_back(row);
+        times[cases.size()].push_back(deInit);
+        floors[cases.size()].push_back(TimeCalls([] { EchoOf(bridge::CALL_DeInitKeloVideo); }, kCallsPerRound));
+        InitKeloVideo(host, 0, 0, 320, 240, VS_TUNER_ANTENNA, 0, 0, 5);
+        Pump();
     }
-    DeInitKeloVideo();
-    bench::PrintRatioTable("bridged call beside one bare round trip of its size", rows, kBridgedBudget);
-    bridge::CloseSurrogate(&floor, 2000);
-    FreeLibrary(dll);
+    if (!g_echoed) {
+        std::fprintf(stderr, "bridge_bench: the surrogate stopped answering echoes\n");
+        return 1;
+    }
+    std::vector<bench::TimedRow> rows;
+    for (size_t k = 0; k < cases.size(); ++k) rows.push_back(RowOf(cases[k].first, times[k], floors[k]));
+    rows.push_back(RowOf("DeInitKeloVideo (after a bring-up)", times[cases.size()], floors[cases.size()]));
+    bench::PrintRatioTable("bridged call beside one bare round trip of its size over the same channel", rows,
+                           kBridgedBudget);
+
+    // A bring-up through the bridge from no surrogate, beside its parts: the
+    // 32-bit bring-up (one in the running surrogate, less the round trip of
+    // its request) and one surrogate start (to its hello: the library loaded).
+    std::vector<double> bridged, parts, ratios;
+    for (int round = 0; round < rounds; ++round) {
+        bridge::EndSession();
+        const double bridgedNs = TimeCalls([&] { InitKeloVideo(host, 0, 0, 320, 240, VS_TUNER_ANTENNA, 0, 0, 5); }, 1);
+        Pump();
+        DeInitKeloVideo();
+        const double warmNs = TimeCalls([&] { InitKeloVideo(host, 0, 0, 320, 240, VS_TUNER_ANTENNA, 0, 0, 5); }, 1);
+        Pump();
+        DeInitKeloVideo();
+        const double echoNs = TimeCalls([] { EchoOf(bridge::CALL_InitKeloVideo); }, kCallsPerRound);
+        bridge::Surrogate started;
+        const double startNs = TimeCalls(
+            [&] {
+                if (!bridge::StartSurrogate(GetModuleHandleA(nullptr), &started)) g_echoed = false;
+            },
+            1);
+        bridge::CloseSurrogate(&started, 2000);
+        bridged.push_back(bridgedNs);
+        parts.push_back(warmNs - echoNs + startNs);
+        ratios.push_back(bridgedNs / (warmNs - echoNs + startNs));
+    }
+    if (!g_echoed) {
+        std::fprintf(stderr, "bridge_bench: a surrogate did not start\n");
+        return 1;
+    }
+    bench::TimedRow bringUp = RowOf("InitKeloVideo from no surrogate", bridged, parts);
+    bench::PrintRatioTable("bring-up through the bridge beside the 32-bit bring-up plus one surrogate start", {bringUp},
+                           kBringUpBudget);
+    bridge::EndSession();
+    DestroyWindow(host);
     return 0;
 }

@@ -85,11 +85,13 @@ add_bridge_test(bridge_sdk_layout TIMEOUT 300
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh ${BRIDGE_SDK_LAYOUT}/x64/bridge_fault_host.exe killed)
 
 # --- the benchmark (scripts/run-bench.sh): each bridged call beside one bare
-# round trip of its size over a channel of its own; no test
+# round trip of its size over the same channel (the bridge's sources linked
+# in, so that it reaches the session's channel); no test
 add_executable(bridge_bench ${CMAKE_SOURCE_DIR}/bench/bridge_bench.cpp ${CMAKE_SOURCE_DIR}/bench/ratio_table.cpp
-  ${BRIDGE_DIR}/bridge_channel.cpp ${BRIDGE_DIR}/kit_wire.cpp ${BRIDGE_DIR}/protocol.cpp)
+  ${BRIDGE_DIR}/bridge_exports.cpp ${BRIDGE_DIR}/bridge_session.cpp ${BRIDGE_DIR}/bridge_channel.cpp
+  ${BRIDGE_DIR}/kit_wire.cpp ${BRIDGE_DIR}/protocol.cpp)
 target_include_directories(bridge_bench PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include ${GENERATED_DIR})
 target_compile_definitions(bridge_bench PRIVATE RIVUDAZU_BRIDGE_BUILD)
 target_link_libraries(bridge_bench PRIVATE user32 advapi32 bcrypt)
 target_link_options(bridge_bench PRIVATE -static)
-add_dependencies(bridge_bench RivudazuBridge generated_exports bridge_test_layout)
+add_dependencies(bridge_bench generated_exports bridge_test_layout)

@@ -59,7 +59,7 @@ template <bridge::CallId call, class R, class... A>
 R Forward(Need need, R lossAnswer, A... arguments)
 {
     static_assert(bridge::kCallShapes[call].argumentCount == sizeof...(A), "arguments and call list disagree");
-    bridge::Request request{call, sizeof...(A), 0, {}};
+    bridge::Request request{call, sizeof...(A), 0, GetCurrentThreadId(), {}};
     uint32_t index = 0;
     (Pack(request, index++, arguments), ...);
     bridge::Answer answer;

@@ -64,6 +64,23 @@ bool CarryKit(const KitRequest &request, KitAnswer *answer)
     return CarryWith(Need::Starts, [&] { return ExchangeKit(g_surrogate, request, answer); });
 }
 
+bool EchoOverSession(size_t payloadBytes)
+{
+    AcquireSRWLockExclusive(&g_lock);
+    const bool answered = g_state == State::Running && Echo(g_surrogate, payloadBytes);
+    if (g_state == State::Running && !answered) Lose();
+    ReleaseSRWLockExclusive(&g_lock);
+    return answered;
+}
+
+void EndSession()
+{
+    AcquireSRWLockExclusive(&g_lock);
+    if (g_state == State::Running) CloseSurrogate(&g_surrogate, 2000);
+    g_state = State::None;
+    ReleaseSRWLockExclusive(&g_lock);
+}
+
 }  // namespace bridge
 
 // Freed by the host: the surrogate ends with its channel.  At the end of the
@@ -74,9 +91,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
     if (reason == DLL_PROCESS_ATTACH) {
         bridge::g_module = instance;
         DisableThreadLibraryCalls(instance);
-    } else if (reason == DLL_PROCESS_DETACH && !reserved && bridge::g_state == bridge::State::Running) {
-        bridge::CloseSurrogate(&bridge::g_surrogate, 2000);
-        bridge::g_state = bridge::State::None;
+    } else if (reason == DLL_PROCESS_DETACH && !reserved) {
+        bridge::EndSession();
     }
     return TRUE;
 }

@@ -26,6 +26,13 @@ bool Carry(Need need, const Request &request, Answer *answer);
 // before InitKeloVideo).
 bool CarryKit(const KitRequest &request, KitAnswer *answer);
 
+// For the benchmark, which links these sources: one bare round trip of
+// payloadBytes over the running surrogate's channel (false when none runs or
+// it did not answer, which ends it), and the end of the session as the
+// host's FreeLibrary ends it.
+bool EchoOverSession(size_t payloadBytes);
+void EndSession();
+
 }  // namespace bridge
 
 #endif  // RIVUDAZU_BRIDGE_BRIDGE_SESSION_H

@@ -49,7 +49,8 @@ size_t EncodeRequest(const Request &request, uint8_t *out)
     Put(payload, 0, request.call);
     Put(payload, 4, count);
     Put(payload, 8, request.present);
-    for (uint32_t i = 0; i < count; ++i) Put(payload, 12 + 4 * size_t{i}, request.arguments[i]);
+    Put(payload, 12, request.callerThread);
+    for (uint32_t i = 0; i < count; ++i) Put(payload, 16 + 4 * size_t{i}, request.arguments[i]);
     return PutHeader(out, FRAME_REQUEST, RequestBytes(count));
 }
 
@@ -138,8 +139,9 @@ bool DecodeRequest(const uint8_t *payload, size_t length, const CallShape *shape
     request->call = call;
     request->argumentCount = count;
     request->present = present;
+    request->callerThread = Get(payload, 12);
     for (uint32_t i = 0; i < kMaxArguments; ++i)
-        request->arguments[i] = i < count ? Get(payload, 12 + 4 * size_t{i}) : 0;
+        request->arguments[i] = i < count ? Get(payload, 16 + 4 * size_t{i}) : 0;
     return true;
 }
 

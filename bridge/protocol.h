@@ -16,7 +16,7 @@
 
 namespace bridge {
 
-constexpr uint32_t kProtocolVersion = 1;
+constexpr uint32_t kProtocolVersion = 2;
 constexpr uint32_t kMaxArguments = 9;      // InitKeloVideo's nine
 constexpr uint32_t kMaxTracePiece = 4096;  // a longer piece is cut to this
 constexpr size_t kFrameHeaderBytes = 8;
@@ -53,11 +53,13 @@ struct CallShape {
 
 // A call.  arguments[i] is the argument itself, or for an out argument the
 // value its address holds before the call; bit i of present says the host's
-// address is not null (only out arguments may have it).
+// address is not null (only out arguments may have it).  callerThread is the
+// host's thread that made the call: the library's thread rule is about it.
 struct Request {
     uint32_t call;
     uint32_t argumentCount;
     uint32_t present;
+    uint32_t callerThread;
     uint32_t arguments[kMaxArguments];
 };
 
@@ -78,7 +80,7 @@ struct FrameHeader {
 
 // The payload sizes of the fixed frames.
 constexpr size_t HelloBytes() { return 8; }
-constexpr size_t RequestBytes(uint32_t argumentCount) { return 12 + 4 * size_t{argumentCount}; }
+constexpr size_t RequestBytes(uint32_t argumentCount) { return 16 + 4 * size_t{argumentCount}; }
 constexpr size_t AnswerBytes(uint32_t argumentCount) { return 16 + 4 * size_t{argumentCount}; }
 constexpr size_t kMaxFrameBytes = kFrameHeaderBytes + kMaxTracePiece;
 

@@ -14,12 +14,18 @@
 #include "bridge/surrogate_kit.h"
 #include "bridge/surrogate_test_hooks.h"
 #include "bridge/surrogate_trace.h"
+#include "core/bridged_caller.h"
 
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+// The host's thread of the call being made, read by the library's thread
+// rule: found by name in this program's exports.
+extern "C" __declspec(dllexport) volatile BridgedCaller RivudazuBridgedCaller;
+volatile BridgedCaller RivudazuBridgedCaller;
 
 namespace {
 
@@ -155,6 +161,7 @@ UINT Serve(const Channel &channel, const bridge::LibraryExports &exports)
         if (!bridge::DecodeRequest(payload, decoded.length, bridge::kCallShapes, bridge::CALL_COUNT, &request))
             return EXIT_BAD_FRAME;
         surrogate::BeforeCall(request.call);
+        RivudazuBridgedCaller.thread = request.callerThread;
         bridge::Answer answer;
         bridge::MakeCall(exports, request, &answer);
         if (!SendTrace(channel)) return EXIT_CHANNEL_CLOSED;
@@ -171,6 +178,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     Handles handles;
     if (!ParseCommandLine(&handles)) return EXIT_BAD_COMMAND_LINE;
+    RivudazuBridgedCaller.process = GetProcessId(handles.host);
     HANDLE watcher = CreateThread(nullptr, 0, WatchHost, handles.host, 0, nullptr);
     if (watcher) CloseHandle(watcher);
 

@@ -19,7 +19,7 @@ import os
 import re
 import sys
 
-CONTRACTS = {"core/platform.h", "tuner/board_protocol.h", "tuner/plugin_protocol.h"}
+CONTRACTS = {"core/platform.h", "core/bridged_caller.h", "tuner/board_protocol.h", "tuner/plugin_protocol.h"}
 LAYERS = [("core/", 1), ("tuner/", 2), ("video/", 3), ("library_load.cpp", 4)]
 LAYER_NAMES = {0: "the contracts", 1: "core/", 2: "tuner/", 3: "video/", 4: "the load entry"}
 PUBLIC_HEADER = "include/rivudazu.h"

@@ -8,8 +8,10 @@
 #      side by side, with the spread of the rounds' ratios;
 #   3. the stripped DLL's size per section, its imports, and the cost of
 #      loading and freeing it;
-#   4. 64-bit hosts: each call through the bridge beside one bare round trip
-#      of the same size over the same kind of channel (build/win64).
+#   4. 64-bit hosts: each export through the bridge beside one bare round
+#      trip of the same size over the same channel, and a bring-up through
+#      the bridge beside the 32-bit bring-up plus one surrogate start
+#      (build/win64).
 # Ends by naming every row over its budget.  Not part of the test command:
 # timings on a shared machine are noisy (the instruction counts are not).
 #   scripts/run-bench.sh [--quick]     (--quick: fewer timed rounds)

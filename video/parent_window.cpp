@@ -156,7 +156,7 @@ ResultCode PrepareParentWindow(HWND host, LONG x, LONG y, LONG width, LONG heigh
         g_video.parentWindow = CreateWindowExA(0, VIDEO_WINDOW_CLASS, VIDEO_WINDOW_TITLE, VIDEO_WINDOW_STYLE, x, y,
                                                width, height, host, 0, g_video.moduleInstance, 0);
         if (!g_video.parentWindow) return RefuseHost();
-        g_video.windowThread = GetCurrentThreadId();
+        g_video.windowThread = CallerThread();
     }
 
     ShowWindow(g_video.parentWindow, SW_HIDE);

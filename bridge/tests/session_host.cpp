@@ -13,7 +13,9 @@
 #include <rivudazu.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +63,60 @@ void Report(const char *call, DWORD result)
     const char *name = RivudazuResultName(result);
     std::printf("%s = 0x%08lX %s\n", call, static_cast<unsigned long>(result), name ? name : "");
     for (const std::string &piece : debug_output::CaughtPieces()) std::printf("  | %s\n", Escaped(piece).c_str());
+    debug_output::CaughtPieces().clear();
+}
+
+// The thread ids of a refusal, named: they differ from run to run.
+DWORD g_hostThread, g_workerThread;
+std::string NamedThreads(const std::string &piece)
+{
+    std::string text;
+    for (size_t i = 0; i < piece.size();) {
+        size_t end = i;
+        while (end < piece.size() && piece[end] >= '0' && piece[end] <= '9') ++end;
+        if (end == i) {
+            text += piece[i++];
+            continue;
+        }
+        const std::string digits = piece.substr(i, end - i);
+        const unsigned long id = std::stoul(digits);
+        text += id == g_hostThread ? "<host thread>" : id == g_workerThread ? "<worker thread>" : digits;
+        i = end;
+    }
+    return text;
+}
+
+struct WorkerJob {
+    const std::function<DWORD()> *call;
+    DWORD result;
+};
+
+DWORD WINAPI RunWorkerJob(void *context)
+{
+    auto *job = static_cast<WorkerJob *>(context);
+    g_workerThread = GetCurrentThreadId();
+    job->result = (*job->call)();
+    return 0;
+}
+
+// The result of call, made on a thread of its own while this one handles
+// its messages, then the trace pieces it wrote.
+void ReportFromWorker(const char *name, const std::function<DWORD()> &call)
+{
+    WorkerJob job{&call, 0};
+    HANDLE worker = CreateThread(nullptr, 0, RunWorkerJob, &job, 0, nullptr);
+    if (!worker) {
+        std::printf("%s from a worker: no thread\n", name);
+        return;
+    }
+    while (MsgWaitForMultipleObjects(1, &worker, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) Pump();
+    CloseHandle(worker);
+    Pump();
+    const char *resultName = RivudazuResultName(job.result);
+    std::printf("%s from a worker = 0x%08lX %s\n", name, static_cast<unsigned long>(job.result),
+                resultName ? resultName : "");
+    for (const std::string &piece : debug_output::CaughtPieces())
+        std::printf("  | %s\n", Escaped(NamedThreads(piece)).c_str());
     debug_output::CaughtPieces().clear();
 }
 
@@ -178,9 +234,69 @@ int main()
     Report("StartKeloFrameGrab()", x.StartKeloFrameGrab());
     Report("SetKeloVideoColorKey(0x011200AB)", static_cast<DWORD>(x.SetKeloVideoColorKey(0x011200AB)));
     Report("SetKeloVideoDriver(0)", x.SetKeloVideoDriver(0));
+
+    // The thread rule: the video windows are this thread's, so each call
+    // that would use them is refused on another thread, with its trace.
+    g_hostThread = GetCurrentThreadId();
+    const HWND parentNow = x.GetKeloVideoParentWindow();
+    const HWND captureNow = x.GetKeloCaptureWindow();
+    LONG workerSync = 0x55;
+    DWORD workerSizes = 0xABCD;
+    const struct {
+        const char *name;
+        std::function<DWORD()> call;
+    } fromWorker[] = {
+        {"InitKeloVideo(host, ...)", [&] { return x.InitKeloVideo(host, 0, 0, 320, 240, VS_TUNER_CABLE, 0, 0, 0); }},
+        {"DeInitKeloVideo()", [&] { return x.DeInitKeloVideo(); }},
+        {"SetKeloVideoColorKey(0x00FF00)", [&] { return DWORD(x.SetKeloVideoColorKey(0x00FF00)); }},
+        {"SetKeloWindowSize(160, 120)", [&] { return x.SetKeloWindowSize(160, 120); }},
+        {"SetKeloWindowPos(1, 1, 160, 120)", [&] { return x.SetKeloWindowPos(1, 1, 160, 120); }},
+        {"SetKeloToResizeNow()", [&] { return x.SetKeloToResizeNow(); }},
+        {"SetKeloOverlayModeOn(1)", [&] { return x.SetKeloOverlayModeOn(1); }},
+        {"SetKeloPreviewModeOn(1, 15)", [&] { return x.SetKeloPreviewModeOn(1, 15); }},
+        {"SetKeloPreviewRate(15)", [&] { return x.SetKeloPreviewRate(15); }},
+        {"SetKeloVideoDisable()", [&] { return x.SetKeloVideoDisable(); }},
+        {"StartKeloFrameGrab()", [&] { return x.StartKeloFrameGrab(); }},
+        {"SetKeloVideoDriver(0)", [&] { return x.SetKeloVideoDriver(0); }},
+        {"SetKeloVideoSource(1)", [&] { return x.SetKeloVideoSource(1); }},
+        {"SetKeloVideoChannel(9)", [&] { return x.SetKeloVideoChannel(9); }},
+        {"SetKeloAudioMuteOn(0)", [&] { return x.SetKeloAudioMuteOn(0); }},
+        {"SetKeloVideoBrightness(10)", [&] { return x.SetKeloVideoBrightness(10); }},
+        {"SetKeloVideoContrast(10)", [&] { return x.SetKeloVideoContrast(10); }},
+        {"SetKeloVideoHue(10)", [&] { return x.SetKeloVideoHue(10); }},
+        {"SetKeloVideoSaturation(10)", [&] { return x.SetKeloVideoSaturation(10); }},
+        {"IsSourceSyncd(&v)", [&] { return x.IsSourceSyncd(&workerSync); }},
+        {"GetKeloVideoSizesBitmap(&m)", [&] { return x.GetKeloVideoSizesBitmap(&workerSizes); }},
+        {"GetKeloMinChannel()", [&] { return x.GetKeloMinChannel(); }},
+        {"GetKeloMaxChannel()", [&] { return x.GetKeloMaxChannel(); }},
+        // The getters only read: they answer any thread (1: the same window).
+        {"GetKeloVideoParentWindow() == parent", [&] { return DWORD(x.GetKeloVideoParentWindow() == parentNow); }},
+        {"GetKeloCaptureWindow() == capture",
+         [&] { return DWORD(captureNow && x.GetKeloCaptureWindow() == captureNow); }},
+        // A worker's own host window: the bring-up would take this thread's video down.
+        {"InitKeloVideo(worker's window, ...)",
+         [&] {
+             HWND own = CreateWindowExA(0, "BridgeSessionHost", "worker host", WS_POPUP, 0, 0, 200, 200, nullptr,
+                                        nullptr, GetModuleHandleA(nullptr), nullptr);
+             const DWORD result = x.InitKeloVideo(own, 0, 0, 160, 120, VS_TUNER_CABLE, 0, 0, 0);
+             DestroyWindow(own);
+             return result;
+         }},
+    };
+    for (const auto &c : fromWorker) ReportFromWorker(c.name, c.call);
+    std::printf("  v = 0x%lX, m = 0x%lX\n", static_cast<unsigned long>(workerSync),
+                static_cast<unsigned long>(workerSizes));
+    Fact("video still in the host window", GetParent(x.GetKeloVideoParentWindow()) == host);
+    Report("SetKeloVideoChannel(9) on the windows' thread", x.SetKeloVideoChannel(9));
     Report("DeInitKeloVideo()", x.DeInitKeloVideo());
     Fact("parent window gone after teardown", !IsWindow(parent) && x.GetKeloVideoParentWindow() == nullptr);
     Report("SetKeloVideoChannel(3) after teardown", x.SetKeloVideoChannel(3));
+    // A bring-up from a thread that does not own the host window is refused;
+    // without video a call that needs no window answers any thread.
+    ReportFromWorker("InitKeloVideo(host, ...) without video",
+                     [&] { return x.InitKeloVideo(host, 0, 0, 320, 240, VS_TUNER_CABLE, 0, 0, 0); });
+    Fact("no video after the refused bring-up", x.GetKeloVideoParentWindow() == nullptr);
+    ReportFromWorker("SetKeloAudioMuteOn(1) without video", [&] { return x.SetKeloAudioMuteOn(1); });
 
     // The library notices the host's end of its window across the bridge too.
     Report("InitKeloVideo(host, 0, 0, 320, 240, VS_BASEBAND_COMPOSITE, 0, 0, 0)",
