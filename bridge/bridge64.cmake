@@ -17,7 +17,8 @@ add_custom_command(OUTPUT ${BRIDGE_DEF}
 add_custom_target(bridge_def DEPENDS ${BRIDGE_DEF})
 
 add_library(RivudazuBridge SHARED ${BRIDGE_DIR}/bridge_exports.cpp ${BRIDGE_DIR}/bridge_session.cpp
-  ${BRIDGE_DIR}/bridge_channel.cpp ${BRIDGE_DIR}/protocol.cpp ${BRIDGE_DEF})
+  ${BRIDGE_DIR}/bridge_channel.cpp ${BRIDGE_DIR}/bridge_kit_entry.cpp ${BRIDGE_DIR}/kit_wire.cpp
+  ${BRIDGE_DIR}/protocol.cpp ${BRIDGE_DEF})
 set_target_properties(RivudazuBridge PROPERTIES PREFIX "" OUTPUT_NAME Rivudazu)
 target_include_directories(RivudazuBridge PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include ${GENERATED_DIR})
 target_compile_definitions(RivudazuBridge PRIVATE RIVUDAZU_BRIDGE_BUILD)
@@ -26,6 +27,16 @@ target_compile_options(RivudazuBridge PRIVATE -fno-exceptions -fno-rtti)
 target_link_options(RivudazuBridge PRIVATE -static)
 target_link_libraries(RivudazuBridge PRIVATE user32 advapi32 bcrypt)
 add_dependencies(RivudazuBridge generated_exports bridge_def)
+
+# --- RivudazuTestDevices.dll for x64: the kit's functions under their plain
+# names (its .def), each carried to the 32-bit kit in the surrogate
+add_library(RivudazuTestDevices64 SHARED ${BRIDGE_DIR}/kit64_exports.cpp ${BRIDGE_DIR}/kit_wire.cpp
+  ${BRIDGE_DIR}/protocol.cpp ${CMAKE_SOURCE_DIR}/testdevices/kit/kit_results.cpp
+  ${CMAKE_SOURCE_DIR}/testdevices/kit/RivudazuTestDevices.def)
+set_target_properties(RivudazuTestDevices64 PROPERTIES PREFIX "" OUTPUT_NAME RivudazuTestDevices)
+target_include_directories(RivudazuTestDevices64 PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include)
+target_compile_definitions(RivudazuTestDevices64 PRIVATE RTD_BUILDING_KIT)
+target_link_options(RivudazuTestDevices64 PRIVATE -static)
 
 # --- the tests: 64-bit hosts under Wine's 64-bit loader in a WoW64 prefix,
 # the bridge beside them and the test layout of the 32-bit side in x86/
@@ -40,7 +51,7 @@ foreach(host session_host fault_host)
   target_compile_definitions(bridge_${host} PRIVATE RIVUDAZU_BRIDGE_BUILD)
   target_link_libraries(bridge_${host} PRIVATE user32)
   target_link_options(bridge_${host} PRIVATE -static)
-  add_dependencies(bridge_${host} RivudazuBridge generated_exports bridge_test_layout)
+  add_dependencies(bridge_${host} RivudazuBridge RivudazuTestDevices64 generated_exports bridge_test_layout)
 endforeach()
 
 # add_bridge_test(NAME COMMAND ...): a test in a 64-bit Windows only (label
@@ -58,8 +69,9 @@ set(BRIDGE_SDK_LAYOUT ${CMAKE_BINARY_DIR}/sdk-layout)
 add_custom_target(bridge_sdk_layout ALL
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${BRIDGE_TEST_X86} ${BRIDGE_SDK_LAYOUT}/x86
   COMMAND ${CMAKE_COMMAND} -E make_directory ${BRIDGE_SDK_LAYOUT}/x64
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:RivudazuBridge> $<TARGET_FILE:bridge_fault_host> ${BRIDGE_SDK_LAYOUT}/x64
-  DEPENDS RivudazuBridge bridge_fault_host
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:RivudazuBridge> $<TARGET_FILE:RivudazuTestDevices64>
+    $<TARGET_FILE:bridge_fault_host> ${BRIDGE_SDK_LAYOUT}/x64
+  DEPENDS RivudazuBridge RivudazuTestDevices64 bridge_fault_host
   COMMENT "The bridge's tests in the SDK's layout (sdk-layout/x64, sdk-layout/x86)")
 
 add_bridge_test(bridge_session TIMEOUT 300
@@ -77,7 +89,7 @@ add_bridge_test(bridge_sdk_layout TIMEOUT 300
 # in, so that it reaches the session's channel); no test
 add_executable(bridge_bench ${CMAKE_SOURCE_DIR}/bench/bridge_bench.cpp ${CMAKE_SOURCE_DIR}/bench/ratio_table.cpp
   ${BRIDGE_DIR}/bridge_exports.cpp ${BRIDGE_DIR}/bridge_session.cpp ${BRIDGE_DIR}/bridge_channel.cpp
-  ${BRIDGE_DIR}/protocol.cpp)
+  ${BRIDGE_DIR}/kit_wire.cpp ${BRIDGE_DIR}/protocol.cpp)
 target_include_directories(bridge_bench PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include ${GENERATED_DIR})
 target_compile_definitions(bridge_bench PRIVATE RIVUDAZU_BRIDGE_BUILD)
 target_link_libraries(bridge_bench PRIVATE user32 advapi32 bcrypt)

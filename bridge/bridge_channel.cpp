@@ -251,6 +251,39 @@ bool StartSurrogate(HMODULE bridgeModule, Surrogate *surrogate)
     return ok;
 }
 
+namespace {
+
+bool WriteTrace(const uint8_t *payload, size_t length)
+{
+    if (!CheckTrace(payload, length)) return false;
+    char piece[kMaxTracePiece + 1];
+    std::memcpy(piece, payload, length);
+    piece[length] = '\0';
+    OutputDebugStringA(piece);
+    return true;
+}
+
+}  // namespace
+
+bool ExchangeKit(Surrogate &surrogate, const KitRequest &request, KitAnswer *answer)
+{
+    const ULONGLONG deadline = GetTickCount64() + kCallLimitMs;
+    std::vector<uint8_t> sent = EncodeKitRequest(request);
+    if (!Transfer(surrogate, true, sent.data(), sent.size(), deadline)) return false;
+    for (;;) {
+        uint8_t bytes[kFrameHeaderBytes];
+        FrameHeader header;
+        if (!Transfer(surrogate, false, bytes, sizeof(bytes), deadline) ||
+            !DecodeHeader(bytes, KindBit(FRAME_TRACE) | KindBit(FRAME_KIT_ANSWER), &header))
+            return false;
+        // The header's length is checked against the kind's largest first.
+        std::vector<uint8_t> payload(header.length);
+        if (!Transfer(surrogate, false, payload.data(), payload.size(), deadline)) return false;
+        if (header.kind == FRAME_KIT_ANSWER) return DecodeKitAnswer(payload.data(), payload.size(), request, answer);
+        if (!WriteTrace(payload.data(), payload.size())) return false;
+    }
+}
+
 bool Exchange(Surrogate &surrogate, const Request &request, Answer *answer)
 {
     const ULONGLONG deadline = GetTickCount64() + kCallLimitMs;

@@ -4,6 +4,7 @@
 #ifndef RIVUDAZU_BRIDGE_BRIDGE_CHANNEL_H
 #define RIVUDAZU_BRIDGE_BRIDGE_CHANNEL_H
 
+#include "bridge/kit_wire.h"
 #include "bridge/protocol.h"
 
 #include <windows.h>
@@ -34,6 +35,9 @@ bool StartSurrogate(HMODULE bridgeModule, Surrogate *surrogate);
 // comes before it to this process's debugger output.  false when the
 // surrogate ended, broke the protocol or did not answer in kCallLimitMs.
 bool Exchange(Surrogate &surrogate, const Request &request, Answer *answer);
+
+// A test kit call, with its trace pieces as for Exchange; false as for it.
+bool ExchangeKit(Surrogate &surrogate, const KitRequest &request, KitAnswer *answer);
 
 // One bare round trip of payloadBytes over the channel, the same way as a
 // call's (the benchmark's floor); false as for Exchange.

@@ -31,7 +31,8 @@ void Lose()
 
 }  // namespace
 
-bool Carry(Need need, const Request &request, Answer *answer)
+template <class Exchanging>
+bool CarryWith(Need need, Exchanging exchange)
 {
     const DWORD self = GetCurrentThreadId();
     if (g_waitingThread == self) return false;
@@ -46,11 +47,21 @@ bool Carry(Need need, const Request &request, Answer *answer)
         }
     }
     g_waitingThread = self;
-    const bool answered = Exchange(g_surrogate, request, answer);
+    const bool answered = exchange();
     g_waitingThread = 0;
     if (!answered) Lose();
     ReleaseSRWLockExclusive(&g_lock);
     return answered;
+}
+
+bool Carry(Need need, const Request &request, Answer *answer)
+{
+    return CarryWith(need, [&] { return Exchange(g_surrogate, request, answer); });
+}
+
+bool CarryKit(const KitRequest &request, KitAnswer *answer)
+{
+    return CarryWith(Need::Starts, [&] { return ExchangeKit(g_surrogate, request, answer); });
 }
 
 bool EchoOverSession(size_t payloadBytes)

@@ -4,6 +4,7 @@
 #ifndef RIVUDAZU_BRIDGE_BRIDGE_SESSION_H
 #define RIVUDAZU_BRIDGE_BRIDGE_SESSION_H
 
+#include "bridge/kit_wire.h"
 #include "bridge/protocol.h"
 
 namespace bridge {
@@ -20,6 +21,10 @@ enum class Need {
 // the call came from inside a message this thread handled while it waited
 // for the surrogate (which goes on running).
 bool Carry(Need need, const Request &request, Answer *answer);
+
+// A test kit call, the same way (Need::Starts: the kit is often set up
+// before InitKeloVideo).
+bool CarryKit(const KitRequest &request, KitAnswer *answer);
 
 // For the benchmark, which links these sources: one bare round trip of
 // payloadBytes over the running surrogate's channel (false when none runs or

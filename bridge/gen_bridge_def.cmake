@@ -12,6 +12,9 @@ endforeach()
 if(body STREQUAL "")
   message(FATAL_ERROR "gen_bridge_def: no export found in ${DEF}")
 endif()
+# The x64 test kit's private entry (kit_entry.h): by ordinal alone, so that
+# the name table, and the hints of the import libraries, are the 25 exports'.
+string(APPEND body "    RivudazuBridgeKitCall @64 NONAME\n")
 file(WRITE "${OUT}.tmp" "; Generated from Rivudazu.def; do not edit.\nLIBRARY Rivudazu.dll\nEXPORTS\n${body}")
 execute_process(COMMAND ${CMAKE_COMMAND} -E copy_if_different "${OUT}.tmp" "${OUT}")
 file(REMOVE "${OUT}.tmp")

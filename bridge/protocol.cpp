@@ -1,6 +1,8 @@
 // protocol.cpp - frames to bytes and back, every field checked on the way in.
 #include "bridge/protocol.h"
 
+#include "bridge/kit_wire.h"
+
 #include <cstring>
 
 namespace bridge {
@@ -100,6 +102,12 @@ bool DecodeHeader(const uint8_t *bytes, uint32_t expectedKinds, FrameHeader *hea
         break;
     case FRAME_ECHO:
         fits = length <= RequestBytes(kMaxArguments);
+        break;
+    case FRAME_KIT_REQUEST:
+        fits = length >= 8 && length <= kKitMaxRequestBytes;
+        break;
+    case FRAME_KIT_ANSWER:
+        fits = length >= kKitAnswerHeadBytes && length <= kKitMaxAnswerBytes;
         break;
     default:
         break;

@@ -22,12 +22,14 @@ constexpr uint32_t kMaxTracePiece = 4096;  // a longer piece is cut to this
 constexpr size_t kFrameHeaderBytes = 8;
 
 enum FrameKind : uint32_t {
-    FRAME_HELLO = 1,    // surrogate -> bridge, once: Hello
-    FRAME_REQUEST = 2,  // bridge -> surrogate: Request
-    FRAME_TRACE = 3,    // surrogate -> bridge: one trace piece, 1 to kMaxTracePiece bytes, no NUL
-    FRAME_ANSWER = 4,   // surrogate -> bridge: Answer
-    FRAME_ECHO = 5,     // either way: up to RequestBytes(kMaxArguments) bytes, sent back unchanged (the
-                        // channel's bare round trip, which the benchmark sets beside a call)
+    FRAME_HELLO = 1,        // surrogate -> bridge, once: Hello
+    FRAME_REQUEST = 2,      // bridge -> surrogate: Request
+    FRAME_TRACE = 3,        // surrogate -> bridge: one trace piece, 1 to kMaxTracePiece bytes, no NUL
+    FRAME_ANSWER = 4,       // surrogate -> bridge: Answer
+    FRAME_ECHO = 5,         // either way: up to RequestBytes(kMaxArguments) bytes, sent back unchanged (the
+                            // channel's bare round trip, which the benchmark sets beside a call)
+    FRAME_KIT_REQUEST = 6,  // bridge -> surrogate: a test kit call (kit_wire.h)
+    FRAME_KIT_ANSWER = 7,   // surrogate -> bridge: its answer, after its trace pieces
 };
 
 // What the surrogate found at its start.

@@ -7,7 +7,7 @@
 #   bridge_session_host     the 32-bit twin of the 64-bit session host
 set(BRIDGE_DIR ${CMAKE_SOURCE_DIR}/bridge)
 set(SURROGATE_SOURCES ${BRIDGE_DIR}/surrogate_main.cpp ${BRIDGE_DIR}/surrogate_calls.cpp
-  ${BRIDGE_DIR}/surrogate_trace.cpp ${BRIDGE_DIR}/protocol.cpp)
+  ${BRIDGE_DIR}/surrogate_trace.cpp ${BRIDGE_DIR}/surrogate_kit.cpp ${BRIDGE_DIR}/kit_wire.cpp ${BRIDGE_DIR}/protocol.cpp)
 
 function(add_surrogate target hooks)
   add_executable(${target} WIN32 ${SURROGATE_SOURCES} ${hooks})

@@ -1,7 +1,8 @@
 // surrogate_main.cpp - RivudazuSurrogate.exe, the 32-bit process in which a
 // 64-bit host's calls run: it loads the Rivudazu.dll beside it, then makes
 // each call the bridge sends, on this one thread, and answers with the result,
-// the out values and the trace pieces the call wrote.
+// the out values and the trace pieces the call wrote.  A 64-bit host's test
+// kit calls come the same way and are made on the kit DLL beside it.
 //
 // Started only by the bridge, with the inherited handles of its end of the
 // channel and of the host process:
@@ -10,6 +11,7 @@
 // should a call never return, when the host process ends.
 #include "bridge/protocol.h"
 #include "bridge/surrogate_calls.h"
+#include "bridge/surrogate_kit.h"
 #include "bridge/surrogate_test_hooks.h"
 #include "bridge/surrogate_trace.h"
 #include "core/bridged_caller.h"
@@ -139,12 +141,20 @@ UINT Serve(const Channel &channel, const bridge::LibraryExports &exports)
     for (;;) {
         if (!ReadAll(channel, header, sizeof(header))) return EXIT_CHANNEL_CLOSED;
         bridge::FrameHeader decoded;
-        const uint32_t kinds = bridge::KindBit(bridge::FRAME_REQUEST) | bridge::KindBit(bridge::FRAME_ECHO);
+        const uint32_t kinds = bridge::KindBit(bridge::FRAME_REQUEST) | bridge::KindBit(bridge::FRAME_ECHO) |
+                               bridge::KindBit(bridge::FRAME_KIT_REQUEST);
         if (!bridge::DecodeHeader(header, kinds, &decoded)) return EXIT_BAD_FRAME;
         if (!ReadAll(channel, payload, decoded.length)) return EXIT_CHANNEL_CLOSED;
         if (decoded.kind == bridge::FRAME_ECHO) {
             if (!WriteAll(channel, frame, bridge::EncodeEcho(payload, decoded.length, frame)))
                 return EXIT_CHANNEL_CLOSED;
+            continue;
+        }
+        if (decoded.kind == bridge::FRAME_KIT_REQUEST) {
+            bridge::KitRequest kitRequest;
+            if (!bridge::DecodeKitRequest(payload, decoded.length, &kitRequest)) return EXIT_BAD_FRAME;
+            std::vector<uint8_t> answer = bridge::EncodeKitAnswer(surrogate::MakeKitCall(kitRequest));
+            if (!SendTrace(channel) || !WriteAll(channel, answer.data(), answer.size())) return EXIT_CHANNEL_CLOSED;
             continue;
         }
         bridge::Request request;

@@ -15,9 +15,12 @@
 # bin/x86/RivudazuTestDevices.dll and the test plug-ins (Rivudazu_TESTDEVICES_RUNTIME
 # lists all of them) beside it.  A 64-bit host runs with bin/x64/Rivudazu.dll
 # beside it and, in a folder x86 beside that, the 32-bit library and the
-# surrogate that serves it (Rivudazu_SURROGATE_RUNTIME); the kit's test
-# devices are 32-bit only, so Rivudazu::TestDevices is there for 32-bit
-# projects alone.
+# surrogate that serves it (Rivudazu_SURROGATE_RUNTIME).  A 64-bit test
+# program links Rivudazu::TestDevices too, the x64 kit, which carries every
+# call to the 32-bit devices in that surrogate: it runs with
+# bin/x64/RivudazuTestDevices.dll beside it as well, and the 32-bit kit and
+# its plug-ins in x86/ beside the surrogate (Rivudazu_TESTDEVICES_RUNTIME,
+# and Rivudazu_TESTDEVICES_X86_RUNTIME for x86/).
 get_filename_component(_rivudazu_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(Rivudazu_ARCH x64)
@@ -50,9 +53,9 @@ endmacro()
 _rivudazu_import_dll(Rivudazu::Rivudazu Rivudazu RIVUDAZU_IMPORT_LIBRARY)
 set(Rivudazu_FOUND TRUE)
 set(Rivudazu_DLL "${_rivudazu_bin}/Rivudazu.dll")
+_rivudazu_import_dll(Rivudazu::TestDevices RivudazuTestDevices RIVUDAZU_TESTDEVICES_IMPORT_LIBRARY)
+set(Rivudazu_TESTDEVICES_DLL "${_rivudazu_bin}/RivudazuTestDevices.dll")
 if(Rivudazu_ARCH STREQUAL x86)
-  _rivudazu_import_dll(Rivudazu::TestDevices RivudazuTestDevices RIVUDAZU_TESTDEVICES_IMPORT_LIBRARY)
-  set(Rivudazu_TESTDEVICES_DLL "${_rivudazu_bin}/RivudazuTestDevices.dll")
   set(Rivudazu_TESTDEVICES_RUNTIME
     "${_rivudazu_bin}/Rivudazu.dll"
     "${_rivudazu_bin}/RivudazuTestDevices.dll"
@@ -63,6 +66,14 @@ else()
   set(Rivudazu_SURROGATE_RUNTIME
     "${_rivudazu_root}/bin/x86/Rivudazu.dll"
     "${_rivudazu_root}/bin/x86/RivudazuSurrogate.exe")
+  set(Rivudazu_TESTDEVICES_RUNTIME
+    "${_rivudazu_bin}/Rivudazu.dll"
+    "${_rivudazu_bin}/RivudazuTestDevices.dll")
+  set(Rivudazu_TESTDEVICES_X86_RUNTIME
+    "${_rivudazu_root}/bin/x86/RivudazuTestDevices.dll"
+    "${_rivudazu_root}/bin/x86/testplugin_full.dll"
+    "${_rivudazu_root}/bin/x86/testplugin_setonly.dll"
+    "${_rivudazu_root}/bin/x86/testplugin_noset.dll")
 endif()
 unset(_rivudazu_root)
 unset(_rivudazu_bin)

@@ -31,10 +31,24 @@ add_custom_command(OUTPUT ${KIT_MINGW_IMPORT_LIB} ${KIT_MSVC_IMPORT_LIB} ${KIT_T
   WORKING_DIRECTORY ${IMPORT_LIB_DIR}
   DEPENDS ${TESTDEVICE_KIT_DEF}
   COMMENT "Import libraries of RivudazuTestDevices.dll")
+# The x64 kit (built in build/win64 from the same .def) is imported by the
+# plain names too.
+set(KIT_X64_IMPORT_LIBS ${IMPORT_LIB_X64_DIR}/libRivudazuTestDevices.dll.a ${IMPORT_LIB_X64_DIR}/RivudazuTestDevices.lib
+  ${IMPORT_LIB_X64_DIR}/RivudazuTestDevices.def)
+add_custom_command(OUTPUT ${KIT_X64_IMPORT_LIBS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${IMPORT_LIB_X64_DIR}
+  COMMAND ${CMAKE_COMMAND} -E copy ${TESTDEVICE_KIT_DEF} ${IMPORT_LIB_X64_DIR}/RivudazuTestDevices.def
+  COMMAND x86_64-w64-mingw32-dlltool -d RivudazuTestDevices.def -D RivudazuTestDevices.dll -l libRivudazuTestDevices.dll.a
+  COMMAND lld-link /machine:x64 /def:RivudazuTestDevices.def /out:RivudazuTestDevices.lib
+  WORKING_DIRECTORY ${IMPORT_LIB_X64_DIR}
+  DEPENDS ${TESTDEVICE_KIT_DEF}
+  COMMENT "x64 import libraries of RivudazuTestDevices.dll")
 add_custom_target(testdevices_import_libs ALL
-  DEPENDS ${KIT_MINGW_IMPORT_LIB} ${KIT_MSVC_IMPORT_LIB} ${KIT_TESTDEVICES_DEF})
+  DEPENDS ${KIT_MINGW_IMPORT_LIB} ${KIT_MSVC_IMPORT_LIB} ${KIT_TESTDEVICES_DEF} ${KIT_X64_IMPORT_LIBS})
 
 configure_file(${CMAKE_SOURCE_DIR}/cmake/rivudazu-testdevices.pc.in ${GENERATED_DIR}/rivudazu-testdevices.pc @ONLY)
+set(SDK_ARCH x64)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/rivudazu-testdevices-x64.pc.in ${GENERATED_DIR}/x64/rivudazu-testdevices.pc @ONLY)
 
 # --- in the SDK: the DLL with the test plug-ins beside it, header, import
 # libraries, pkg-config file (the CMake package's target is
@@ -45,6 +59,13 @@ install(FILES ${CMAKE_SOURCE_DIR}/include/rivudazu_testdevices.h DESTINATION inc
 install(FILES ${KIT_MINGW_IMPORT_LIB} ${KIT_MSVC_IMPORT_LIB} ${KIT_TESTDEVICES_DEF} DESTINATION ${SDK_X86_LIB})
 install(FILES ${GENERATED_DIR}/rivudazu-testdevices.pc DESTINATION ${SDK_X86_LIB}/pkgconfig)
 add_dependencies(sdk_zip RivudazuTestDevices testdevices_import_libs)
+# The x64 kit, built apart (build/win64) beside the bridge; the SDK carries
+# it once it has been.
+set(RIVUDAZU_TESTDEVICES_X64_DLL ${builds_dir}/win64/bin/RivudazuTestDevices.dll CACHE FILEPATH
+  "The 64-bit RivudazuTestDevices.dll the kit installs in bin/x64 (skipped while it is not built)")
+install(FILES ${RIVUDAZU_TESTDEVICES_X64_DLL} DESTINATION ${SDK_X64_BIN} OPTIONAL)
+install(FILES ${KIT_X64_IMPORT_LIBS} DESTINATION ${SDK_X64_LIB})
+install(FILES ${GENERATED_DIR}/x64/rivudazu-testdevices.pc DESTINATION ${SDK_X64_LIB}/pkgconfig)
 
 # --- checks
 add_test(NAME testdevices_export_table

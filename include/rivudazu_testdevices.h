@@ -16,11 +16,13 @@
  *
  * Every function uses the C calling convention (RTD_CALL) and is exported
  * under its plain name.  Call them from the thread that calls Rivudazu.dll.
- * Functions that can fail return an RTD_RESULT; 0 is success.  The kit DLL
- * is 32-bit.  A 64-bit test program (_WIN64) gets the same declarations,
- * for a 64-bit kit DLL that carries each call to the devices in the 32-bit
- * process that serves a 64-bit host (not in the kit yet; there the structs
- * hold 64-bit handles and message parameters).
+ * Functions that can fail return an RTD_RESULT; 0 is success.  The devices
+ * are 32-bit.  A 64-bit test program (_WIN64) gets the same declarations,
+ * for the 64-bit kit DLL (bin/x64), which carries each call to the devices
+ * in the 32-bit surrogate that serves the 64-bit Rivudazu.dll; there the
+ * structs hold 64-bit handles and message parameters, and every call
+ * answers RTD_ERR_NOT_LOADED while no surrogate can take it (see
+ * docs/64-bit-hosts.md).
  *
  * The scripts, the one-shot faults, the records, the dump and the device and
  * picture state answer only once RtdInstall has succeeded for the

@@ -245,6 +245,71 @@ run_hosts() {
     done
 }
 
+# run_kit_session: one test program's whole session with the test kit, built
+# from the kit for x86 (the 32-bit library and kit beside it) and for x64
+# (through pkg-config: the bridge and the x64 kit beside it, the 32-bit side
+# of both in x86/): the same results and records, the library's trace lines
+# among them, line by line.  And the x64 kit in a program without the bridge,
+# and in one built by clang-cl and lld-link.
+run_kit_session() {
+    echo "--- kit_session.exe: the test kit on x86 and through the bridge on x64"
+    session=$work/kit_session
+    mkdir -p "$session/x86" "$session/x64/x86"
+    i686-w64-mingw32-gcc -Wall -Wextra -Werror -I"$kit/include" "$root/tests/sdk/kit_session.c" -L"$kit/lib/x86" \
+        -lRivudazu -lRivudazuTestDevices -static -o "$session/x86/kit_session.exe" ||
+        { fail "building kit_session for x86"; return; }
+    # shellcheck disable=SC2046
+    $gcc -Wall -Wextra -Werror "$root/tests/sdk/kit_session.c" \
+        $(PKG_CONFIG_PATH="$lib/pkgconfig" pkg-config --cflags --libs rivudazu-testdevices) -static \
+        -o "$session/x64/kit_session.exe" || { fail "building kit_session for x64 through pkg-config"; return; }
+    $gcc -Wall -Wextra -Werror -I"$kit/include" "$root/tests/sdk/kit_no_bridge.c" -L"$lib" -lRivudazuTestDevices \
+        -static -o "$session/x64/kit_no_bridge.exe" || { fail "building kit_no_bridge"; return; }
+    x86_kit="$kit/bin/x86/Rivudazu.dll $kit/bin/x86/RivudazuTestDevices.dll $kit/bin/x86/testplugin_full.dll"
+    x86_kit="$x86_kit $kit/bin/x86/testplugin_setonly.dll $kit/bin/x86/testplugin_noset.dll"
+    # shellcheck disable=SC2086
+    if ! { cp $x86_kit "$session/x86/" && cp $x86_kit "$kit/bin/x86/RivudazuSurrogate.exe" "$session/x64/x86/" &&
+        cp "$bin/Rivudazu.dll" "$bin/RivudazuTestDevices.dll" "$session/x64/"; }; then
+        fail "the kit lacks a file of the test kit's layout"
+        return
+    fi
+    # One WoW64 prefix for both loaders, the library's trace on in it (the
+    # session reads its lines); the first program run makes it.
+    kit_prefix=$RIVUDAZU_WINEPREFIX-kit
+    echo "--- kit_no_bridge.exe"
+    (cd "$session/x64" && RIVUDAZU_WINE64=1 RIVUDAZU_WINEPREFIX="$kit_prefix" \
+        "$root/scripts/wine-run.sh" ./kit_no_bridge.exe) || fail "kit_no_bridge.exe exited with $?"
+    ini=$kit_prefix/drive_c/windows/system.ini
+    grep -q "^dddebug=1" "$ini" 2>/dev/null || printf '[ReruZuv]\r\ndddebug=1\r\n' >>"$ini"
+    (cd "$session/x86" && RIVUDAZU_WINE64=0 RIVUDAZU_WINEPREFIX="$kit_prefix" \
+        "$root/scripts/wine-run.sh" ./kit_session.exe) >"$session/x86.out" || fail "kit_session.exe on x86 exited with $?"
+    (cd "$session/x64" && RIVUDAZU_WINE64=1 RIVUDAZU_WINEPREFIX="$kit_prefix" \
+        "$root/scripts/wine-run.sh" ./kit_session.exe) >"$session/x64.out" || fail "kit_session.exe on x64 exited with $?"
+    tr -d '\r' <"$session/x86.out" >"$session/x86.txt"
+    tr -d '\r' <"$session/x64.out" >"$session/x64.txt"
+    # A session that did not get as far as its records compares nothing.
+    records=$(grep -c -e '^  command ' -e '^  message ' -e '^  | ' "$session/x86.txt" || true)
+    trace=$(sed -n 's/^  \([0-9]*\) lines$/\1/p' "$session/x86.txt")
+    if ! grep -q '^SetKeloVideoChannel(12) with the channel command failing once = 0x70044014$' "$session/x86.txt" ||
+        [ "$records" -lt 40 ] || [ "${trace:-0}" -lt 10 ]; then
+        cat "$session/x86.txt"
+        fail "kit_session on x86: no scripted failure, or $records records and ${trace:-no} trace lines"
+    fi
+    if diff -u "$session/x86.txt" "$session/x64.txt"; then
+        echo "kit_session: $(wc -l <"$session/x86.txt") lines ($records records, $trace trace lines) the same through the x64 kit"
+    else
+        fail "kit_session through the x64 kit differs (- x86, + x64)"
+    fi
+    echo "--- msvc_kit_host.exe: clang-cl and lld-link with lib/x64's two .lib files"
+    clang --driver-mode=cl --target="$cl_target" /nologo /c /TC /O1 /GS- /Zl /W4 /WX -fgnuc-version=4.2.1 "$cl_cpu" \
+        -imsvc /usr/share/mingw-w64/include /I"$kit/include" /Fo"$work/msvc_kit_host.obj" \
+        -- "$root/tests/sdk/msvc_kit_host.c" || { fail "clang-cl compile of msvc_kit_host.c"; return; }
+    lld-link /nologo /machine:"$side" /nodefaultlib /entry:HostEntry /subsystem:console \
+        /out:"$session/x64/msvc_kit_host.exe" "$work/msvc_kit_host.obj" "$lib/Rivudazu.lib" \
+        "$lib/RivudazuTestDevices.lib" || { fail "lld-link with lib/x64/RivudazuTestDevices.lib"; return; }
+    (cd "$session/x64" && RIVUDAZU_WINE64=1 RIVUDAZU_WINEPREFIX="$kit_prefix" \
+        "$root/scripts/wine-run.sh" ./msvc_kit_host.exe) || fail "msvc_kit_host.exe exited with $?"
+}
+
 # The example TV control plug-in, built from the kit as docs/plugin.md says,
 # loaded through the library by a host of its own in a Wine prefix of its own
 # (the host names the plug-in in the registry).
@@ -302,6 +367,7 @@ if [ "$side" = x86 ]; then
     run_viewer
 elif [ -f "$bin/Rivudazu.dll" ]; then
     run_hosts
+    run_kit_session
 else
     # Where the 64-bit bridge joins this test: the kit carries it once
     # build/win64 has built it (cmake/sdk.cmake, RIVUDAZU_BRIDGE_DLL).

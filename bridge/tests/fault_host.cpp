@@ -1,5 +1,6 @@
 // fault_host.cpp - the bridge's own faults, seen from a 64-bit host:
-//   bridge_fault_host.exe killed       the surrogate killed in a session
+//   bridge_fault_host.exe killed       the surrogate killed in a session (the x64
+//                                       test kit's calls too)
 //   bridge_fault_host.exe hung         the surrogate stops answering (test surrogate)
 //   bridge_fault_host.exe host-killed  a host killed: its surrogate does not outlive it
 //   bridge_fault_host.exe two-hosts    two hosts at once, each with its own surrogate
@@ -10,6 +11,7 @@
 #include <tlhelp32.h>
 
 #include <rivudazu.h>
+#include <rivudazu_testdevices.h>
 
 #include <cstdio>
 #include <cstring>
@@ -40,9 +42,9 @@ struct Bridge {
 } b;
 
 template <class F>
-void Find(F *function, const char *name)
+void Find(F *function, const char *name, HMODULE module = g_bridge)
 {
-    *function = reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(GetProcAddress(g_bridge, name)));
+    *function = reinterpret_cast<F>(reinterpret_cast<void (*)(void)>(GetProcAddress(module, name)));
 }
 
 bool LoadBridge()
@@ -117,6 +119,22 @@ HWND MakeHost()
                            host.hInstance, nullptr);
 }
 
+// The x64 test kit beside the host, loaded at run time (its calls reach the
+// devices the test surrogate has put in front of the library).
+struct Kit {
+    RTD_RESULT(RTD_CALL *RtdInstall)(void);
+    int(RTD_CALL *RtdFaultsPending)(int);
+} k;
+
+bool LoadKit()
+{
+    HMODULE kit = LoadLibraryA("RivudazuTestDevices.dll");
+    if (!kit) return false;
+    Find(&k.RtdInstall, "RtdInstall", kit);
+    Find(&k.RtdFaultsPending, "RtdFaultsPending", kit);
+    return k.RtdInstall && k.RtdFaultsPending;
+}
+
 DWORD BringUp(HWND host) { return b.InitKeloVideo(host, 0, 0, 320, 240, VS_TUNER_ANTENNA, 0, 0, 5); }
 
 int Killed()
@@ -125,6 +143,9 @@ int Killed()
     CheckResult(BringUp(host), RIVUDAZU_OK, "bring-up");
     const DWORD first = OwnSurrogate();
     Check(first != 0, "a surrogate runs");
+    const bool kit = LoadKit();
+    Check(kit, "the x64 test kit loaded");
+    if (kit) Check(k.RtdInstall() == RTD_ERR_ALREADY_INSTALLED, "the kit reaches the surrogate's devices");
     HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, first);
     Check(process && TerminateProcess(process, 9) && WaitForSingleObject(process, 5000) == WAIT_OBJECT_0,
           "surrogate killed");
@@ -134,6 +155,12 @@ int Killed()
     CheckResult(b.SetKeloVideoHue(140), VERR_SURROGATE, "a call after the kill");
     Check(GetTickCount64() - start <= kPromptMs, "answered at once");
     CheckResult(b.SetKeloVideoSource(VS_TUNER_CABLE), VERR_SURROGATE, "the next call");
+    if (kit) {
+        const ULONGLONG kitStart = GetTickCount64();
+        Check(k.RtdInstall() == RTD_ERR_NOT_LOADED && k.RtdFaultsPending(RTD_FAULT_BOARD_OPEN) == 0,
+              "kit calls after the kill: RTD_ERR_NOT_LOADED, 0");
+        Check(GetTickCount64() - kitStart <= kPromptMs, "kit calls answered at once");
+    }
     Check(b.GetKeloVideoParentWindow() == nullptr && b.GetKeloMaxChannel() == 0, "getters answer NULL and 0");
     CheckResult(b.DeInitKeloVideo(), RIVUDAZU_OK, "teardown after the kill");
     Check(OwnSurrogate() == 0, "no surrogate started but by a bring-up");
@@ -142,6 +169,7 @@ int Killed()
     const DWORD second = OwnSurrogate();
     Check(second != 0 && second != first, "a new surrogate");
     CheckResult(b.SetKeloVideoHue(140), RIVUDAZU_OK, "a call to the new surrogate");
+    if (kit) Check(k.RtdInstall() == RTD_ERR_ALREADY_INSTALLED, "the kit reaches the new surrogate's devices");
     CheckResult(b.DeInitKeloVideo(), RIVUDAZU_OK, "teardown");
     return g_failures;
 }
