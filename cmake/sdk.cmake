@@ -24,6 +24,9 @@ set(MSVC_IMPORT_LIB ${IMPORT_LIB_DIR}/Rivudazu.lib)
 set(KIT_DEF_FILE ${IMPORT_LIB_DIR}/Rivudazu.def)
 file(MAKE_DIRECTORY ${IMPORT_LIB_DIR}) # the test kit's libraries are made in it too
 set(IMPORT_LIB_X64_DIR ${CMAKE_BINARY_DIR}/${SDK_X64_LIB})
+# Made now: the test kit's x64 libraries are made in it as their working
+# directory, which must exist before any command of theirs runs.
+file(MAKE_DIRECTORY ${IMPORT_LIB_X64_DIR})
 set(X64_IMPORT_LIBS ${IMPORT_LIB_X64_DIR}/libRivudazu.dll.a ${IMPORT_LIB_X64_DIR}/Rivudazu.lib
   ${IMPORT_LIB_X64_DIR}/Rivudazu.def)
 add_custom_command(OUTPUT ${MINGW_IMPORT_LIB} ${MSVC_IMPORT_LIB} ${KIT_DEF_FILE}

@@ -36,7 +36,6 @@ add_custom_command(OUTPUT ${KIT_MINGW_IMPORT_LIB} ${KIT_MSVC_IMPORT_LIB} ${KIT_T
 set(KIT_X64_IMPORT_LIBS ${IMPORT_LIB_X64_DIR}/libRivudazuTestDevices.dll.a ${IMPORT_LIB_X64_DIR}/RivudazuTestDevices.lib
   ${IMPORT_LIB_X64_DIR}/RivudazuTestDevices.def)
 add_custom_command(OUTPUT ${KIT_X64_IMPORT_LIBS}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${IMPORT_LIB_X64_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${TESTDEVICE_KIT_DEF} ${IMPORT_LIB_X64_DIR}/RivudazuTestDevices.def
   COMMAND x86_64-w64-mingw32-dlltool -d RivudazuTestDevices.def -D RivudazuTestDevices.dll -l libRivudazuTestDevices.dll.a
   COMMAND lld-link /machine:x64 /def:RivudazuTestDevices.def /out:RivudazuTestDevices.lib
