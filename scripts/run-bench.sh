@@ -1,5 +1,5 @@
 #!/bin/sh
-# Installs what is needed, builds both builds and prints the three benchmark
+# Installs what is needed, builds every build and prints the four benchmark
 # tables, each export beside its floor (the platform calls it must make):
 #   1. exact instruction counts on the simulated platform (callgrind; the
 #      same table is the instruction_budget test of the suite);
