@@ -403,7 +403,7 @@ BOOL CaptureModel::CopyFrameToClipboard(HWND owner, const CaptureDriverSlot &slo
     const int64_t width = header.biWidth;
     const int64_t height = header.biHeight < 0 ? -static_cast<int64_t>(header.biHeight) : header.biHeight;
     const bool fits = width > 0 && height > 0 &&
-                      width * height * static_cast<int64_t>(kFramePixelBytes) <= static_cast<int64_t>(kMaxFrameBytes);
+                      width * height <= static_cast<int64_t>(kMaxFrameBytes / kFramePixelBytes);
     const size_t pixels = fits ? static_cast<size_t>(width * height) * kFramePixelBytes : 0;
     header.biBitCount = kFrameBitCount;
     header.biCompression = BI_RGB;

@@ -13,6 +13,7 @@
 #include "testdevices/capture_model.h"
 #include "testdevices/one_shot_faults.h"
 #include "testdevices/plugin_model.h"
+#include "testdevices/signal_script.h"
 #include "harness/host.h"
 
 #include <cctype>
@@ -68,6 +69,7 @@ private:
     void Configure(const Step &step);
     void ScriptBoard(const Step &step);
     void ScriptCapture(const Step &step);
+    void ScriptSignal(const Step &step);
     void Call(const Step &step);
     DWORD Invoke(Export which, const DWORD *v, HWND hostArgument, LONG *inSync, DWORD *sizes);
     void HostAction(const Step &step);
@@ -192,6 +194,9 @@ void SessionRun::Execute(const Step &step)
     case StepKind::DeviceFault:
         TheFaults().FailNext(static_cast<FaultKind>(step.which), static_cast<int>(step.values[0]));
         return;
+    case StepKind::Signal:
+        ScriptSignal(step);
+        return;
     case StepKind::Load: {
         if (loaded_) return;
         const int gdiBefore = platform::LiveGdiObjects();
@@ -269,6 +274,11 @@ void SessionRun::ScriptBoard(const Step &step)
     case BoardField::CommandReply:
         board.commandReply[command] = step.values[1];
         break;
+    case BoardField::FailCommandNext:
+        // What the kit refuses sets nothing.
+        if (command >= 0 && command <= 255 && static_cast<LONG>(step.values[1]) >= 0)
+            board.failCommandNext.Set(command, static_cast<int>(step.values[1]));
+        break;
     default:
         break;
     }
@@ -296,9 +306,33 @@ void SessionRun::ScriptCapture(const Step &step)
     case CaptureField::FailCreateWindow:
         capture.failCreateWindow = step.values[0] != 0;
         break;
+    case CaptureField::MessageFails:
+        if (CaptureModel::IsCaptureMessage(step.values[0]))
+            capture.failMessage.Set(step.values[0], static_cast<int>(step.values[1]));
+        break;
     default:
         break;
     }
+}
+
+void SessionRun::ScriptSignal(const Step &step)
+{
+    SignalScript &signals = TheSignals();
+    const bool receives = step.values[1] != 0;
+    if (step.which == static_cast<int>(SignalField::Channel)) {
+        const long channel = static_cast<LONG>(step.values[0]);
+        if (receives)
+            signals.channelsWithoutLock.erase(channel);
+        else
+            signals.channelsWithoutLock.insert(channel);
+        return;
+    }
+    const int input = static_cast<int>(step.values[0]);
+    if (input < static_cast<int>(VS_BASEBAND_COMPOSITE) || input > static_cast<int>(VS_TUNER_CABLE)) return;
+    if (receives)
+        signals.inputsWithoutSignal.erase(input);
+    else
+        signals.inputsWithoutSignal.insert(input);
 }
 
 // Each rate fault fails its call once, after a geometric number of calls

@@ -46,12 +46,14 @@ const char *const kHostMessageNames[] = {
 static_assert(sizeof(kHostMessageNames) / sizeof(kHostMessageNames[0]) == static_cast<size_t>(HostMessage::Count),
               "message names");
 
-const char *const kBoardExtraNames[] = {"failCommand", "commandStatus", "keepStatus", "commandReply"};
+const char *const kBoardExtraNames[] = {"failCommand", "commandStatus", "keepStatus", "commandReply",
+                                        "failCommandNext"};
 static_assert(sizeof(kBoardExtraNames) / sizeof(kBoardExtraNames[0]) ==
                   static_cast<size_t>(BoardField::Count) - static_cast<size_t>(BoardKnob::Count),
               "board field names");
 
-const char *const kCaptureExtraNames[] = {"add driver", "remove driver", "format bytes", "failCreateWindow"};
+const char *const kCaptureExtraNames[] = {"add driver", "remove driver", "format bytes", "failCreateWindow",
+                                          "message fails"};
 static_assert(sizeof(kCaptureExtraNames) / sizeof(kCaptureExtraNames[0]) ==
                   static_cast<size_t>(CaptureField::Count) - static_cast<size_t>(CaptureKnob::Count),
               "capture field names");
@@ -67,6 +69,11 @@ enum { DRIVERS_PLACE = 0, TVCONTROL_PLACE = 1, DISPLAY_PLACE = 2 };
 
 const int kBoardCommands[] = {BOARD_CMD_CHANNEL, BOARD_CMD_SOURCE, BOARD_CMD_MUTE, BOARD_CMD_PICTURE,
                               BOARD_CMD_SIGNAL_LOCK};
+// The capture messages the library sends, for a driver that refuses them.
+const UINT kCaptureMessages[] = {WM_CAP_DRIVER_CONNECT, WM_CAP_DRIVER_DISCONNECT, WM_CAP_DRIVER_GET_CAPS,
+                                 WM_CAP_EDIT_COPY,      WM_CAP_GET_VIDEOFORMAT,   WM_CAP_SET_VIDEOFORMAT,
+                                 WM_CAP_SET_PREVIEW,    WM_CAP_SET_OVERLAY,       WM_CAP_SET_PREVIEWRATE,
+                                 WM_CAP_GRAB_FRAME};
 const LONG kPluginIds[] = {TVPARAM_VIDEO_INPUT, TVPARAM_CHANNEL,    TVPARAM_BRIGHTNESS, TVPARAM_CONTRAST,
                            TVPARAM_HUE,         TVPARAM_SATURATION, TVPARAM_AUDIO};
 
@@ -248,6 +255,11 @@ Step BoardStep(Random &random)
     case BoardField::CommandReply:
         step.values[1] = random.EdgeOrAny({0u, 1u, 2u});
         break;
+    case BoardField::FailCommandNext:
+        // Now and then an id or a count the kit refuses.
+        if (random.Percent(8)) step.values[0] = random.Pick<DWORD>({256u, 0xFFFFFFFFu});
+        step.values[1] = random.Percent(8) ? 0xFFFFFFFFu : random.Pick<DWORD>({1u, 1u, 2u, 3u, 0u});
+        break;
     default:
         step.values[1] = random.Percent(70);
         break;
@@ -274,6 +286,12 @@ Step CaptureStep(Random &random)
         step.values[0] = random.EdgeOrAny({320u, 640u, 1u, 0u, 0xFFFFFFFFu});
         step.values[1] = random.EdgeOrAny({240u, 480u, 1u, 0u});
         step.values[2] = random.Pick<DWORD>({16, 24, 8, 32, 0});
+        break;
+    case CaptureField::MessageFails:
+        // Now and then a message outside the capture messages, which the kit refuses.
+        step.values[0] = random.Percent(92) ? kCaptureMessages[random.Below(10)]
+                                            : random.Pick<DWORD>({WM_CAP_START - 1, WM_CAP_START + 201, WM_PAINT});
+        step.values[1] = random.Pick<DWORD>({1u, 1u, 2u, 3u, 0u, 0xFFFFFFFFu});
         break;
     case CaptureField::FormatBytes: {
         size_t size = random.Pick<size_t>({0, 8, 39, 40, 41, 48, 60});
@@ -445,6 +463,22 @@ Step DeviceFaultStep(Random &random)
     return step;
 }
 
+// An input without a signal or a channel that does not lock (now and then
+// back to receiving); the inputs 0 to 4 and the channels the calls tune,
+// and now and then an input the kit refuses.
+Step SignalStep(Random &random)
+{
+    Step step;
+    step.kind = StepKind::Signal;
+    step.which = random.Between(0, static_cast<int>(SignalField::Count) - 1);
+    if (step.which == static_cast<int>(SignalField::Input))
+        step.values[0] = random.Percent(90) ? random.Between(0, 4) : random.Pick<DWORD>({5u, 0xFFFFFFFFu});
+    else
+        step.values[0] = random.EdgeOrAny({7u, 0u, 0xFFFFFFFFu, 0x10007u, 0x7FFFFFFFu});
+    step.values[1] = random.Percent(25);
+    return step;
+}
+
 Session GenerateSession(Random &random)
 {
     Session session;
@@ -458,7 +492,10 @@ Session GenerateSession(Random &random)
         session.push_back(answer);
     }
     const int devices = random.Percent(50) ? 0 : random.Between(1, 4);
-    for (int i = 0; i < devices; ++i) session.push_back(random.Percent(50) ? BoardStep(random) : CaptureStep(random));
+    for (int i = 0; i < devices; ++i) {
+        const int dice = random.Below(100);
+        session.push_back(dice < 40 ? BoardStep(random) : dice < 80 ? CaptureStep(random) : SignalStep(random));
+    }
     const std::vector<int> faults = FaultProfile(random);
     if (random.Percent(45)) {
         for (int call : faults) {
@@ -485,10 +522,12 @@ Session GenerateSession(Random &random)
             session.push_back(FaultNextStep(random, faults));
         else if (dice < 94)
             session.push_back(DeviceFaultStep(random));
-        else if (dice < 97)
+        else if (dice < 96)
             session.push_back(BoardStep(random));
-        else
+        else if (dice < 98)
             session.push_back(CaptureStep(random));
+        else
+            session.push_back(SignalStep(random));
     }
     for (Step &step : session) step.salt = random.Word();
     return session;
@@ -657,6 +696,9 @@ std::string Describe(const Step &step)
         case BoardField::CommandStatus:
         case BoardField::CommandReply:
             return "board: " + field + "[" + std::to_string(step.values[0]) + "] = " + Hex(step.values[1]);
+        case BoardField::FailCommandNext:
+            return "board: the next " + Signed(step.values[1]) + " request(s) of command " + Signed(step.values[0]) +
+                   " fail";
         default:
             return "board: " + field + " command " + std::to_string(step.values[0]) + (step.values[1] ? " on" : " off");
         }
@@ -674,6 +716,9 @@ std::string Describe(const Step &step)
                    " bits";
         case CaptureField::RemoveDriver:
             return slot + "no driver";
+        case CaptureField::MessageFails:
+            return "capture: the next " + (static_cast<LONG>(step.values[1]) < 0 ? "every" : Signed(step.values[1])) +
+                   " message(s) " + Hex(step.values[0]) + " answered 0";
         case CaptureField::FormatBytes:
             return slot + "format of " + std::to_string(step.data.size()) + " random byte(s)";
         default:
@@ -695,6 +740,11 @@ std::string Describe(const Step &step)
     case StepKind::DeviceFault:
         return std::string("device fault: the next ") + std::to_string(step.values[0]) + " " +
                kDeviceFaultNames[step.which] + " request(s) fail";
+    case StepKind::Signal:
+        return (step.which == static_cast<int>(SignalField::Input) ? "input " : "channel ") + Signed(step.values[0]) +
+               (step.which == static_cast<int>(SignalField::Input)
+                    ? (step.values[1] ? " has a signal" : " has no signal")
+                    : (step.values[1] ? " locks" : " does not lock"));
     case StepKind::Load:
         return "host loads Rivudazu.dll";
     case StepKind::Call:

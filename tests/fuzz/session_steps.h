@@ -35,6 +35,7 @@ enum class StepKind {
     DestroyLibraryWindow,  // which (WindowRole)
     MessageToWindow,       // which (WindowRole), detail (HostMessage), values[0] 1: posted, then pumped
     DeviceFault,           // which (the kit's fault kind), values[0] how many of the next requests fail
+    Signal,                // which (SignalField), values[0] input or channel, values[1] 1: receives
 };
 
 // The 25 exports, in the order of the host header.
@@ -83,6 +84,7 @@ enum class BoardField {
     CommandStatus,
     KeepStatus,
     CommandReply,
+    FailCommandNext,  // values[1]: how many of the next requests fail (the kit refuses below 0)
     Count
 };
 enum class CaptureField {
@@ -90,9 +92,13 @@ enum class CaptureField {
     RemoveDriver,
     FormatBytes,
     FailCreateWindow,
+    MessageFails,  // values[0] message, values[1] count (below 0: every one)
     Count
 };
 #undef SESSION_KNOB_FIELD
+
+// Whether an input has a signal, whether a channel locks.
+enum class SignalField { Input, Channel, Count };
 
 // The knobs a step sets by their number; names, texts and the format's size
 // come by their own steps (AddDriver, FormatBytes).
