@@ -402,8 +402,8 @@ BOOL CaptureModel::CopyFrameToClipboard(HWND owner, const CaptureDriverSlot &slo
     // The frame is the pattern at the format's size.
     const int64_t width = header.biWidth;
     const int64_t height = header.biHeight < 0 ? -static_cast<int64_t>(header.biHeight) : header.biHeight;
-    const bool fits = width > 0 && height > 0 &&
-                      width * height <= static_cast<int64_t>(kMaxFrameBytes / kFramePixelBytes);
+    const bool fits =
+        width > 0 && height > 0 && width * height <= static_cast<int64_t>(kMaxFrameBytes / kFramePixelBytes);
     const size_t pixels = fits ? static_cast<size_t>(width * height) * kFramePixelBytes : 0;
     header.biBitCount = kFrameBitCount;
     header.biCompression = BI_RGB;

@@ -479,18 +479,21 @@ Step SignalStep(Random &random)
     return step;
 }
 
+Step PluginAnswerStep(Random &random)
+{
+    Step answer;
+    answer.kind = StepKind::PluginAnswer;
+    answer.values[0] = static_cast<DWORD>(kPluginIds[random.Below(7)]);
+    answer.values[1] = random.EdgeOrAny({1u, 0xFFFFFFFFu, 0u});
+    return answer;
+}
+
 Session GenerateSession(Random &random)
 {
     Session session;
     const bool pluginConfigured = random.Percent(35);
     AddConfiguration(random, session, pluginConfigured);
-    if (pluginConfigured && random.Percent(30)) {
-        Step answer;
-        answer.kind = StepKind::PluginAnswer;
-        answer.values[0] = static_cast<DWORD>(kPluginIds[random.Below(7)]);
-        answer.values[1] = random.EdgeOrAny({1u, 0xFFFFFFFFu, 0u});
-        session.push_back(answer);
-    }
+    if (pluginConfigured && random.Percent(30)) session.push_back(PluginAnswerStep(random));
     const int devices = random.Percent(50) ? 0 : random.Between(1, 4);
     for (int i = 0; i < devices; ++i) {
         const int dice = random.Below(100);
@@ -524,8 +527,11 @@ Session GenerateSession(Random &random)
             session.push_back(DeviceFaultStep(random));
         else if (dice < 96)
             session.push_back(BoardStep(random));
-        else if (dice < 98)
+        else if (dice < 97)
             session.push_back(CaptureStep(random));
+        else if (dice < 98 && pluginConfigured)
+            // With video up: a plug-in that starts refusing what it took at bring-up.
+            session.push_back(PluginAnswerStep(random));
         else
             session.push_back(SignalStep(random));
     }
