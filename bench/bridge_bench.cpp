@@ -2,8 +2,12 @@
 // the floor it cannot beat: one bare round trip of the same size over the
 // same channel to the same surrogate (an echo, which the surrogate sends back
 // without calling the library), timed in the same run, rounds interleaved.
-// The bridge's sources are linked in (the same code as the 64-bit DLL), so
-// that the floor can go over the session's own channel.  Then a bring-up
+// What is judged is the bridge's own cost: the bridged time less the time the
+// library itself spent in the call, which the test build of the surrogate
+// counts (surrogate_library_time.h) and this program reads around each timed
+// batch; the raw ratio stands beside it.  The bridge's sources are linked in
+// (the same code as the 64-bit DLL), so that the floor can go over the
+// session's own channel.  Then a bring-up
 // through the bridge (a surrogate started and the video brought up) beside
 // the 32-bit bring-up plus one surrogate start.  The 32-bit side is the test
 // layout's (x86/ beside this program), the test devices in front of the
@@ -14,6 +18,7 @@
 #include "bridge/bridge_channel.h"
 #include "bridge/bridge_session.h"
 #include "bridge/call_list.h"
+#include "bridge/surrogate_library_time.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -40,18 +45,89 @@ double TimeCalls(const std::function<void()> &what, int count)
     return (Now() - start) * 1e9 / count;
 }
 
+// The record the test surrogate keeps of the library's time (mapped once,
+// before the first call, so that every surrogate of this process adds to it).
+const volatile bridge::LibraryTime *g_libraryTime;
+bool g_counted = true;  // every timed call was counted by the surrogate
+
+bool MapLibraryTime()
+{
+    char name[bridge::kLibraryTimeNameBytes];
+    bridge::LibraryTimeName(GetCurrentProcessId(), name);
+    HANDLE mapping =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(bridge::LibraryTime), name);
+    if (!mapping) return false;
+    g_libraryTime = static_cast<const volatile bridge::LibraryTime *>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+    return g_libraryTime != nullptr;
+}
+
+struct Bridged {
+    double nanoseconds;         // per call, as the host sees it
+    double libraryNanoseconds;  // per call, inside the library in the surrogate
+};
+
+// Times count calls of what, each one call through the bridge, and reads
+// what the library took in them from the record, before and after.
+Bridged TimeBridged(const std::function<void()> &what, int count)
+{
+    const int64_t ticks = g_libraryTime->ticks;
+    const int64_t calls = g_libraryTime->calls;
+    const double nanoseconds = TimeCalls(what, count);
+    if (g_libraryTime->calls - calls != count || g_libraryTime->frequency <= 0) g_counted = false;
+    const double library =
+        static_cast<double>(g_libraryTime->ticks - ticks) * 1e9 / static_cast<double>(g_libraryTime->frequency) / count;
+    return {nanoseconds, library};
+}
+
+// The middle one of the rounds' ratios and the range of their middle half.
+struct Spread {
+    double median, low, high;
+};
+
+Spread SpreadOf(std::vector<double> ratios)
+{
+    std::sort(ratios.begin(), ratios.end());
+    return {ratios[ratios.size() / 2], ratios[ratios.size() / 4], ratios[ratios.size() - 1 - ratios.size() / 4]};
+}
+
+void SetRatio(bench::TimedRow *row, const std::vector<double> &ratios)
+{
+    const Spread spread = SpreadOf(ratios);
+    row->ratio = spread.median;
+    row->ratioLow = spread.low;
+    row->ratioHigh = spread.high;
+}
+
 bench::TimedRow RowOf(const std::string &name, std::vector<double> times, std::vector<double> floors)
 {
     std::vector<double> ratios;
     for (size_t i = 0; i < times.size(); ++i) ratios.push_back(times[i] / floors[i]);
-    std::sort(ratios.begin(), ratios.end());
     bench::TimedRow row;
     row.row = name;
     row.exportNanoseconds = Median(times);
     row.floorNanoseconds = Median(floors);
-    row.ratio = ratios[ratios.size() / 2];
-    row.ratioLow = ratios[ratios.size() / 4];
-    row.ratioHigh = ratios[ratios.size() - 1 - ratios.size() / 4];
+    SetRatio(&row, ratios);
+    return row;
+}
+
+// A bridged call's row: judged by what it took beyond the library's own
+// time, round by round, beside the raw ratio of the same rounds.
+bench::TimedRow BridgedRowOf(const std::string &name, const std::vector<Bridged> &calls, std::vector<double> floors)
+{
+    std::vector<double> times, library, ratios, rawRatios;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        times.push_back(calls[i].nanoseconds);
+        library.push_back(calls[i].libraryNanoseconds);
+        ratios.push_back((calls[i].nanoseconds - calls[i].libraryNanoseconds) / floors[i]);
+        rawRatios.push_back(calls[i].nanoseconds / floors[i]);
+    }
+    bench::TimedRow row;
+    row.row = name;
+    row.exportNanoseconds = Median(times);
+    row.libraryNanoseconds = Median(library);
+    row.floorNanoseconds = Median(floors);
+    row.rawRatio = SpreadOf(rawRatios).median;
+    SetRatio(&row, ratios);
     return row;
 }
 
@@ -90,6 +166,10 @@ int main(int argc, char **argv)
     int rounds = 15;
     if (argc == 3 && std::strcmp(argv[1], "--rounds") == 0) rounds = std::max(1, std::atoi(argv[2]));
 
+    if (!MapLibraryTime()) {
+        std::fprintf(stderr, "bridge_bench: no record for the library's time (%lu)\n", GetLastError());
+        return 1;
+    }
     HWND host = MakeHost();
     const DWORD up = InitKeloVideo(host, 0, 0, 320, 240, VS_TUNER_ANTENNA, 0, 0, 5);
     if (up != 0) {
@@ -130,18 +210,21 @@ int main(int argc, char **argv)
         {"GetKeloMinChannel", {bridge::CALL_GetKeloMinChannel, [&] { GetKeloMinChannel(); }}},
         {"GetKeloVideoSizesBitmap", {bridge::CALL_GetKeloVideoSizesBitmap, [&] { GetKeloVideoSizesBitmap(&sizes); }}},
     };
-    std::vector<std::vector<double>> times(cases.size() + 1), floors(cases.size() + 1);
+    std::vector<std::vector<Bridged>> times(cases.size() + 1);
+    std::vector<std::vector<double>> floors(cases.size() + 1);
     for (int round = 0; round < rounds; ++round) {
         for (size_t k = 0; k < cases.size(); ++k) {
             const Case &c = cases[k].second;
-            times[k].push_back(TimeCalls(c.run, kCallsPerRound));
+            times[k].push_back(TimeBridged(c.run, kCallsPerRound));
             floors[k].push_back(TimeCalls([&] { EchoOf(c.call); }, kCallsPerRound));
         }
         // DeInitKeloVideo: each one after a bring-up, which is not timed.
-        double deInit = 0;
+        Bridged deInit{0, 0};
         for (int i = 0; i < 5; ++i) {
             InitKeloVideo(host, 0, 0, 320, 240, VS_TUNER_ANTENNA, 0, 0, 5);
-            deInit += TimeCalls([] { DeInitKeloVideo(); }, 1) / 5;
+            const Bridged one = TimeBridged([] { DeInitKeloVideo(); }, 1);
+            deInit.nanoseconds += one.nanoseconds / 5;
+            deInit.libraryNanoseconds += one.libraryNanoseconds / 5;
         }
         times[cases.size()].push_back(deInit);
         floors[cases.size()].push_back(TimeCalls([] { EchoOf(bridge::CALL_DeInitKeloVideo); }, kCallsPerRound));
@@ -152,11 +235,19 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bridge_bench: the surrogate stopped answering echoes\n");
         return 1;
     }
+    if (!g_counted) {
+        std::fprintf(stderr,
+                     "bridge_bench: the surrogate did not count the library's time in every call"
+                     " (not the test build of x86/RivudazuSurrogate.exe?)\n");
+        return 1;
+    }
     std::vector<bench::TimedRow> rows;
-    for (size_t k = 0; k < cases.size(); ++k) rows.push_back(RowOf(cases[k].first, times[k], floors[k]));
-    rows.push_back(RowOf("DeInitKeloVideo (after a bring-up)", times[cases.size()], floors[cases.size()]));
-    bench::PrintRatioTable("bridged call beside one bare round trip of its size over the same channel", rows,
-                           kBridgedBudget);
+    for (size_t k = 0; k < cases.size(); ++k) rows.push_back(BridgedRowOf(cases[k].first, times[k], floors[k]));
+    rows.push_back(BridgedRowOf("DeInitKeloVideo (after a bring-up)", times[cases.size()], floors[cases.size()]));
+    bench::PrintRatioTable(
+        "bridged call less the library's own time in it, beside one bare round trip of its size"
+        " over the same channel",
+        rows, kBridgedBudget);
 
     // A bring-up through the bridge from no surrogate, beside its parts: the
     // 32-bit bring-up (one in the running surrogate, less the round trip of

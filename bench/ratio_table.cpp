@@ -22,18 +22,37 @@ bool Exceeds(const TimedRow &row, double budget)
 
 int PrintRatioTable(const std::string &title, const std::vector<TimedRow> &rows, double budget)
 {
+    bool withLibrary = false;
+    for (const TimedRow &row : rows) withLibrary = withLibrary || row.libraryNanoseconds >= 0;
     std::printf("\n%s (budget %.2f)\n", title.c_str(), budget);
-    std::printf("%-58s %12s %12s %7s  %s\n", "export [set-up]", "export ns", "floor ns", "ratio", "middle half");
+    std::printf("%-58s %12s", "export [set-up]", "export ns");
+    if (withLibrary) std::printf(" %12s", "library ns");
+    std::printf(" %12s", "floor ns");
+    if (withLibrary) std::printf(" %7s", "raw");
+    std::printf(" %7s  %s\n", "ratio", "middle half");
     int over = 0;
     for (const TimedRow &row : rows) {
+        std::printf("%-58s %12.1f", row.row.c_str(), row.exportNanoseconds);
+        if (withLibrary) {
+            if (row.libraryNanoseconds >= 0)
+                std::printf(" %12.1f", row.libraryNanoseconds);
+            else
+                std::printf(" %12s", "-");
+        }
         if (row.floorNanoseconds <= 0) {
-            std::printf("%-58s %12.1f %12s %7s\n", row.row.c_str(), row.exportNanoseconds, "-", "-");
+            std::printf(" %12s%s %7s\n", "-", withLibrary ? "        " : "", "-");
             continue;
+        }
+        std::printf(" %12.1f", row.floorNanoseconds);
+        if (withLibrary) {
+            if (row.rawRatio >= 0)
+                std::printf(" %7.3f", row.rawRatio);
+            else
+                std::printf(" %7s", "-");
         }
         char spread[32] = "";
         if (row.ratio > 0) std::snprintf(spread, sizeof spread, "%.3f-%.3f", row.ratioLow, row.ratioHigh);
-        std::printf("%-58s %12.1f %12.1f %7.3f  %-11s%s\n", row.row.c_str(), row.exportNanoseconds,
-                    row.floorNanoseconds, RatioOf(row), spread,
+        std::printf(" %7.3f  %-11s%s\n", RatioOf(row), spread,
                     IsReferenceRow(row)    ? "  (reference)"
                     : Exceeds(row, budget) ? "  OVER"
                                            : "");

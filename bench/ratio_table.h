@@ -17,10 +17,16 @@ struct TimedRow {
     double ratio = 0;
     double ratioLow = 0;
     double ratioHigh = 0;
+    // A call made in another process (the bridge's surrogate): the time the
+    // library itself spent in it there, which the ratio above leaves out of
+    // the export's time, and the median ratio with it left in.  < 0: none.
+    double libraryNanoseconds = -1;
+    double rawRatio = -1;
 };
 
-// Prints the rows and names each whose ratio exceeds budget ("over budget:
-// ROW" lines, which scripts/run-bench.sh collects).  Returns how many did.
+// Prints the rows (with the library's time and the raw ratio when a row has
+// them) and names each whose ratio exceeds budget ("over budget: ROW" lines,
+// which scripts/run-bench.sh collects).  Returns how many did.
 int PrintRatioTable(const std::string &title, const std::vector<TimedRow> &rows, double budget);
 
 }  // namespace bench

@@ -84,9 +84,10 @@ endforeach()
 add_bridge_test(bridge_sdk_layout TIMEOUT 300
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh ${BRIDGE_SDK_LAYOUT}/x64/bridge_fault_host.exe killed)
 
-# --- the benchmark (scripts/run-bench.sh): each bridged call beside one bare
-# round trip of its size over the same channel (the bridge's sources linked
-# in, so that it reaches the session's channel); no test
+# --- the benchmark (scripts/run-bench.sh): each bridged call, less the
+# library's own time in it, beside one bare round trip of its size over the
+# same channel (the bridge's sources linked in, so that it reaches the
+# session's channel); no test
 add_executable(bridge_bench ${CMAKE_SOURCE_DIR}/bench/bridge_bench.cpp ${CMAKE_SOURCE_DIR}/bench/ratio_table.cpp
   ${BRIDGE_DIR}/bridge_exports.cpp ${BRIDGE_DIR}/bridge_session.cpp ${BRIDGE_DIR}/bridge_channel.cpp
   ${BRIDGE_DIR}/kit_wire.cpp ${BRIDGE_DIR}/protocol.cpp)

@@ -3,7 +3,8 @@
 #                           Rivudazu.dll beside it and makes the 64-bit host's calls
 #   bridge-test/x86/        the ctest layout of the 32-bit side: the test
 #                           build of the surrogate (the kit's devices in front
-#                           of the library, a way to hang it), the DLL and the kit
+#                           of the library, a way to hang it, the library's
+#                           time per call), the DLL and the kit
 #   bridge_session_host     the 32-bit twin of the 64-bit session host
 set(BRIDGE_DIR ${CMAKE_SOURCE_DIR}/bridge)
 set(SURROGATE_SOURCES ${BRIDGE_DIR}/surrogate_main.cpp ${BRIDGE_DIR}/surrogate_calls.cpp

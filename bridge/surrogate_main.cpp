@@ -160,10 +160,11 @@ UINT Serve(const Channel &channel, const bridge::LibraryExports &exports)
         bridge::Request request;
         if (!bridge::DecodeRequest(payload, decoded.length, bridge::kCallShapes, bridge::CALL_COUNT, &request))
             return EXIT_BAD_FRAME;
-        surrogate::BeforeCall(request.call);
         RivudazuBridgedCaller.thread = request.callerThread;
         bridge::Answer answer;
+        surrogate::BeforeCall(request.call);
         bridge::MakeCall(exports, request, &answer);
+        surrogate::AfterCall(request.call);
         if (!SendTrace(channel)) return EXIT_CHANNEL_CLOSED;
         if (!WriteAll(channel, frame, bridge::EncodeAnswer(answer, frame))) return EXIT_CHANNEL_CLOSED;
     }
@@ -193,7 +194,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int)
     else if (!bridge::FindExports(module, &exports))
         hello.status = bridge::HELLO_NO_EXPORT;
     else
-        surrogate::AfterLibraryLoad(module);
+        surrogate::AfterLibraryLoad(module, RivudazuBridgedCaller.process);
 
     Channel channel;
     channel.pipe = handles.channel;

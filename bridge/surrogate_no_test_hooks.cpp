@@ -3,8 +3,10 @@
 
 namespace surrogate {
 
-void AfterLibraryLoad(HMODULE) {}
+void AfterLibraryLoad(HMODULE, DWORD) {}
 
 void BeforeCall(uint32_t) {}
+
+void AfterCall(uint32_t) {}
 
 }  // namespace surrogate

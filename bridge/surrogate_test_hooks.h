@@ -10,11 +10,13 @@
 
 namespace surrogate {
 
-// Once the library has loaded.
-void AfterLibraryLoad(HMODULE library);
+// Once the library has loaded, in the surrogate of the host process hostId.
+void AfterLibraryLoad(HMODULE library, DWORD hostId);
 
-// Before each call is made.
+// Right before each call is made on the library, and right after it returned
+// (before its trace pieces and answer go back).
 void BeforeCall(uint32_t call);
+void AfterCall(uint32_t call);
 
 }  // namespace surrogate
 

@@ -8,8 +8,9 @@
 #      side by side, with the spread of the rounds' ratios;
 #   3. the stripped DLL's size per section, its imports, and the cost of
 #      loading and freeing it;
-#   4. 64-bit hosts: each export through the bridge beside one bare round
-#      trip of the same size over the same channel, and a bring-up through
+#   4. 64-bit hosts: each export through the bridge, less the library's own
+#      time in it (the test surrogate times it), beside one bare round trip
+#      of the same size over the same channel, and a bring-up through
 #      the bridge beside the 32-bit bring-up plus one surrogate start
 #      (build/win64).
 # Ends by naming every row over its budget.  Not part of the test command:
@@ -43,7 +44,7 @@ echo "=== 3a. the DLL's size"
     | tee -a "$log" || true
 
 echo
-echo "=== 4. 64-bit hosts: each call through the bridge beside one bare round trip of its size"
+echo "=== 4. 64-bit hosts: each call through the bridge less the library's time, beside one bare round trip of its size"
 RIVUDAZU_WINEARCH=win64 RIVUDAZU_WINE64=1 RIVUDAZU_WINEPREFIX="$root/build/win64/wine/bridge_bench" \
     "$root/scripts/wine-run.sh" "$root/build/win64/bin/bridge_bench.exe" --rounds "$rounds" | tee -a "$log" || true
 
