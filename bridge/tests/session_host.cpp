@@ -156,6 +156,16 @@ bool PutDevicesInFront()
 #endif
 }
 
+// Where the video parent window stands among the host window's children,
+// top first (-1: not among them).  The host has a child of its own beside it.
+int PlaceAmongChildren(HWND host, HWND window)
+{
+    int place = 0;
+    for (HWND child = GetWindow(host, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT), ++place)
+        if (child == window) return place;
+    return -1;
+}
+
 }  // namespace
 
 int main()
@@ -172,6 +182,11 @@ int main()
     }
     HWND host = MakeHost();
     if (!host) return 1;
+    // A child of the host's own, made before the video: the z-order across
+    // the processes shows beside it.
+    HWND status = CreateWindowExA(0, "STATIC", "status", WS_CHILD | WS_VISIBLE, 0, 440, 640, 40, host, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    if (!status) return 1;
 
     Report("GetKeloMinChannel()", x.GetKeloMinChannel());
     Report("GetKeloMaxChannel()", x.GetKeloMaxChannel());
@@ -193,6 +208,8 @@ int main()
     RECT placed{};
     GetWindowRect(parent, &placed);
     std::printf("parent window size: %ld x %ld\n", placed.right - placed.left, placed.bottom - placed.top);
+    std::printf("parent window's place among the host's children: %d, the host's own child's: %d\n",
+                PlaceAmongChildren(host, parent), PlaceAmongChildren(host, status));
 #ifdef _WIN64
     DWORD owner = 0;
     GetWindowThreadProcessId(parent, &owner);
@@ -226,6 +243,8 @@ int main()
     ScreenToClient(host, &corner);
     std::printf("parent window at %ld,%ld size %ld x %ld in the host\n", corner.x, corner.y, moved.right - moved.left,
                 moved.bottom - moved.top);
+    std::printf("after the move, its place among the host's children: %d, the host's own child's: %d\n",
+                PlaceAmongChildren(host, parent), PlaceAmongChildren(host, status));
     Report("SetKeloOverlayModeOn(1)", x.SetKeloOverlayModeOn(1));
     Report("SetKeloPreviewModeOn(1, 15)", x.SetKeloPreviewModeOn(1, 15));
     Report("SetKeloPreviewRate(0)", x.SetKeloPreviewRate(0));
