@@ -299,22 +299,20 @@ run_kit_session() {
     else
         fail "kit_session through the x64 kit differs (- x86, + x64)"
     fi
-    # The same session built as an MSVC-style toolchain builds it: clang-cl
-    # and lld-link, lib/x64's two .lib files, msvcrt.dll as its C runtime
-    # (mingw-w64's import library of it; the MSVC runtime libraries are not
-    # here) entered by a two-line start of its own.
-    echo "--- kit_session.exe built with clang-cl and lld-link"
-    printf 'int main(void);\nvoid __cdecl exit(int);\nvoid SessionEntry(void) { exit(main()); }\n' >"$work/session_entry.c"
-    mingw_lib=/usr/x86_64-w64-mingw32/lib
-    if clang --driver-mode=cl --target="$cl_target" /nologo /c /TC /O1 /GS- /Gs1000000 /W4 /WX -fgnuc-version=4.2.1 \
-        "$cl_cpu" /D__USE_MINGW_ANSI_STDIO=0 -imsvc /usr/share/mingw-w64/include /I"$kit/include" \
-        /Fo"$work/kit_session_cl.obj" -- "$root/tests/sdk/kit_session.c" &&
-        clang --driver-mode=cl --target="$cl_target" /nologo /c /TC /GS- /Fo"$work/session_entry.obj" \
-            -- "$work/session_entry.c" &&
-        lld-link /nologo /machine:"$side" /nodefaultlib /entry:SessionEntry /subsystem:console \
-            /out:"$session/x64/kit_session_cl.exe" "$work/kit_session_cl.obj" "$work/session_entry.obj" \
-            "$lib/Rivudazu.lib" "$lib/RivudazuTestDevices.lib" "$mingw_lib/libmsvcrt-os.a" \
-            "$mingw_lib/libkernel32.a" "$mingw_lib/libuser32.a" "$mingw_lib/libgdi32.a"; then
+    # The same session built as docs/building-on-linux.md builds a 64-bit
+    # host with clang-cl and lld-link: its block, run as it stands.
+    echo "--- kit_session.exe built with clang-cl and lld-link, by the page's block"
+    page=$kit/docs/building-on-linux.md
+    block=$(sed -n '/^<!-- test-sdk.sh runs this block -->$/,/^```$/p' "$page" | sed '1,2d;$d')
+    mkdir -p "$work/cl_host"
+    cp "$root/tests/sdk/kit_session.c" "$work/cl_host/host.c"
+    if [ -z "$block" ]; then
+        fail "no clang-cl block in $page"
+    elif ! (cd "$work/cl_host" && SDK=$kit sh -eu -c "$block") >"$work/cl_host/build.log" 2>&1; then
+        cat "$work/cl_host/build.log"
+        fail "the page's clang-cl block did not build kit_session"
+    else
+        cp "$work/cl_host/host.exe" "$session/x64/kit_session_cl.exe"
         (cd "$session/x64" && RIVUDAZU_WINE64=1 RIVUDAZU_WINEPREFIX="$kit_prefix" \
             "$root/scripts/wine-run.sh" ./kit_session_cl.exe) >"$session/x64_cl.out" ||
             fail "kit_session_cl.exe exited with $?"
@@ -324,8 +322,6 @@ run_kit_session() {
         else
             fail "kit_session built with clang-cl and lld-link differs (- x86, + x64)"
         fi
-    else
-        fail "building kit_session with clang-cl and lld-link"
     fi
     echo "--- msvc_kit_host.exe: clang-cl and lld-link with lib/x64's two .lib files"
     clang --driver-mode=cl --target="$cl_target" /nologo /c /TC /O1 /GS- /Zl /W4 /WX -fgnuc-version=4.2.1 "$cl_cpu" \
