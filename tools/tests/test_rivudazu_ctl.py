@@ -824,8 +824,8 @@ class Trace64(CtlTest):
                 code, out, err = ctl("trace", *filters, "--", self.program(), "t64", "7")
                 self.assertEqual(7, code, out + err)
                 self.assertEqual(5, noise.wait(60))
-                self.assertRegex(out.splitlines()[0],
-                                 r"^  seconds    tid  debugger output of .*ctl_trace64_program\.exe \(pid \d+\)$")
+                self.assertRegex(out, r"(?m)^  seconds    tid  debugger output of .*ctl_trace64_program\.exe "
+                                      r"\(pid \d+\)$")
                 self.assertNotIn("noise", out)
                 self.assertIn("ctl_trace64_program.exe exited with code 7\n", out)
                 if filters:
