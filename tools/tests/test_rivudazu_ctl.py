@@ -868,6 +868,25 @@ class Trace64(CtlTest):
         with open(program_output, "rb") as said:
             self.assertIn(b"held: the reader is gone", said.read())
 
+    def test_the_librarys_trace_from_a_64bit_host_of_the_bridge(self):
+        # A host of build/win64's (built after this build: absent on a first build of this one), in the
+        # kit's layout, bin/x64 with x86/ beside it.
+        host = os.path.join(os.path.dirname(os.path.dirname(BIN_BUILD)), "win64", "sdk-layout", "x64",
+                            "bridge_fault_host.exe")
+        if not os.path.exists(host):
+            self.skipTest(f"no {host}: build/win64 is not built (scripts/build.sh builds it after build/win)")
+        self.assertRun(0, ["trace", "on"])
+        code, out, err = ctl("trace", "--", host, "killed")
+        self.assertEqual(0, code, out + err)
+        self.assertIn("ok: the kit reaches the surrogate's devices", out)
+        self.assertIn("bridge_fault_host.exe exited with code 0\n", out)
+        texts = traced_texts(out)
+        self.assertEqual(self.NOTE, texts[0], out)
+        # The surrogate's library, brought up twice (again after the kill), traced through the bridge.
+        self.assertEqual(2, texts.count("Rivudazu: Connected: Test Capture Driver"), out)
+        self.assertIn("   -- using default (no Compression Bit Count specified to capt driver)!", texts)
+        self.assertRegex(out, r"(?m)^ +\d+\.\d{3}      -  Capture Driver Description = Test Capture Driver$")
+
     def test_run_refuses_a_64bit_host_and_names_the_x64_kit(self):
         before = snapshot()
         code, out, err = ctl("run", "--test-devices", "--", self.program(), "host", "0")
