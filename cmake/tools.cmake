@@ -9,6 +9,7 @@ set(CTL_DIR ${CMAKE_SOURCE_DIR}/tools/rivudazu-ctl)
 set(CTL_SOURCES
   ${CTL_DIR}/agent_injection.cpp
   ${CTL_DIR}/backup_command.cpp
+  ${CTL_DIR}/buffer_trace.cpp
   ${CTL_DIR}/check_all.cpp
   ${CTL_DIR}/check_command.cpp
   ${CTL_DIR}/command_line.cpp
@@ -25,6 +26,7 @@ set(CTL_SOURCES
   ${CTL_DIR}/pe_imports.cpp
   ${CTL_DIR}/plugin_load_failure.cpp
   ${CTL_DIR}/plugin_path.cpp
+  ${CTL_DIR}/program_bitness.cpp
   ${CTL_DIR}/registry_views.cpp
   ${CTL_DIR}/report_text.cpp
   ${CTL_DIR}/result_command.cpp
@@ -83,3 +85,15 @@ add_library(ctl_fixture_plugin_needs_dep SHARED ${CMAKE_SOURCE_DIR}/tools/tests/
 target_link_libraries(ctl_fixture_plugin_needs_dep PRIVATE ctl_fixture_missing_dep)
 set_target_properties(ctl_fixture_missing_dep ctl_fixture_plugin_needs_dep PROPERTIES PREFIX "")
 add_dependencies(rivudazu-ctl ctl_fixture_plugin_needs_dep)
+
+# A 64-bit program for the tests of "trace" of one (read from the system's
+# debug output buffer): built here with the 64-bit compiler, so that the
+# tests need nothing of build/win64.
+set(CTL_TRACE64_PROGRAM ${CMAKE_BINARY_DIR}/bin/ctl_trace64_program.exe)
+add_custom_command(OUTPUT ${CTL_TRACE64_PROGRAM}
+  COMMAND x86_64-w64-mingw32-gcc -O2 -Wall -Werror -static -o ${CTL_TRACE64_PROGRAM}
+    ${CMAKE_SOURCE_DIR}/tools/tests/trace64_program.c
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/tests/trace64_program.c
+  COMMENT "The 64-bit test program of trace")
+add_custom_target(ctl_trace64_program ALL DEPENDS ${CTL_TRACE64_PROGRAM})
+add_dependencies(rivudazu-ctl ctl_trace64_program)

@@ -1,10 +1,14 @@
 // debuggee_trace.cpp - "trace -- PROGRAM ARGS..." and "trace --attach PID":
 // a host program under the Win32 debugging API, every line it writes to the
 // debugger output printed as it comes (joined from its pieces), with the
-// time since start and the thread id.
+// time since start and the thread id.  A 64-bit program, which a 32-bit
+// debugger cannot debug on 64-bit Windows, is read from the system's debug
+// output buffer instead (buffer_trace.h).
 #include "tools/rivudazu-ctl/debuggee_trace.h"
 
+#include "tools/rivudazu-ctl/buffer_trace.h"
 #include "tools/rivudazu-ctl/commands.h"
+#include "tools/rivudazu-ctl/program_bitness.h"
 
 #include <cstdio>
 
@@ -65,12 +69,6 @@ std::string ReadPiece(HANDLE process, const OUTPUT_DEBUG_STRING_INFO &info)
     return text;
 }
 
-void PrintHeader(const std::string &what)
-{
-    std::printf("%9s  %5s  debugger output of %s\n", "seconds", "tid", what.c_str());
-    std::fflush(stdout);
-}
-
 bool TimedOut(DWORD error) { return error == ERROR_SEM_TIMEOUT || error == WAIT_TIMEOUT; }
 
 // The debug events until the process exits, or until Ctrl-C detaches from it.
@@ -87,7 +85,7 @@ DebuggeeEnd RunLoop(DWORD processId, bool attached, TracePrinter &printer, Debug
                              static_cast<unsigned long>(error));
                 break;
             }
-            if (attached && g_interrupted) {
+            if (attached && Interrupted()) {
                 printer.FlushAll();
                 if (DebugActiveProcessStop(processId))
                     std::printf("detached from process %lu; it goes on\n", static_cast<unsigned long>(processId));
@@ -160,7 +158,17 @@ bool TraceFilter::Shows(const std::string &line) const
     return false;
 }
 
-TracePrinter::TracePrinter(const TraceFilter &filter) : filter_(filter)
+void CatchInterrupt() { SetConsoleCtrlHandler(OnConsoleControl, TRUE); }
+
+bool Interrupted() { return g_interrupted != 0; }
+
+void PrintTraceHeader(const std::string &what)
+{
+    std::printf("%9s  %5s  debugger output of %s\n", "seconds", "tid", what.c_str());
+    std::fflush(stdout);
+}
+
+TracePrinter::TracePrinter(const TraceFilter &filter, bool threadIds) : filter_(filter), threadIds_(threadIds)
 {
     QueryPerformanceFrequency(&frequency_);
     QueryPerformanceCounter(&start_);
@@ -175,7 +183,8 @@ double TracePrinter::Seconds() const
 
 void TracePrinter::Print(double seconds, DWORD thread, const std::string &text) const
 {
-    std::printf("%9.3f  %5lu  %s\n", seconds, static_cast<unsigned long>(thread), text.c_str());
+    const std::string column = threadIds_ ? std::to_string(thread) : "-";
+    std::printf("%9.3f  %5s  %s\n", seconds, column.c_str(), text.c_str());
     std::fflush(stdout);
 }
 
@@ -211,13 +220,13 @@ DebuggeeEnd TraceStartedProgram(const std::string &command, const std::vector<st
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     TracePrinter printer(filter);
-    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+    CatchInterrupt();
     if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr,
                         &startup, &process)) {
         const DWORD error = GetLastError();
         throw UsageError(command + ": cannot start '" + program[0] + "' (error " + std::to_string(error) + ")");
     }
-    PrintHeader(program[0] + " (pid " + std::to_string(process.dwProcessId) + ")");
+    PrintTraceHeader(program[0] + " (pid " + std::to_string(process.dwProcessId) + ")");
     const DebuggeeEnd end = RunLoop(process.dwProcessId, false, printer, hooks);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
@@ -227,13 +236,13 @@ DebuggeeEnd TraceStartedProgram(const std::string &command, const std::vector<st
 DebuggeeEnd TraceAttachedProcess(DWORD processId, const TraceFilter &filter)
 {
     TracePrinter printer(filter);
-    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+    CatchInterrupt();
     if (!DebugActiveProcess(processId))
         throw UsageError("trace: cannot attach to process " + std::to_string(processId) + " (error " +
                          std::to_string(GetLastError()) + ")");
     // The process outlives the tool if the tool is ended.
     DebugSetProcessKillOnExit(FALSE);
-    PrintHeader("process " + std::to_string(processId) + " (attached; Ctrl-C detaches)");
+    PrintTraceHeader("process " + std::to_string(processId) + " (attached; Ctrl-C detaches)");
     return RunLoop(processId, true, printer, nullptr);
 }
 
@@ -264,7 +273,9 @@ int RunTraceDebuggee(Arguments &arguments)
         if (!arguments.Empty()) throw UsageError("trace: --attach takes no program (-- PROGRAM starts one)");
         const long processId = ParseNumber(attach, "the process id");
         if (processId <= 0) throw UsageError("trace: the process id must be above 0, not " + attach);
-        const DebuggeeEnd end = TraceAttachedProcess(static_cast<DWORD>(processId), filter);
+        const DWORD id = static_cast<DWORD>(processId);
+        const DebuggeeEnd end =
+            Is64BitProcess(id) ? TraceProcessFromBuffer(id, filter) : TraceAttachedProcess(id, filter);
         PrintEnd("process " + attach, end);
         return end.exited ? static_cast<int>(end.exitCode) : EXIT_OK;
     }
@@ -272,7 +283,8 @@ int RunTraceDebuggee(Arguments &arguments)
     arguments.Take("--");
     const std::vector<std::string> program = arguments.Rest();
     if (program.empty()) throw UsageError("trace: missing the program after --");
-    const DebuggeeEnd end = TraceStartedProgram("trace", program, filter, nullptr);
+    const DebuggeeEnd end = Is64BitProgram(program[0]) ? TraceStartedProgramFromBuffer(program, filter)
+                                                       : TraceStartedProgram("trace", program, filter, nullptr);
     PrintEnd(program[0], end);
     return static_cast<int>(end.exitCode);
 }

@@ -18,10 +18,12 @@ struct TraceFilter {
     bool Shows(const std::string &line) const;
 };
 
-// Prints lines in the trace's columns.
+// Prints lines in the trace's columns.  Without thread ids (output that
+// names no thread) the thread column reads "-" and every piece is of one
+// writer.
 class TracePrinter {
 public:
-    explicit TracePrinter(const TraceFilter &filter);
+    explicit TracePrinter(const TraceFilter &filter, bool threadIds = true);
     // A piece of the program's debugger output: the lines it ends.
     void Piece(DWORD thread, const std::string &text);
     // The thread's line left open (it ended), or every one (the program did).
@@ -36,6 +38,7 @@ private:
     void PrintLines(const std::vector<LiveTraceLines::Line> &lines) const;
 
     TraceFilter filter_;
+    bool threadIds_;
     LARGE_INTEGER frequency_, start_;
     LiveTraceLines lines_;
 };
@@ -60,6 +63,15 @@ struct DebuggeeEnd {
     DWORD unhandledException = 0;  // the exception that ended it, if one did
     bool endedByTool = false;      // a hook said it must end
 };
+
+// From now on Ctrl-C (and Ctrl-Break) is noted for the tool, not its end:
+// a started program gets its own and the tool sees it end; attached, the
+// tool lets go.
+void CatchInterrupt();
+bool Interrupted();
+
+// The trace's header line: the columns, and whose output it is.
+void PrintTraceHeader(const std::string &what);
 
 // The program's command line, each argument quoted the way the C runtime's
 // splitter undoes.

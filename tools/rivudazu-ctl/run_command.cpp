@@ -10,6 +10,7 @@
 #include "tools/rivudazu-ctl/commands.h"
 #include "tools/rivudazu-ctl/debuggee_trace.h"
 #include "tools/rivudazu-ctl/kit_requests.h"
+#include "tools/rivudazu-ctl/program_bitness.h"
 #include "tools/rivudazu-ctl/report_text.h"
 #include "tools/rivudazu-ctl/run_agent_protocol.h"
 
@@ -31,7 +32,7 @@ std::string RunHelp()
 {
     return "usage: rivudazu-ctl run --test-devices [--variant PLUGIN] [--fault KIND[:N]]...\n"
            "                        [--script FILE] [--filter TEXT]... -- HOST.exe [ARGS...]\n"
-           "Runs an unmodified host with the test devices of " +
+           "Runs an unmodified 32-bit host with the test devices of " +
            std::string(kKitFile) +
            "\n"
            "in its process: they are put in front of the host's Rivudazu.dll as the host\n"
@@ -129,6 +130,11 @@ RunOptions ParseOptions(Arguments &arguments)
     arguments.Take("--");
     options.program = arguments.Rest();
     if (options.program.empty()) throw UsageError("run: missing the host program after --");
+    if (Is64BitProgram(options.program[0]))
+        throw UsageError("run: " + options.program[0] +
+                         " is a 64-bit program; run needs a 32-bit host (it loads the 32-bit test devices into "
+                         "it). A 64-bit test program links the x64 kit instead (bin/x64/RivudazuTestDevices.dll, "
+                         "docs/64-bit-hosts.md, \"The test kit\")");
     return options;
 }
 

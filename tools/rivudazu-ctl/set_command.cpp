@@ -67,7 +67,10 @@ const char kTraceHelp[] =
     "code is passed through.  --attach PID does the same for a running process\n"
     "until it exits (its exit code is passed through) or Ctrl-C, which detaches\n"
     "and leaves it running (exit code 0).  --filter TEXT (repeatable) prints only\n"
-    "the lines that hold TEXT.  Windows (and Wine) only.\n";
+    "the lines that hold TEXT.  A 64-bit program (or process), which this 32-bit\n"
+    "tool cannot debug, is read from the system's debug output buffer instead:\n"
+    "that names no thread (the column reads -) and has one reader at a time.\n"
+    "Windows (and Wine) only.\n";
 
 const ConfigValue &KnownValue(const std::string &command, const std::string &name)
 {

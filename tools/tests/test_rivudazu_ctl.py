@@ -574,8 +574,9 @@ class TraceAndVersion(CtlTest):
 
 
 def traced_texts(out):
-    """The trace lines of trace or run output, without their time and thread columns."""
-    lines = (re.match(r"^ *\d+\.\d{3} +\d+  (.*)$", line) for line in out.splitlines())
+    """The trace lines of trace or run output, without their time and thread columns
+    (the thread "-" when the output names none)."""
+    lines = (re.match(r"^ *\d+\.\d{3} +(?:\d+|-)  (.*)$", line) for line in out.splitlines())
     return [line.group(1) for line in lines if line]
 
 
@@ -760,6 +761,140 @@ class RunHost(CtlTest):
         self.assertEqual(3, host.wait(60))
         with open(host_output, "rb") as said:
             self.assertIn(b"test_host: DeInitKeloVideo -> 0x00000000", said.read())
+
+
+class Trace64(CtlTest):
+    """trace of a 64-bit program (tools/tests/trace64_program.c), which a
+    32-bit debugger cannot debug on 64-bit Windows: read from the system's
+    debug output buffer.  Wine would let the tool debug it, so the cases check
+    that the buffer is what was read: the tool's note and the "-" thread
+    column.  Another 64-bit program writes to the buffer meanwhile, and none
+    of its lines may show."""
+    PROGRAM = "ctl_trace64_program.exe"
+    NOTE = ("[64-bit program] its debugger output is read from the system's debug output buffer "
+            "(a 32-bit debugger cannot debug it), which names no thread")
+    ERROR_TAKEN = "another debug output reader has the system's debug output buffer (DBWIN_BUFFER exists)"
+
+    @classmethod
+    def setUpClass(cls):
+        if not is_wow64_prefix(prefix()):
+            raise unittest.SkipTest("a 32-bit prefix runs no 64-bit program: these cases run in the WoW64 prefix "
+                                    "(RIVUDAZU_WINEARCH=win64, ctest rivudazu_ctl_wow64)")
+
+    def program(self):
+        return os.path.join(BIN_BUILD, self.PROGRAM)
+
+    @staticmethod
+    def lines_of(name):
+        """What the program writes, in the order of each thread."""
+        return ([f"{name}: begins in 3 pieces"], [f"{name}: thread A line {i}" for i in range(1, 6)],
+                [f"{name}: thread B line {i}" for i in range(1, 6)], [f"{name}: ends without a line feed"])
+
+    def assertTraced(self, out, name):
+        lines = [line for line in out.splitlines() if re.match(r"^ *\d+\.\d{3} ", line)]
+        self.assertTrue(lines and all(re.match(r"^ *\d+\.\d{3}      -  ", line) for line in lines), out)
+        texts = traced_texts(out)
+        self.assertEqual(self.NOTE, texts[0], out)
+        self.assertEqual(1, texts.count(self.NOTE), out)
+        begins, a_lines, b_lines, ends = self.lines_of(name)
+        self.assertEqual(begins + sorted(a_lines + b_lines) + ends,
+                         texts[1:2] + sorted(texts[2:-1]) + texts[-1:], out)
+        self.assertEqual(a_lines, [text for text in texts if " thread A " in text], out)
+        self.assertEqual(b_lines, [text for text in texts if " thread B " in text], out)
+
+    def start_waiting(self, name, *args):
+        """The program, waiting for a reader of the buffer: its process id and output."""
+        output = tempfile.NamedTemporaryFile(delete=False)
+        self.addCleanup(os.unlink, output.name)
+        process = subprocess.Popen([WINE_RUN, self.program(), name, "5", "--wait-for-reader", *args],
+                                   stdout=output, stderr=subprocess.STDOUT)
+        self.addCleanup(process.wait, 60)
+        for _ in range(300):
+            with open(output.name, "rb") as said:
+                words = said.read().decode("latin-1").split()
+            if "pid" in words:
+                return int(words[words.index("pid") + 1]), process, output.name
+            time.sleep(0.1)
+        self.fail("the 64-bit program did not start")
+
+    def test_a_started_program_is_read_from_the_buffer_in_whole_lines_with_its_exit_code(self):
+        for filters in ([], ["--filter", "thread A"]):
+            with self.subTest(filters=filters):
+                _, noise, _ = self.start_waiting("noise")
+                code, out, err = ctl("trace", *filters, "--", self.program(), "t64", "7")
+                self.assertEqual(7, code, out + err)
+                self.assertEqual(5, noise.wait(60))
+                self.assertRegex(out, r"(?m)^  seconds    tid  debugger output of .*ctl_trace64_program\.exe "
+                                      r"\(pid \d+\)$")
+                self.assertNotIn("noise", out)
+                self.assertIn("ctl_trace64_program.exe exited with code 7\n", out)
+                if filters:
+                    self.assertEqual([self.NOTE] + self.lines_of("t64")[1], traced_texts(out))
+                else:
+                    self.assertTraced(out, "t64")
+
+    def test_attached_until_it_exits(self):
+        pid, program, _ = self.start_waiting("held")
+        code, out, err = ctl("trace", "--attach", str(pid))
+        self.assertEqual(5, code, out + err)
+        self.assertIn(f"debugger output of process {pid} (attached; Ctrl-C stops reading)", out)
+        self.assertTraced(out, "held")
+        self.assertIn(f"process {pid} exited with code 5", out)
+        self.assertEqual(5, program.wait(60))
+
+    def test_a_taken_buffer_starts_nothing_and_ctrl_c_leaves_the_program_running(self):
+        pid, program, program_output = self.start_waiting("held", "--wait-for-reader-gone")
+        with tempfile.NamedTemporaryFile() as out_file:
+            tool = subprocess.Popen([WINE_RUN, os.path.join(BIN, "rivudazu-ctl.exe"), "trace", "--attach", str(pid)],
+                                    stdout=out_file, stderr=subprocess.STDOUT)
+            for _ in range(300):
+                out_file.seek(0)
+                if b"held: thread B line 5" in out_file.read():
+                    break
+                time.sleep(0.1)
+            # The buffer is the attached tool's: a second reader is refused before it starts its program.
+            code, out, err = ctl("trace", "--", self.program(), "second", "7")
+            self.assertEqual(1, code, out + err)
+            self.assertIn("rivudazu-ctl: trace: " + self.ERROR_TAKEN, err)
+            self.assertNotIn("pid", out)
+            tool.send_signal(signal.SIGINT)  # Wine hands it to the tool as Ctrl-C
+            self.assertEqual(0, tool.wait(60))
+            out_file.seek(0)
+            out = out_file.read().decode("latin-1").replace("\r\n", "\n")
+        self.assertTraced(out, "held")
+        self.assertIn(f"stopped reading process {pid}; it goes on", out)
+        self.assertNotIn("exited with code", out)
+        self.assertEqual(5, program.wait(60))
+        with open(program_output, "rb") as said:
+            self.assertIn(b"held: the reader is gone", said.read())
+
+    def test_the_librarys_trace_from_a_64bit_host_of_the_bridge(self):
+        # A host of build/win64's (built after this build: absent on a first build of this one), in the
+        # kit's layout, bin/x64 with x86/ beside it.
+        host = os.path.join(os.path.dirname(os.path.dirname(BIN_BUILD)), "win64", "sdk-layout", "x64",
+                            "bridge_fault_host.exe")
+        if not os.path.exists(host):
+            self.skipTest(f"no {host}: build/win64 is not built (scripts/build.sh builds it after build/win)")
+        self.assertRun(0, ["trace", "on"])
+        code, out, err = ctl("trace", "--", host, "killed")
+        self.assertEqual(0, code, out + err)
+        self.assertIn("ok: the kit reaches the surrogate's devices", out)
+        self.assertIn("bridge_fault_host.exe exited with code 0\n", out)
+        texts = traced_texts(out)
+        self.assertEqual(self.NOTE, texts[0], out)
+        # The surrogate's library, brought up twice (again after the kill), traced through the bridge.
+        self.assertEqual(2, texts.count("Rivudazu: Connected: Test Capture Driver"), out)
+        self.assertIn("   -- using default (no Compression Bit Count specified to capt driver)!", texts)
+        self.assertRegex(out, r"(?m)^ +\d+\.\d{3}      -  Capture Driver Description = Test Capture Driver$")
+
+    def test_run_refuses_a_64bit_host_and_names_the_x64_kit(self):
+        before = snapshot()
+        code, out, err = ctl("run", "--test-devices", "--", self.program(), "host", "0")
+        self.assertEqual(2, code, out + err)
+        self.assertIn(" is a 64-bit program; run needs a 32-bit host", err)
+        self.assertIn("A 64-bit test program links the x64 kit", err)
+        self.assertEqual("", out)
+        self.assertEqual(before, snapshot())
 
 
 class PluginFile(CtlTest):
