@@ -77,7 +77,7 @@ install_misuse64 | trace_record64)
             "$kit/lib/$side/RivudazuTestDevices.lib" -static -o "$work/$side/$program.exe"
         bin=$(echo "Z:$kit/bin/$side" | tr '/' '\\')
         echo "--- $program.exe, $side"
-        (cd "$work/$side" && WINEPATH="$bin" RIVUDAZU_WINE64=$wine64 "$root/scripts/wine-run.sh" ./$program.exe) \
+        (cd "$work/$side" && WINEPATH="$bin" RIVUDAZU_WINE64=$wine64 "$root/scripts/wine-run.sh" "./$program.exe") \
             >"$work/$side.out" 2>&1 || { echo "FAILED: $program.exe on $side exited with $?"; status=1; }
         tr -d '\r' <"$work/$side.out" >"$work/$side.txt"
         cat "$work/$side.txt"
