@@ -7,9 +7,9 @@
  *
  * After a warm-up of WARM_UP cycles (the loader's and the window system's
  * own caches fill once) the counts are taken as the baseline; at the end
- * each may exceed it by at most its slack below (the private bytes' grows
- * with the cycles counted, up to its cap, so that a short run still catches
- * a leak of a page per cycle).  Exit status 0: passed.
+ * each may exceed it by at most its slack below (the private bytes' slack
+ * grows with the cycles counted, up to its cap, so that a short run still
+ * catches a leak of a page per cycle).  Exit status 0: passed.
  *
  * Built for x64 it loads the bridge and the x64 kit: each cycle's first kit
  * call starts a surrogate and its FreeLibrary ends it, so the counts are the
