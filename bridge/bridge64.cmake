@@ -84,6 +84,35 @@ endforeach()
 add_bridge_test(bridge_sdk_layout TIMEOUT 300
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh ${BRIDGE_SDK_LAYOUT}/x64/bridge_fault_host.exe killed)
 
+# --- tests/reload/reload_cycles.c for x64: load, bring-up, calls, teardown
+# and free over and over through the bridge and the x64 kit, each cycle a
+# surrogate's whole life.  In the layout a test program ships with
+# (docs/64-bit-hosts.md, "The test kit"): the shipped surrogate in x86/,
+# which installs the devices at the program's RtdInstall and leaves the
+# configuration to it (the test surrogate does both itself at each start).
+set(RELOAD_LAYOUT ${CMAKE_BINARY_DIR}/reload)
+set(RELOAD_X86_FILES RivudazuSurrogate.exe Rivudazu.dll RivudazuTestDevices.dll testplugin_full.dll
+  testplugin_setonly.dll testplugin_noset.dll)
+list(TRANSFORM RELOAD_X86_FILES PREPEND ${RIVUDAZU_WIN32_BUILD}/bin/)
+add_custom_target(reload_layout ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${RELOAD_LAYOUT}/x86
+  COMMAND ${CMAKE_COMMAND} -E copy ${RELOAD_X86_FILES} ${RELOAD_LAYOUT}/x86
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:RivudazuBridge> $<TARGET_FILE:RivudazuTestDevices64> ${RELOAD_LAYOUT}
+  DEPENDS RivudazuBridge RivudazuTestDevices64
+  COMMENT "reload_cycles' layout: the bridge and the x64 kit, the shipped 32-bit side in reload/x86")
+add_executable(reload_cycles ${CMAKE_SOURCE_DIR}/tests/reload/reload_cycles.c)
+set_target_properties(reload_cycles PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${RELOAD_LAYOUT})
+target_include_directories(reload_cycles PRIVATE ${CMAKE_SOURCE_DIR}/include)
+target_link_libraries(reload_cycles PRIVATE RivudazuTestDevices64 user32 gdi32 psapi)
+target_link_options(reload_cycles PRIVATE -static)
+add_dependencies(reload_cycles reload_layout)
+# A surrogate start is a process start: CYCLES keeps the run near a minute
+# under Wine, the warm-up's 50 included.
+set(BRIDGE_RELOAD_CYCLES 150)
+add_bridge_test(bridge_reload_cycles TIMEOUT 300
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:reload_cycles> ${BRIDGE_RELOAD_CYCLES})
+set_tests_properties(bridge_reload_cycles PROPERTIES WORKING_DIRECTORY ${RELOAD_LAYOUT})
+
 # --- the benchmark (scripts/run-bench.sh): each bridged call, less the
 # library's own time in it, beside one bare round trip of its size over the
 # same channel (the bridge's sources linked in, so that it reaches the

@@ -83,9 +83,17 @@ void EndSession()
 
 }  // namespace bridge
 
-// Freed by the host: the surrogate ends with its channel.  At the end of the
-// process there is nothing to do: the system closes the channel and the job,
-// which ends the surrogate.
+// The static C++ runtime's pool for exceptions thrown when memory runs out,
+// which its start-up allocates in each module that links it and never frees.
+namespace __gnu_cxx {
+void __freeres() noexcept;
+}
+
+// Freed by the host: the surrogate ends with its channel, and the runtime's
+// pool goes with this copy of the runtime (else every load and free of the
+// bridge leaks a page of the host's).  At the end of the process there is
+// nothing to do: the system closes the channel and the job, which ends the
+// surrogate.
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved)
 {
     if (reason == DLL_PROCESS_ATTACH) {
@@ -93,6 +101,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         DisableThreadLibraryCalls(instance);
     } else if (reason == DLL_PROCESS_DETACH && !reserved) {
         bridge::EndSession();
+        __gnu_cxx::__freeres();
     }
     return TRUE;
 }

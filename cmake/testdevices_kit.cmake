@@ -78,6 +78,16 @@ foreach(part install_misuse trace_record example cpp_host viewer)
   add_wine_test(kit_host_${part} kit COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-kit-hosts.sh ${CMAKE_BINARY_DIR} ${part}
     TIMEOUT 300)
 endforeach()
+# The first two built for x64 too and run through the bridge and the x64 kit
+# beside the x86 build, in a 64-bit Windows alone; skipped (exit 77) while the
+# kit carries no bridge.
+foreach(part install_misuse trace_record)
+  add_test(NAME kit_host_${part}64
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-kit-hosts.sh ${CMAKE_BINARY_DIR} ${part}64)
+  set_tests_properties(kit_host_${part}64 PROPERTIES
+    ENVIRONMENT "RIVUDAZU_WINEARCH=win64;RIVUDAZU_WINEPREFIX=${CMAKE_BINARY_DIR}/wine/kit_host_${part}64"
+    LABELS "wow64;kit" SKIP_RETURN_CODE 77 TIMEOUT 300)
+endforeach()
 # A test program that dies between RtdConfigure and the restore, as one that
 # crashes does, for the tests of the configuration backup (the suite's and
 # the tool's).

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Test programs of a host developer, built from the installed SDK alone with
 # the SDK's toolchain and run under Wine:
-#   scripts/test-kit-hosts.sh BUILD_WIN_DIR install_misuse|trace_record|example|cpp_host|viewer
+#   scripts/test-kit-hosts.sh BUILD_WIN_DIR install_misuse|trace_record|install_misuse64|trace_record64|
+#                                           example|cpp_host|viewer
 #
 # install_misuse: tests/sdk/kit_install_misuse.c, linked through the kit's
 #   MSVC-format import library with GNU ld, run with the SDK's bin/x86/ on the
@@ -9,6 +10,12 @@
 #   not beside the program);
 # trace_record: tests/sdk/kit_trace_record.c, built and run the same way:
 #   the library's trace lines in the kit's record and on the debugger output;
+# install_misuse64, trace_record64: the same program built for x86 and for
+#   x64 (lib/x64's RivudazuTestDevices.lib), each run with its side's bin/
+#   on the path in one WoW64 prefix, the x64 one through the bridge and the
+#   x64 kit (win64 only; exit 77, skipped, on a kit without them); the two
+#   outputs the same line by line, less the lines a program marks [x86] or
+#   [x64], where the kits answer differently by design;
 # example: examples/host_test of the installed SDK, through its CMake package,
 #   run on a machine without the library's keys and on one with its values
 #   there (of other types than the kit writes);
@@ -51,6 +58,40 @@ install_misuse | trace_record)
     bin=$(echo "Z:$kit/bin/x86" | tr '/' '\\')
     cd "$work/host"
     WINEPATH="$bin" "$root/scripts/wine-run.sh" ./kit_$part.exe
+    ;;
+install_misuse64 | trace_record64)
+    program=kit_${part%64}
+    if [ "$RIVUDAZU_WINEARCH" != win64 ]; then
+        echo "test-kit-hosts: $part runs in a 64-bit Windows only (RIVUDAZU_WINEARCH=win64)" >&2
+        exit 2
+    fi
+    if [ ! -f "$kit/bin/x64/Rivudazu.dll" ] || [ ! -f "$kit/bin/x64/RivudazuTestDevices.dll" ]; then
+        echo "skipped on this kit: $program through the bridge: no bin/x64/Rivudazu.dll and RivudazuTestDevices.dll"
+        exit 77
+    fi
+    status=0
+    for side in x86 x64; do
+        [ $side = x86 ] && gcc=i686-w64-mingw32-gcc wine64=0 || gcc=x86_64-w64-mingw32-gcc wine64=1
+        mkdir -p "$work/$side"
+        $gcc -std=c89 -Wall -Wextra -Wpedantic -Werror -I"$kit/include" "$root/tests/sdk/$program.c" \
+            "$kit/lib/$side/RivudazuTestDevices.lib" -static -o "$work/$side/$program.exe"
+        bin=$(echo "Z:$kit/bin/$side" | tr '/' '\\')
+        echo "--- $program.exe, $side"
+        (cd "$work/$side" && WINEPATH="$bin" RIVUDAZU_WINE64=$wine64 "$root/scripts/wine-run.sh" "./$program.exe") \
+            >"$work/$side.out" 2>&1 || { echo "FAILED: $program.exe on $side exited with $?"; status=1; }
+        tr -d '\r' <"$work/$side.out" >"$work/$side.txt"
+        cat "$work/$side.txt"
+        grep -v -e '\[x86\]' -e '\[x64\]' "$work/$side.txt" >"$work/$side.common" || true
+    done
+    echo "--- the lines both sides print (- x86, + x64)"
+    if diff -u "$work/x86.common" "$work/x64.common"; then
+        echo "$program: $(wc -l <"$work/x86.common") lines the same on x86 and through the bridge on x64" \
+            "($(grep -c -e '\[x86\]' "$work/x86.txt") and $(grep -c -e '\[x64\]' "$work/x64.txt") lines of their own)"
+    else
+        echo "FAILED: $program through the bridge differs"
+        status=1
+    fi
+    exit $status
     ;;
 example)
     cmake -S "$kit/examples/host_test" -B "$work/host_test" -DCMAKE_BUILD_TYPE=Release \
@@ -113,7 +154,7 @@ viewer)
         grep -q "^--- end of history pane" "$work/run.log" || { echo "FAILED: the viewer built from the SDK"; exit 1; }
     ;;
 *)
-    echo "usage: $0 BUILD_WIN_DIR install_misuse|trace_record|example|cpp_host|viewer" >&2
+    echo "usage: $0 BUILD_WIN_DIR install_misuse|trace_record|install_misuse64|trace_record64|example|cpp_host|viewer" >&2
     exit 2
     ;;
 esac

@@ -7,9 +7,18 @@
  *
  * After a warm-up of WARM_UP cycles (the loader's and the window system's
  * own caches fill once) the counts are taken as the baseline; at the end
- * each may exceed it by at most its slack below.  Exit status 0: passed. */
+ * each may exceed it by at most its slack below (the private bytes' slack
+ * grows with the cycles counted, up to its cap, so that a short run still
+ * catches a leak of a page per cycle).  Exit status 0: passed.
+ *
+ * Built for x64 it loads the bridge and the x64 kit: each cycle's first kit
+ * call starts a surrogate and its FreeLibrary ends it, so the counts are the
+ * 64-bit host's, and no surrogate of this process may outlive a cycle. */
 #include <windows.h>
 #include <psapi.h>
+#ifdef _WIN64
+#include <tlhelp32.h>
+#endif
 
 #include <rivudazu.h>
 #include <rivudazu_testdevices.h>
@@ -17,10 +26,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#define WARM_UP             50
-#define HANDLE_SLACK        4
-#define GUI_OBJECT_SLACK    4
-#define PRIVATE_BYTES_SLACK (1024 * 1024)
+#define WARM_UP                       50
+#define HANDLE_SLACK                  4
+#define GUI_OBJECT_SLACK              4
+#define PRIVATE_BYTES_SLACK_PER_CYCLE 1024
+#define PRIVATE_BYTES_SLACK_MIN       (64 * 1024)
+#define PRIVATE_BYTES_SLACK_MAX       (1024 * 1024)
 
 typedef struct Counts {
     DWORD handles, gdiObjects, userObjects;
@@ -108,6 +119,32 @@ static void pump(void)
     }
 }
 
+#ifdef _WIN64
+/* The surrogates this process started that still run (an ended one can
+ * linger in the snapshot for a moment). */
+static int runningSurrogates(void)
+{
+    PROCESSENTRY32 entry;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    BOOL more;
+    int running = 0;
+    if (snapshot == INVALID_HANDLE_VALUE) return -1;
+    ZeroMemory(&entry, sizeof entry);
+    entry.dwSize = sizeof entry;
+    for (more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        HANDLE process;
+        if (entry.th32ParentProcessID != GetCurrentProcessId() ||
+            lstrcmpiA(entry.szExeFile, "RivudazuSurrogate.exe") != 0)
+            continue;
+        process = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID);
+        if (process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT) ++running;
+        if (process) CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+    return running;
+}
+#endif
+
 #define LOOK_UP(module, name) ((PFN_##name)(void (*)(void))GetProcAddress(module, RIVUDAZU_PROC_##name))
 
 /* One cycle; 0 when every step did what it should. */
@@ -158,7 +195,34 @@ static int cycle(HWND host, int number)
         printf("cycle %d: FreeLibrary failed\n", number);
         failed = 1;
     }
+#ifdef _WIN64
+    if (runningSurrogates() != 0) {
+        printf("cycle %d: a surrogate still runs after FreeLibrary (or none could be listed)\n", number);
+        failed = 1;
+    }
+#endif
     return failed;
+}
+
+/* The test devices' configuration set (restore 0) or put back (1), with the
+ * DLL loaded: the x64 kit carries these calls to the surrogate of a loaded
+ * bridge (the 32-bit kit answers at any time). */
+static RTD_RESULT configuration(int restore)
+{
+    RTD_RESULT result = RTD_ERR_NOT_LOADED;
+    HMODULE dll = LoadLibraryA("Rivudazu.dll");
+    if (dll) {
+        result = restore ? RtdRestoreConfiguration() : RtdConfigure(RTD_PLUGIN_NONE);
+        FreeLibrary(dll);
+    }
+    return result;
+}
+
+static SIZE_T privateBytesSlack(int counted)
+{
+    SIZE_T slack = counted > 0 ? (SIZE_T)counted * PRIVATE_BYTES_SLACK_PER_CYCLE : 0;
+    if (slack < PRIVATE_BYTES_SLACK_MIN) return PRIVATE_BYTES_SLACK_MIN;
+    return slack > PRIVATE_BYTES_SLACK_MAX ? PRIVATE_BYTES_SLACK_MAX : slack;
 }
 
 static int flat(const char *what, const char *method, SIZE_T base, SIZE_T now, SIZE_T slack)
@@ -195,7 +259,7 @@ int main(int argc, char **argv)
         printf("no host window\n");
         return 1;
     }
-    if (RtdConfigure(RTD_PLUGIN_NONE) != RTD_OK) {
+    if (configuration(0) != RTD_OK) {
         printf("RtdConfigure failed\n");
         return 1;
     }
@@ -213,9 +277,20 @@ int main(int argc, char **argv)
     ok &= flat("handles", handleMethod, base.handles, end.handles, HANDLE_SLACK);
     ok &= flat("GDI objects", gdiMethod, base.gdiObjects, end.gdiObjects, GUI_OBJECT_SLACK);
     ok &= flat("USER objects", userMethod, base.userObjects, end.userObjects, GUI_OBJECT_SLACK);
-    ok &= flat("private bytes", "GetProcessMemoryInfo", base.privateBytes, end.privateBytes, PRIVATE_BYTES_SLACK);
+    ok &= flat("private bytes", "GetProcessMemoryInfo", base.privateBytes, end.privateBytes,
+               privateBytesSlack(i - WARM_UP));
 
-    RtdRestoreConfiguration();
+    if (configuration(1) != RTD_OK) {
+        printf("RtdRestoreConfiguration failed\n");
+        ok = 0;
+    }
+#ifdef _WIN64
+    {
+        int left = runningSurrogates();
+        printf("surrogates of this process running at the end: %d\n", left);
+        if (left != 0) ok = 0;
+    }
+#endif
     DestroyWindow(host);
     printf(ok ? "reload cycles: passed\n" : "reload cycles: FAILED\n");
     return ok ? 0 : 1;
