@@ -17,6 +17,8 @@ const uint16_t kPe32Magic = 0x10B;
 const uint16_t kPe32PlusMagic = 0x20B;
 const uint16_t kDllFlag = 0x2000;
 const uint32_t kImportDirectory = 1;
+const uint32_t kManagedDirectory = 14;  // the .NET runtime header
+const size_t kManagedHeaderFlags = 16;  // offset of its flags
 // A name longer than this is no DLL name, and a table longer than this
 // is corrupt: both bound the work a hostile file can cause.
 const size_t kLongestName = 260;
@@ -71,6 +73,14 @@ ModuleImage Fail(ModuleImage image, ModuleKind kind, const std::string &problem)
 
 }  // namespace
 
+bool StartsAs64BitProcess(const ModuleImage &image)
+{
+    if (image.kind == ModuleKind::NotModule || image.machine == 0) return false;
+    if (image.machine != PE_MACHINE_I386) return true;
+    const uint32_t flags = image.managedFlags;
+    return image.managed && (flags & MANAGED_IL_ONLY) && !(flags & (MANAGED_32BIT_REQUIRED | MANAGED_32BIT_PREFERRED));
+}
+
 std::string MachineName(uint16_t machine)
 {
     switch (machine) {
@@ -115,19 +125,35 @@ ModuleImage ParseModuleImage(const std::vector<uint8_t> &file)
     const size_t directories = countAt + 4;
     if (optionalSize < directories) return Fail(image, ModuleKind::Malformed, "its optional header is cut short");
     const uint32_t directoryCount = b.U32(optional + countAt);
-    const size_t importEntry = directories + 8 * kImportDirectory;
-    if (directoryCount <= kImportDirectory || optionalSize < importEntry + 8) return image;  // no import table
-    const uint32_t importAddress = b.U32(optional + importEntry);
-    if (importAddress == 0) return image;
+    // A directory's address, 0 when the header holds none.
+    const auto directoryAddress = [&](uint32_t index) -> uint32_t {
+        const size_t entry = directories + 8 * index;
+        if (directoryCount <= index || optionalSize < entry + 8) return 0;
+        return b.U32(optional + entry);
+    };
+    const uint32_t importAddress = directoryAddress(kImportDirectory);
+    const uint32_t managedAddress = directoryAddress(kManagedDirectory);
+    if (importAddress == 0 && managedAddress == 0) return image;
 
     std::vector<Section> sections;
     const size_t table = optional + optionalSize;
-    if (!b.Has(table, sectionCount * kSectionHeaderSize))
+    if (!b.Has(table, sectionCount * kSectionHeaderSize)) {
+        if (importAddress == 0) return image;
         return Fail(image, ModuleKind::Malformed, "its section table lies past the end of the file");
+    }
     for (size_t i = 0; i < sectionCount; ++i) {
         const size_t at = table + i * kSectionHeaderSize;
         sections.push_back({b.U32(at + 12), b.U32(at + 8), b.U32(at + 16), b.U32(at + 20)});
     }
+    // A runtime header that lies outside the file only says nothing of the
+    // process: the import table decides whether the module is malformed.
+    size_t managedHeader = 0;
+    if (managedAddress != 0 && FileOffset(sections, managedAddress, &managedHeader) &&
+        b.Has(managedHeader + kManagedHeaderFlags, 4)) {
+        image.managed = true;
+        image.managedFlags = b.U32(managedHeader + kManagedHeaderFlags);
+    }
+    if (importAddress == 0) return image;
     size_t descriptor = 0;
     if (!FileOffset(sections, importAddress, &descriptor))
         return Fail(image, ModuleKind::Malformed, "its import table lies outside its sections");

@@ -35,7 +35,10 @@ bool Is64BitProgram(const std::string &name)
     bytes.resize(static_cast<size_t>(file.gcount()));
     // A cut import table still names the machine.
     const ModuleImage image = ParseModuleImage(bytes);
-    return image.kind != ModuleKind::NotModule && image.machine != 0 && image.machine != PE_MACHINE_I386;
+    if (image.machine != PE_MACHINE_I386) return StartsAs64BitProcess(image);
+    // A .NET program for any processor runs as 64-bit only on 64-bit Windows.
+    BOOL toolUnderWow64 = FALSE;
+    return StartsAs64BitProcess(image) && IsWow64Process(GetCurrentProcess(), &toolUnderWow64) && toolUnderWow64;
 }
 
 bool Is64BitProcess(DWORD processId)

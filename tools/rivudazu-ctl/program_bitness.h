@@ -11,9 +11,10 @@
 // no extension, looked for as a search does); "" when there is none.
 std::string FindProgram(const std::string &name);
 
-// Whether the program's file is a module for another processor than 32-bit
-// x86 (by its headers); false when it cannot be found or read, so that
-// starting it reports why.
+// Whether the program starts as a 64-bit process here: its file is a module
+// for another processor than 32-bit x86, or (on 64-bit Windows) a .NET
+// program for any processor (by its headers); false when it cannot be found
+// or read, so that starting it reports why.
 bool Is64BitProgram(const std::string &name);
 
 // Whether the process runs as a 64-bit one: on 64-bit Windows, a process that

@@ -16,6 +16,10 @@ struct ImageBuilder {
     bool dll = true;
     bool pe32Plus = false;
     std::vector<std::string> imports{"KERNEL32.dll", "libstdc++-6.dll"};
+    // A .NET runtime header with these flags, in the section after the names.
+    bool managed = false;
+    uint32_t managedFlags = 0;
+    uint32_t managedAddress = kAddress + 0x100;
 
     static void Put16(std::vector<uint8_t> &b, size_t at, uint32_t v)
     {
@@ -54,6 +58,12 @@ struct ImageBuilder {
         Put32(b, count, 16);
         Put32(b, count + 4 + 8, kAddress);  // the import directory
         Put32(b, count + 4 + 12, 20 * static_cast<uint32_t>(imports.size() + 1));
+        if (managed) {
+            Put32(b, count + 4 + 8 * 14, managedAddress);  // the runtime header's directory
+            Put32(b, count + 4 + 8 * 14 + 4, 72);
+            Put32(b, kSection + 0x100, 72);  // its size, then versions and metadata
+            Put32(b, kSection + 0x100 + 16, managedFlags);
+        }
         const size_t section = SectionHeader();
         std::memcpy(&b[section], ".idata\0\0", 8);
         Put32(b, section + 8, 0x200);      // virtual size
@@ -116,6 +126,45 @@ TEST(ModuleImage, EachKindOfFileIsToldApart)
     }
     EXPECT_EQ("64-bit x64", MachineName(PE_MACHINE_AMD64));
     EXPECT_EQ("machine 0x01C4", MachineName(0x01C4));
+}
+
+// Which images 64-bit Windows starts as a 64-bit process: by processor, and
+// for a .NET program by the flags of its runtime header.
+TEST(ModuleImage, TheProcessAnImageStartsAsOn64BitWindows)
+{
+    struct Case {
+        const char *what;
+        uint16_t machine;
+        bool managed;
+        uint32_t flags;
+        bool outside;  // the runtime header's address in no section
+        bool starts64;
+    } cases[] = {
+        {"native x86", PE_MACHINE_I386, false, 0, false, false},
+        {"native x64", PE_MACHINE_AMD64, false, 0, false, true},
+        {"native ARM64", PE_MACHINE_ARM64, false, 0, false, true},
+        {".NET, any processor", PE_MACHINE_I386, true, MANAGED_IL_ONLY, false, true},
+        {".NET, x86 only", PE_MACHINE_I386, true, MANAGED_IL_ONLY | MANAGED_32BIT_REQUIRED, false, false},
+        {".NET, any processor preferring 32-bit", PE_MACHINE_I386, true,
+         MANAGED_IL_ONLY | MANAGED_32BIT_REQUIRED | MANAGED_32BIT_PREFERRED, false, false},
+        {".NET mixed with native code", PE_MACHINE_I386, true, 0, false, false},
+        {".NET header outside the file", PE_MACHINE_I386, true, MANAGED_IL_ONLY, true, false},
+    };
+    for (const Case &c : cases) {
+        ImageBuilder builder;
+        builder.dll = false;
+        builder.machine = c.machine;
+        builder.pe32Plus = c.machine != PE_MACHINE_I386;
+        builder.managed = c.managed;
+        builder.managedFlags = c.flags;
+        if (c.outside) builder.managedAddress = 0x9000;
+        const ModuleImage image = ParseModuleImage(builder.Build());
+        EXPECT_EQ(ModuleKind::Program, image.kind) << c.what << ": " << image.problem;
+        EXPECT_EQ(2u, image.imports.size()) << c.what;
+        EXPECT_EQ(c.managed && !c.outside, image.managed) << c.what;
+        EXPECT_EQ(c.starts64, StartsAs64BitProcess(image)) << c.what;
+    }
+    EXPECT_FALSE(StartsAs64BitProcess(ParseModuleImage({})));
 }
 
 TEST(ModuleImage, PointersOutsideTheFileAreMalformedNotRead)
