@@ -130,6 +130,22 @@ def value_of(config, name):
     raise AssertionError(f"{name} missing from config --json")
 
 
+
+def start_printing_pid(test, argv, what):
+    """Starts a program under Wine that prints "pid N" and then waits: its
+    Windows process id, the process and the file its output goes to."""
+    output = tempfile.NamedTemporaryFile(delete=False)
+    test.addCleanup(os.unlink, output.name)
+    process = subprocess.Popen([WINE_RUN, *argv], stdout=output, stderr=subprocess.STDOUT)
+    test.addCleanup(process.wait, 60)
+    for _ in range(300):
+        with open(output.name, "rb") as said:
+            words = said.read().decode("latin-1").split()
+        if "pid" in words:
+            return int(words[words.index("pid") + 1]), process, output.name
+        time.sleep(0.1)
+    test.fail(f"{what} did not start")
+
 class CtlTest(unittest.TestCase):
     def setUp(self):
         reset_config()
@@ -719,18 +735,8 @@ class RunHost(CtlTest):
 
     def start_waiting_host(self, *host_args):
         """A host that waits for a debugger; its Windows process id."""
-        output = tempfile.NamedTemporaryFile(delete=False)
-        self.addCleanup(os.unlink, output.name)
-        process = subprocess.Popen([WINE_RUN, os.path.join(self.folder.name, "ctl_test_host.exe"),
-                                    "--wait-for-debugger", *host_args], stdout=output, stderr=subprocess.STDOUT)
-        self.addCleanup(process.wait, 60)
-        for _ in range(300):
-            with open(output.name, "rb") as said:
-                words = said.read().decode("latin-1").split()
-            if "pid" in words:
-                return int(words[words.index("pid") + 1]), process, output.name
-            time.sleep(0.1)
-        self.fail("the host did not start")
+        return start_printing_pid(self, [os.path.join(self.folder.name, "ctl_test_host.exe"), "--wait-for-debugger",
+                                         *host_args], "the host")
 
     def test_attach_traces_a_running_host_until_it_exits(self):
         pid, host, _ = self.start_waiting_host()
@@ -804,18 +810,7 @@ class Trace64(CtlTest):
 
     def start_waiting(self, name, *args):
         """The program, waiting for a reader of the buffer: its process id and output."""
-        output = tempfile.NamedTemporaryFile(delete=False)
-        self.addCleanup(os.unlink, output.name)
-        process = subprocess.Popen([WINE_RUN, self.program(), name, "5", "--wait-for-reader", *args],
-                                   stdout=output, stderr=subprocess.STDOUT)
-        self.addCleanup(process.wait, 60)
-        for _ in range(300):
-            with open(output.name, "rb") as said:
-                words = said.read().decode("latin-1").split()
-            if "pid" in words:
-                return int(words[words.index("pid") + 1]), process, output.name
-            time.sleep(0.1)
-        self.fail("the 64-bit program did not start")
+        return start_printing_pid(self, [self.program(), name, "5", "--wait-for-reader", *args], "the 64-bit program")
 
     def test_a_started_program_is_read_from_the_buffer_in_whole_lines_with_its_exit_code(self):
         for filters in ([], ["--filter", "thread A"]):
