@@ -265,7 +265,8 @@ int main(int argc, char **argv)
         bridge::Surrogate started;
         const double startNs = TimeCalls(
             [&] {
-                if (!bridge::StartSurrogate(GetModuleHandleA(nullptr), &started)) g_echoed = false;
+                std::string why;
+                if (!bridge::StartSurrogate(GetModuleHandleA(nullptr), &started, &why)) g_echoed = false;
             },
             1);
         bridge::CloseSurrogate(&started, 2000);

@@ -84,6 +84,25 @@ endforeach()
 add_bridge_test(bridge_sdk_layout TIMEOUT 300
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh ${BRIDGE_SDK_LAYOUT}/x64/bridge_fault_host.exe killed)
 
+# Layouts a host may get wrong: no surrogate beside the bridge, and a
+# surrogate without the 32-bit library beside it.  The trace says which.
+set(BRIDGE_BROKEN_LAYOUT ${CMAKE_BINARY_DIR}/broken-layout)
+add_custom_target(bridge_broken_layouts ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${BRIDGE_BROKEN_LAYOUT}/no-surrogate ${BRIDGE_BROKEN_LAYOUT}/no-library/x86
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:RivudazuBridge> $<TARGET_FILE:bridge_fault_host>
+    ${BRIDGE_BROKEN_LAYOUT}/no-surrogate
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:RivudazuBridge> $<TARGET_FILE:bridge_fault_host>
+    ${BRIDGE_BROKEN_LAYOUT}/no-library
+  COMMAND ${CMAKE_COMMAND} -E copy ${RIVUDAZU_WIN32_BUILD}/bin/RivudazuSurrogate.exe ${BRIDGE_BROKEN_LAYOUT}/no-library/x86
+  DEPENDS RivudazuBridge bridge_fault_host
+  COMMENT "The bridge in layouts without a surrogate or without the 32-bit library (broken-layout/)")
+foreach(broken no-surrogate no-library)
+  add_bridge_test(bridge_${broken} TIMEOUT 120
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh ${BRIDGE_BROKEN_LAYOUT}/${broken}/bridge_fault_host.exe ${broken})
+endforeach()
+add_bridge_test(bridge_killed-said TIMEOUT 120
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:bridge_fault_host> killed-said)
+
 # --- tests/reload/reload_cycles.c for x64: load, bring-up, calls, teardown
 # and free over and over through the bridge and the x64 kit, each cycle a
 # surrogate's whole life.  In the layout a test program ships with

@@ -225,30 +225,87 @@ bool Launch(Surrogate *surrogate, const std::wstring &program, HANDLE clientEnd,
 
 }  // namespace
 
-bool StartSurrogate(HMODULE bridgeModule, Surrogate *surrogate)
+namespace {
+
+std::string Narrow(const std::wstring &text)
+{
+    char bytes[2 * MAX_PATH];
+    const int length = WideCharToMultiByte(CP_ACP, 0, text.c_str(), static_cast<int>(text.size()), bytes,
+                                           static_cast<int>(sizeof(bytes)), nullptr, nullptr);
+    return std::string(bytes, length > 0 ? static_cast<size_t>(length) : 0);
+}
+
+std::string Numbered(const char *format, unsigned long number)
+{
+    char text[160];
+    std::snprintf(text, sizeof(text), format, number);
+    return text;
+}
+
+// Why a surrogate that started did not say it was ready.
+std::string WhyNotReady(const Surrogate &surrogate, bool helloRead, const Hello &hello)
+{
+    if (helloRead && hello.status == HELLO_NO_LIBRARY)
+        return "the surrogate could not load the Rivudazu.dll beside it (the 32-bit library, in its x86 folder)";
+    if (helloRead && hello.status == HELLO_NO_EXPORT)
+        return "the Rivudazu.dll beside the surrogate lacks one of the 25 exports (not the 32-bit library?)";
+    DWORD code = 0;
+    if (WaitForSingleObject(surrogate.process, 0) == WAIT_OBJECT_0 && GetExitCodeProcess(surrogate.process, &code))
+        return Numbered("the surrogate ended before it was ready (exit code 0x%08lX)", code);
+    return Numbered("the surrogate did not say it was ready within %lu seconds; it is ended", kStartLimitMs / 1000);
+}
+
+}  // namespace
+
+bool StartSurrogate(HMODULE bridgeModule, Surrogate *surrogate, std::string *why)
 {
     *surrogate = Surrogate{};
     const std::wstring program = FindSurrogate(bridgeModule);
-    if (program.empty()) return false;
+    if (program.empty()) {
+        const std::string folder = Narrow(ModuleFolder(bridgeModule));
+        *why = "no RivudazuSurrogate.exe in " + folder + "x86\\ or " + folder + "..\\x86\\";
+        return false;
+    }
     surrogate->ioEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     surrogate->job = MakeJob();
     HANDLE clientEnd = nullptr;
     HANDLE hostProcess = nullptr;
     bool ok = surrogate->ioEvent && MakeChannel(surrogate, &clientEnd) &&
               DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(), &hostProcess,
-                              SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0) &&
-              Launch(surrogate, program, clientEnd, hostProcess);
+                              SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, TRUE, 0);
+    if (!ok) *why = Numbered("the channel to the surrogate could not be made (error %lu)", GetLastError());
+    if (ok && !Launch(surrogate, program, clientEnd, hostProcess)) {
+        *why = Numbered("RivudazuSurrogate.exe did not start (error %lu): ", GetLastError()) + Narrow(program);
+        ok = false;
+    }
     // The surrogate has its own copies now.
     CloseIfOpen(&clientEnd);
     CloseIfOpen(&hostProcess);
 
     FrameHeader header;
     uint8_t payload[kMaxFrameBytes];
-    Hello hello;
-    ok = ok && ReadFrame(*surrogate, KindBit(FRAME_HELLO), &header, payload, GetTickCount64() + kStartLimitMs) &&
-         DecodeHello(payload, header.length, &hello) && hello.status == HELLO_READY;
+    Hello hello{};
+    bool helloRead = false;
+    if (ok) {
+        helloRead = ReadFrame(*surrogate, KindBit(FRAME_HELLO), &header, payload, GetTickCount64() + kStartLimitMs) &&
+                    DecodeHello(payload, header.length, &hello);
+        ok = helloRead && hello.status == HELLO_READY;
+        if (!ok) *why = WhyNotReady(*surrogate, helloRead, hello);
+    }
     if (!ok) KillSurrogate(surrogate);
     return ok;
+}
+
+std::string WhyLost(const Surrogate &surrogate)
+{
+    DWORD code = 0;
+    if (surrogate.process && WaitForSingleObject(surrogate.process, 0) == WAIT_OBJECT_0 &&
+        GetExitCodeProcess(surrogate.process, &code))
+        return Numbered("the surrogate ended (exit code 0x%08lX)", code);
+    return Numbered(
+        "the surrogate did not answer within %lu seconds, or sent what the protocol does not allow; "
+        "it is ended",
+        kCallLimitMs / 1000);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 namespace bridge {
 
@@ -28,8 +29,11 @@ struct Surrogate {
 
 // Starts the surrogate found from the bridge module's folder and waits for
 // its hello; false (everything released) when it cannot be found, started
-// or does not say it is ready in time.
-bool StartSurrogate(HMODULE bridgeModule, Surrogate *surrogate);
+// or does not say it is ready in time, with why in *why (for the host's trace).
+bool StartSurrogate(HMODULE bridgeModule, Surrogate *surrogate, std::string *why);
+
+// Why a surrogate that failed a call is being given up (before it is killed).
+std::string WhyLost(const Surrogate &surrogate);
 
 // Sends a request and waits for its answer, writing each trace piece that
 // comes before it to this process's debugger output.  false when the

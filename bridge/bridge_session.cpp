@@ -7,8 +7,11 @@
 #include "bridge/bridge_session.h"
 
 #include "bridge/bridge_channel.h"
+#include "core/config_rules.h"
 
 #include <windows.h>
+
+#include <string>
 
 namespace bridge {
 
@@ -22,9 +25,21 @@ State g_state = State::None;
 Surrogate g_surrogate;
 DWORD g_waitingThread;  // the thread inside Exchange, or 0
 
+// Why calls fail, in the host's trace, under the same switch as the
+// library's lines (read once per load, as the library reads it).
+void Tell(const std::string &why)
+{
+    static const UINT traced = GetPrivateProfileIntA(CONFIG_TRACE_SECTION, CONFIG_TRACE_SWITCH,
+                                                     CONFIG_TRACE_SWITCH_DEFAULT, CONFIG_PROFILE_FILE);
+    if (traced) OutputDebugStringA(("Rivudazu bridge: " + why + "\n").c_str());
+}
+
+const char kUntilInit[] = "; calls answer VERR_SURROGATE until the next InitKeloVideo";
+
 // Gives the surrogate up.
 void Lose()
 {
+    Tell(WhyLost(g_surrogate) + kUntilInit);
     KillSurrogate(&g_surrogate);
     g_state = State::Lost;
 }
@@ -35,12 +50,21 @@ template <class Exchanging>
 bool CarryWith(Need need, Exchanging exchange)
 {
     const DWORD self = GetCurrentThreadId();
-    if (g_waitingThread == self) return false;
+    if (g_waitingThread == self) {
+        Tell(
+            "a call made while this thread waits for the surrogate (from a message it handles meanwhile) cannot "
+            "be carried: the surrogate is busy with the call that sent the message");
+        return false;
+    }
     AcquireSRWLockExclusive(&g_lock);
     if (g_state == State::Running && WaitForSingleObject(g_surrogate.process, 0) == WAIT_OBJECT_0) Lose();
     if (g_state != State::Running) {
         const bool start = need == Need::Restarts || (need == Need::Starts && g_state == State::None);
-        if (start) g_state = StartSurrogate(g_module, &g_surrogate) ? State::Running : State::Lost;
+        if (start) {
+            std::string why;
+            g_state = StartSurrogate(g_module, &g_surrogate, &why) ? State::Running : State::Lost;
+            if (g_state == State::Lost) Tell(why + kUntilInit);
+        }
         if (g_state != State::Running) {
             ReleaseSRWLockExclusive(&g_lock);
             return false;

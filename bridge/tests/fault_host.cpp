@@ -6,9 +6,14 @@
 //   bridge_fault_host.exe two-hosts    two hosts at once, each with its own surrogate
 //   bridge_fault_host.exe hold         (a host for the last two: brings video up,
 //                                       prints its surrogate's id, waits for its input to end)
+//   bridge_fault_host.exe no-surrogate  run where no surrogate lies beside the bridge,
+//   bridge_fault_host.exe no-library    or one without the 32-bit library, and
+//   bridge_fault_host.exe killed-said   the kill again: the trace says why calls fail
 // Exit status 0 when every check held; each failed check is printed.
 #include <windows.h>
 #include <tlhelp32.h>
+
+#include "testdevices/windows/debug_output_catcher.h"
 
 #include <rivudazu.h>
 #include <rivudazu_testdevices.h>
@@ -302,12 +307,68 @@ int TwoHosts()
     return g_failures;
 }
 
+// Whether a piece of this process's debugger output holds the text.
+bool Traced(const std::string &text)
+{
+    for (const std::string &piece : debug_output::CaughtPieces())
+        if (piece.find(text) != std::string::npos) return true;
+    return false;
+}
+
+void PrintTrace()
+{
+    for (const std::string &piece : debug_output::CaughtPieces()) std::printf("  | %s", piece.c_str());
+}
+
+const char kUntilInit[] = "; calls answer VERR_SURROGATE until the next InitKeloVideo\n";
+
+// A bring-up whose surrogate cannot start: VERR_SURROGATE at once, and the
+// trace names why.
+int NotStarted(const std::string &why)
+{
+    HWND host = MakeHost();
+    const ULONGLONG start = GetTickCount64();
+    CheckResult(BringUp(host), VERR_SURROGATE, "a bring-up with no surrogate to start");
+    Check(GetTickCount64() - start <= kPromptMs, "answered at once");
+    Check(OwnSurrogate() == 0, "no surrogate runs");
+    PrintTrace();
+    Check(Traced("Rivudazu bridge: " + why), "the trace says why");
+    Check(Traced(kUntilInit), "and what the calls answer");
+    CheckResult(b.DeInitKeloVideo(), RIVUDAZU_OK, "teardown");
+    return g_failures;
+}
+
+int KilledSaid()
+{
+    HWND host = MakeHost();
+    CheckResult(BringUp(host), RIVUDAZU_OK, "bring-up");
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, OwnSurrogate());
+    Check(process && TerminateProcess(process, 9) && WaitForSingleObject(process, 5000) == WAIT_OBJECT_0,
+          "surrogate killed");
+    if (process) CloseHandle(process);
+    debug_output::CaughtPieces().clear();
+    CheckResult(b.SetKeloVideoHue(140), VERR_SURROGATE, "a call after the kill");
+    PrintTrace();
+    Check(Traced(std::string("Rivudazu bridge: the surrogate ended (exit code 0x00000009)") + kUntilInit),
+          "the trace says the surrogate ended, with its exit code");
+    debug_output::CaughtPieces().clear();
+    CheckResult(b.SetKeloVideoHue(140), VERR_SURROGATE, "the next call");
+    Check(debug_output::CaughtPieces().empty(), "said once, not at every call");
+    CheckResult(b.DeInitKeloVideo(), RIVUDAZU_OK, "teardown");
+    return g_failures;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     const std::string mode = argc == 2 ? argv[1] : "";
     int failures = 1;
+    if (mode == "no-surrogate" || mode == "no-library" || mode == "killed-said") {
+        // The bridge's own lines follow the library's trace switch.
+        WritePrivateProfileStringA("ReruZuv", "dddebug", "1", "SYSTEM.INI");
+        debug_output::StartCatching();
+    }
     if (mode != "host-killed" && mode != "two-hosts" && !LoadBridge())
         std::fprintf(stderr, "bridge_fault_host: the 64-bit Rivudazu.dll or its exports not found\n");
     else if (mode == "killed")
@@ -320,8 +381,16 @@ int main(int argc, char **argv)
         failures = TwoHosts();
     else if (mode == "hold")
         failures = Hold();
+    else if (mode == "no-surrogate")
+        failures = NotStarted("no RivudazuSurrogate.exe in ");
+    else if (mode == "no-library")
+        failures = NotStarted("the surrogate could not load the Rivudazu.dll beside it");
+    else if (mode == "killed-said")
+        failures = KilledSaid();
     else
-        std::fprintf(stderr, "usage: bridge_fault_host killed|hung|host-killed|two-hosts|hold\n");
+        std::fprintf(stderr,
+                     "usage: bridge_fault_host killed|hung|host-killed|two-hosts|hold|no-surrogate|no-library|"
+                     "killed-said\n");
     std::fflush(stdout);
     return failures == 0 ? 0 : 1;
 }
