@@ -10,6 +10,8 @@
 // while it waits for an out-of-process call.
 #include "bridge/bridge_channel.h"
 
+#include "bridge/pipe_transfer.h"
+
 #include <bcrypt.h>
 #include <sddl.h>
 
@@ -70,20 +72,8 @@ bool FinishIo(Surrogate &surrogate, OVERLAPPED &ov, DWORD *done, ULONGLONG deadl
 
 bool Transfer(Surrogate &surrogate, bool write, uint8_t *bytes, size_t size, ULONGLONG deadline)
 {
-    while (size > 0) {
-        OVERLAPPED ov{};
-        ov.hEvent = surrogate.ioEvent;
-        ResetEvent(ov.hEvent);
-        const DWORD chunk = static_cast<DWORD>(size);
-        const BOOL started = write ? WriteFile(surrogate.channel, bytes, chunk, nullptr, &ov)
-                                   : ReadFile(surrogate.channel, bytes, chunk, nullptr, &ov);
-        if (!started && GetLastError() != ERROR_IO_PENDING) return false;
-        DWORD done = 0;
-        if (!FinishIo(surrogate, ov, &done, deadline) || done == 0) return false;
-        bytes += done;
-        size -= done;
-    }
-    return true;
+    return TransferAll(surrogate.channel, surrogate.ioEvent, write, bytes, size,
+                       [&](OVERLAPPED &ov, DWORD *done) { return FinishIo(surrogate, ov, done, deadline); });
 }
 
 // Reads one frame of an expected kind; its payload goes to payload.

@@ -9,6 +9,7 @@
 //   RivudazuSurrogate.exe --channel <handle> --host <handle>     (hexadecimal)
 // It ends when the channel breaks (the host freed the bridge or ended) and,
 // should a call never return, when the host process ends.
+#include "bridge/pipe_transfer.h"
 #include "bridge/protocol.h"
 #include "bridge/surrogate_calls.h"
 #include "bridge/surrogate_kit.h"
@@ -84,20 +85,8 @@ bool Finish(const Channel &channel, OVERLAPPED &ov, DWORD *done, bool handleMess
 
 bool Transfer(const Channel &channel, bool write, uint8_t *bytes, size_t size)
 {
-    while (size > 0) {
-        OVERLAPPED ov{};
-        ov.hEvent = channel.event;
-        ResetEvent(ov.hEvent);
-        const DWORD chunk = static_cast<DWORD>(size);
-        const BOOL started = write ? WriteFile(channel.pipe, bytes, chunk, nullptr, &ov)
-                                   : ReadFile(channel.pipe, bytes, chunk, nullptr, &ov);
-        if (!started && GetLastError() != ERROR_IO_PENDING) return false;
-        DWORD done = 0;
-        if (!Finish(channel, ov, &done, !write) || done == 0) return false;
-        bytes += done;
-        size -= done;
-    }
-    return true;
+    return bridge::TransferAll(channel.pipe, channel.event, write, bytes, size,
+                               [&](OVERLAPPED &ov, DWORD *done) { return Finish(channel, ov, done, !write); });
 }
 
 bool WriteAll(const Channel &channel, uint8_t *bytes, size_t size) { return Transfer(channel, true, bytes, size); }
