@@ -49,7 +49,7 @@ foreach(host session_host fault_host)
   add_executable(bridge_${host} ${BRIDGE_DIR}/tests/${host}.cpp)
   target_include_directories(bridge_${host} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/include ${GENERATED_DIR})
   target_compile_definitions(bridge_${host} PRIVATE RIVUDAZU_BRIDGE_BUILD)
-  target_link_libraries(bridge_${host} PRIVATE user32)
+  target_link_libraries(bridge_${host} PRIVATE user32 psapi)
   target_link_options(bridge_${host} PRIVATE -static)
   add_dependencies(bridge_${host} RivudazuBridge RivudazuTestDevices64 generated_exports bridge_test_layout)
 endforeach()
@@ -102,6 +102,8 @@ foreach(broken no-surrogate no-library)
 endforeach()
 add_bridge_test(bridge_killed-said TIMEOUT 120
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:bridge_fault_host> killed-said)
+add_bridge_test(bridge_kit_reload TIMEOUT 120
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:bridge_fault_host> kit-reload)
 
 # --- tests/reload/reload_cycles.c for x64: load, bring-up, calls, teardown
 # and free over and over through the bridge and the x64 kit, each cycle a

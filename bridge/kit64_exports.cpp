@@ -185,6 +185,20 @@ const char *Kept(const std::string &name)
 
 }  // namespace
 
+// The static C++ runtime's pool for exceptions thrown when memory runs out,
+// which its start-up allocates in each module that links it and never frees.
+namespace __gnu_cxx {
+void __freeres() noexcept;
+}
+
+// Freed by the host: the pool goes with this copy of the runtime (else every
+// load and free of the kit leaks a page of the host's).
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved)
+{
+    if (reason == DLL_PROCESS_DETACH && !reserved) __gnu_cxx::__freeres();
+    return TRUE;
+}
+
 #define KIT(name) bridge::KIT_##name
 
 extern "C" {

@@ -22,7 +22,8 @@ bool TransferAll(HANDLE pipe, HANDLE event, bool write, uint8_t *bytes, size_t s
         ov.hEvent = event;
         ResetEvent(ov.hEvent);
         const DWORD chunk = static_cast<DWORD>(size);
-        const BOOL started = write ? WriteFile(pipe, bytes, chunk, nullptr, &ov) : ReadFile(pipe, bytes, chunk, nullptr, &ov);
+        const BOOL started =
+            write ? WriteFile(pipe, bytes, chunk, nullptr, &ov) : ReadFile(pipe, bytes, chunk, nullptr, &ov);
         if (!started && GetLastError() != ERROR_IO_PENDING) return false;
         DWORD done = 0;
         if (!finish(ov, &done) || done == 0) return false;

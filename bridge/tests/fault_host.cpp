@@ -9,8 +9,10 @@
 //   bridge_fault_host.exe no-surrogate  run where no surrogate lies beside the bridge,
 //   bridge_fault_host.exe no-library    or one without the 32-bit library, and
 //   bridge_fault_host.exe killed-said   the kill again: the trace says why calls fail
+//   bridge_fault_host.exe kit-reload    the x64 kit loaded and freed over and over: nothing left
 // Exit status 0 when every check held; each failed check is printed.
 #include <windows.h>
+#include <psapi.h>
 #include <tlhelp32.h>
 
 #include "testdevices/windows/debug_output_catcher.h"
@@ -358,6 +360,39 @@ int KilledSaid()
     return g_failures;
 }
 
+SIZE_T PrivateBytes()
+{
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS *>(&counters), sizeof(counters));
+    // Wine leaves PrivateUsage 0 and reports the same bytes as PagefileUsage.
+    return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+}
+
+// A test program that loads the kit for a while and frees it, many times:
+// after a warm-up its private bytes stay flat (a page a cycle would show).
+int KitReload()
+{
+    const int warmUp = 50, cycles = 300;
+    const SIZE_T slack = 64 * 1024;
+    SIZE_T baseline = 0;
+    for (int i = 0; i < warmUp + cycles; ++i) {
+        if (i == warmUp) baseline = PrivateBytes();
+        HMODULE kit = LoadLibraryA("RivudazuTestDevices.dll");
+        if (!kit) {
+            Check(false, "the x64 kit loaded");
+            return g_failures;
+        }
+        FreeLibrary(kit);
+    }
+    const SIZE_T end = PrivateBytes();
+    std::printf("private bytes %lu -> %lu over %d loads and frees of the x64 kit\n",
+                static_cast<unsigned long>(baseline), static_cast<unsigned long>(end), cycles);
+    Check(baseline > 0, "private bytes counted");
+    Check(end <= baseline + slack, "the x64 kit leaves nothing behind when freed");
+    return g_failures;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -387,10 +422,12 @@ int main(int argc, char **argv)
         failures = NotStarted("the surrogate could not load the Rivudazu.dll beside it");
     else if (mode == "killed-said")
         failures = KilledSaid();
+    else if (mode == "kit-reload")
+        failures = KitReload();
     else
         std::fprintf(stderr,
                      "usage: bridge_fault_host killed|hung|host-killed|two-hosts|hold|no-surrogate|no-library|"
-                     "killed-said\n");
+                     "killed-said|kit-reload\n");
     std::fflush(stdout);
     return failures == 0 ? 0 : 1;
 }
