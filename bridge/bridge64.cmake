@@ -135,8 +135,8 @@ add_dependencies(bridge_random_session random_session_layout)
 # Each session is a process of its own, and a 64-bit one starts a surrogate:
 # SESSIONS x STEPS keeps the two runs near a minute under Wine.
 set(BRIDGE_RANDOM_SEED 1)
-set(BRIDGE_RANDOM_SESSIONS 8)
-set(BRIDGE_RANDOM_STEPS 120)
+set(BRIDGE_RANDOM_SESSIONS 16)
+set(BRIDGE_RANDOM_STEPS 500)
 add_bridge_test(bridge_random_sessions TIMEOUT 300
   COMMAND ${BRIDGE_DIR}/tests/compare-random-sessions.sh ${RIVUDAZU_WIN32_BUILD}/bin/bridge_random_session.exe
     $<TARGET_FILE:bridge_random_session> ${CMAKE_BINARY_DIR}/wine/bridge_random_sessions ${BRIDGE_RANDOM_SEED}

@@ -230,6 +230,7 @@ static HWND g_host;          /* the host window now (NULL: ended, not made again
 static HWND g_endedHost;     /* the last host window the host ended */
 static HWND g_other;         /* a window of the host's that is none of the others */
 static int g_calls, g_steps; /* library calls and steps printed */
+static int g_videoUp;        /* the video parent window was there after the last call */
 
 static HWND MakeWindow(const char *title)
 {
@@ -295,31 +296,14 @@ typedef struct Call {
 
 #define OUT_MARK 0x5AA5C33CUL
 
-static const char *const g_exportNames[EXPORTS] = {"InitKeloVideo",
-                                                   "DeInitKeloVideo",
-                                                   "GetKeloCaptureWindow",
-                                                   "GetKeloVideoParentWindow",
-                                                   "SetKeloVideoColorKey",
-                                                   "SetKeloWindowSize",
-                                                   "SetKeloWindowPos",
-                                                   "SetKeloToResizeNow",
-                                                   "SetKeloOverlayModeOn",
-                                                   "SetKeloPreviewModeOn",
-                                                   "SetKeloPreviewRate",
-                                                   "SetKeloVideoDisable",
-                                                   "StartKeloFrameGrab",
-                                                   "SetKeloVideoDriver",
-                                                   "SetKeloVideoSource",
-                                                   "SetKeloVideoChannel",
-                                                   "SetKeloAudioMuteOn",
-                                                   "SetKeloVideoBrightness",
-                                                   "SetKeloVideoContrast",
-                                                   "SetKeloVideoHue",
-                                                   "SetKeloVideoSaturation",
-                                                   "IsSourceSyncd",
-                                                   "GetKeloMaxChannel",
-                                                   "GetKeloMinChannel",
-                                                   "GetKeloVideoSizesBitmap"};
+static const char *const g_exportNames[EXPORTS] = {
+    "InitKeloVideo",          "DeInitKeloVideo",        "GetKeloCaptureWindow", "GetKeloVideoParentWindow",
+    "SetKeloVideoColorKey",   "SetKeloWindowSize",      "SetKeloWindowPos",     "SetKeloToResizeNow",
+    "SetKeloOverlayModeOn",   "SetKeloPreviewModeOn",   "SetKeloPreviewRate",   "SetKeloVideoDisable",
+    "StartKeloFrameGrab",     "SetKeloVideoDriver",     "SetKeloVideoSource",   "SetKeloVideoChannel",
+    "SetKeloAudioMuteOn",     "SetKeloVideoBrightness", "SetKeloVideoContrast", "SetKeloVideoHue",
+    "SetKeloVideoSaturation", "IsSourceSyncd",          "GetKeloMaxChannel",    "GetKeloMinChannel",
+    "GetKeloVideoSizesBitmap"};
 static const int g_argCount[EXPORTS] = {8, 0, 0, 0, 1, 2, 4, 0, 1, 2, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0};
 
 /* InitKeloVideo's host window: mostly the host's, else one a host should not pass. */
@@ -369,8 +353,8 @@ static void MakeArguments(Call *call, int which)
         call->arg[3] = Size();
         call->arg[4] = Source();
         call->arg[5] = Below(4) ? 0 : (Below(2) ? (LONG)Below(11) - 1 : AnyLong()); /* driver index */
-        call->arg[6] = AnyLong();                                                 /* ignored */
-        call->arg[7] = AnyLong();                                                 /* channel */
+        call->arg[6] = AnyLong();                                                   /* ignored */
+        call->arg[7] = AnyLong();                                                   /* channel */
         break;
     case E_SetKeloVideoColorKey:
         call->arg[0] = (LONG)Next();
@@ -515,8 +499,7 @@ static void PrintCall(const Call *call, const char *where)
     int i, at;
     at = sprintf(text, "call %s(", g_exportNames[call->which]);
     if (call->which == E_InitKeloVideo) at += sprintf(text + at, "%s, ", Role(call->window));
-    for (i = 0; i < g_argCount[call->which]; ++i)
-        at += sprintf(text + at, "%s%ld", i ? ", " : "", (long)call->arg[i]);
+    for (i = 0; i < g_argCount[call->which]; ++i) at += sprintf(text + at, "%s%ld", i ? ", " : "", (long)call->arg[i]);
     if (call->which == E_IsSourceSyncd || call->which == E_GetKeloVideoSizesBitmap)
         at += sprintf(text + at, "%s", call->nullOut ? "NULL" : "&out");
     at += sprintf(text + at, ")%s", where);
@@ -539,6 +522,7 @@ static void PrintWindows(void)
     HWND capture = GetKeloCaptureWindow();
     Learn(parent, "parent");
     Learn(capture, "capture");
+    g_videoUp = parent != NULL;
     printf("  windows parent=%s capture=%s", Role(parent), Role(capture));
     if (parent) printf(" parent-of-parent=%s visible=%d", Role(GetParent(parent)), IsWindowVisible(parent) ? 1 : 0);
     if (capture) printf(" parent-of-capture=%s", Role(GetParent(capture)));
@@ -570,7 +554,10 @@ static void CallFromWorker(Call *call)
 
 /* ------------------------------------------------------ the kit's steps */
 
-static void Kit(const char *call, RTD_RESULT result) { printf("kit %s = %d %s\n", call, result, RtdResultName(result)); }
+static void Kit(const char *call, RTD_RESULT result)
+{
+    printf("kit %s = %d %s\n", call, result, RtdResultName(result));
+}
 
 enum {
     K_FLAG,
@@ -609,7 +596,8 @@ static void SetKnob(void *base, const Knob *knob, char *value)
     switch (knob->type) {
     case K_FLAG:
     case K_SYNC:
-        i = Below(8) ? (int)Below(2) : (int)Next();
+        /* on less often than off, so that the video can come up */
+        i = Below(8) ? (Below(3) == 0) : (int)Next();
         memcpy(field, &i, sizeof i);
         sprintf(value, "%d", i);
         break;
@@ -629,7 +617,12 @@ static void SetKnob(void *base, const Knob *knob, char *value)
         sprintf(value, "0x%lX", (unsigned long)d);
         break;
     case K_BYTES:
-        d = Below(3) ? Below(2000) : Next();
+        /* At most 1 MiB, not any 32-bit number: the library sends a format
+         * block of the size the driver names, and the test capture driver
+         * keeps two copies of every block it receives; a size near 1 GB ends
+         * its process with std::bad_alloc (the 32-bit host; the surrogate of
+         * a 64-bit one), which compares nothing. */
+        d = Below(3) ? Below(2000) : (Below(2) ? 0xFFFFFFFFUL : Below(0x100000));
         memcpy(field, &d, sizeof d);
         sprintf(value, "%lu", (unsigned long)d);
         break;
@@ -701,17 +694,20 @@ static void PrintDeviceState(void)
     result = RtdGetDeviceState(&state);
     Kit("RtdGetDeviceState(&state)", result);
     if (result == RTD_OK)
-        printf("  board-handles %d capture-windows %d last %s slot %d overlay %d preview %d interval %lu copied %d "
-               "plug-in %d\n",
-               state.boardHandlesOpen, state.captureWindows, Role(state.captureWindow), state.connectedSlot,
-               state.overlayOn, state.previewOn, (unsigned long)state.previewInterval, state.framesCopied,
-               state.pluginLoaded);
+        printf(
+            "  board-handles %d capture-windows %d last %s slot %d overlay %d preview %d interval %lu copied %d "
+            "plug-in %d\n",
+            state.boardHandlesOpen, state.captureWindows, Role(state.captureWindow), state.connectedSlot,
+            state.overlayOn, state.previewOn, (unsigned long)state.previewInterval, state.framesCopied,
+            state.pluginLoaded);
 }
+
+static void PrintRecords(void);
 
 static void KitStep(void)
 {
     char text[256], value[128];
-    switch (Below(14)) {
+    switch (Below(15)) {
     case 0: {
         RTD_BOARD_SCRIPT board;
         const Knob *knob = &g_boardKnobs[Below(sizeof g_boardKnobs / sizeof g_boardKnobs[0])];
@@ -802,9 +798,8 @@ static void KitStep(void)
         break;
     }
     case 8: {
-        static const LONG ids[] = {RIVUDAZU_TVPARAM_VIDEO_INPUT, RIVUDAZU_TVPARAM_CHANNEL,
-                                   RIVUDAZU_TVPARAM_BRIGHTNESS,  RIVUDAZU_TVPARAM_CONTRAST,
-                                   RIVUDAZU_TVPARAM_HUE,         RIVUDAZU_TVPARAM_SATURATION,
+        static const LONG ids[] = {RIVUDAZU_TVPARAM_VIDEO_INPUT, RIVUDAZU_TVPARAM_CHANNEL, RIVUDAZU_TVPARAM_BRIGHTNESS,
+                                   RIVUDAZU_TVPARAM_CONTRAST,    RIVUDAZU_TVPARAM_HUE,     RIVUDAZU_TVPARAM_SATURATION,
                                    RIVUDAZU_TVPARAM_AUDIO};
         const LONG id = ids[Below(sizeof ids / sizeof ids[0])];
         const LONG answer = Below(2) ? (LONG)Below(2) : AnyLong();
@@ -813,7 +808,7 @@ static void KitStep(void)
         break;
     }
     case 9: {
-        const int on = (int)Below(2);
+        const int on = Below(3) == 0;
         if (Below(2)) {
             RtdCaptureFailCreateWindow(on);
             printf("kit RtdCaptureFailCreateWindow(%d)\n", on);
@@ -828,6 +823,12 @@ static void KitStep(void)
         break;
     case 11:
         PrintDeviceState();
+        break;
+    case 13:
+        /* the records so far first: a reset takes them */
+        PrintRecords();
+        RtdReset();
+        printf("kit RtdReset()\n");
         break;
     case 12: {
         const DWORD delay = Below(6) ? Below(3) : RTD_MAX_DELAY + 1;
@@ -912,7 +913,8 @@ static void PrintRecords(void)
     Kit("RtdBoardCommands(NULL, 0, &count)", result);
     if (result == RTD_OK && count > 0) {
         RTD_BOARD_COMMAND *commands = (RTD_BOARD_COMMAND *)calloc((size_t)count, sizeof *commands);
-        if (count > 1) Kit("RtdBoardCommands(records, count - 1, &count)", RtdBoardCommands(commands, count - 1, &count));
+        if (count > 1)
+            Kit("RtdBoardCommands(records, count - 1, &count)", RtdBoardCommands(commands, count - 1, &count));
         Kit("RtdBoardCommands(records, count, &count)", RtdBoardCommands(commands, count, &count));
         for (i = 0; i < count; ++i)
             printf("rec board-command %d parameter=0x%lX word=0x%X status-before=0x%lX\n", commands[i].commandId,
@@ -1000,6 +1002,23 @@ static void PrintCaught(void)
 
 /* ---------------------------------------------------------- a session */
 
+/* InitKeloVideo as a host calls it: its window, a usual size, an input. */
+static void BringUp(Call *call)
+{
+    if (!g_host) {
+        g_host = MakeWindow("host");
+        ShowWindow(g_host, SW_SHOWNOACTIVATE);
+        Learn(g_host, "host");
+        printf("host makes a window: %s\n", Role(g_host));
+    }
+    MakeArguments(call, E_InitKeloVideo);
+    call->window = g_host;
+    call->arg[2] = 320;
+    call->arg[3] = 240;
+    call->arg[4] = (LONG)Below(5);
+    call->arg[5] = 0;
+}
+
 static int RunSession(unsigned int seed, unsigned int index, int steps)
 {
     WNDCLASSA windowClass;
@@ -1037,10 +1056,7 @@ static int RunSession(unsigned int seed, unsigned int index, int steps)
     printf("capture messages named: %d\n", g_captureMessageCount);
 
     /* Video up first, so that the steps mostly find it up. */
-    MakeArguments(&first, E_InitKeloVideo);
-    first.window = g_host;
-    first.arg[2] = 320;
-    first.arg[3] = 240;
+    BringUp(&first);
     MakeCall(&first);
     PrintCall(&first, "");
     PrintWindows();
@@ -1050,7 +1066,11 @@ static int RunSession(unsigned int seed, unsigned int index, int steps)
         printf("- step %d\n", step);
         if (kind < 56) {
             Call call;
-            MakeArguments(&call, Below(10) == 0 ? E_InitKeloVideo : (int)Below(EXPORTS));
+            /* video down: now and then a bring-up as a host makes it */
+            if (!g_videoUp && Below(3) == 0)
+                BringUp(&call);
+            else
+                MakeArguments(&call, Below(10) == 0 ? E_InitKeloVideo : (int)Below(EXPORTS));
             MakeCall(&call);
             PrintCall(&call, "");
             PrintWindows();
