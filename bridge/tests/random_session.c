@@ -518,14 +518,37 @@ static void PrintCall(const Call *call, const char *where)
 /* After a call on the host's thread: the library's windows as the host sees them. */
 static void PrintWindows(void)
 {
-    HWND parent = GetKeloVideoParentWindow();
-    HWND capture = GetKeloCaptureWindow();
+    HWND parent, capture;
+    /* As a host's message loop does between calls: the library's windows
+     * handle what a call left them (a paint places the capture window at
+     * the video size).  A 64-bit host's surrogate does that as soon as the
+     * call returns; a 32-bit host only when it handles its messages, so
+     * without this the two would see the size of a later call. */
+    Pump();
+    parent = GetKeloVideoParentWindow();
+    capture = GetKeloCaptureWindow();
     Learn(parent, "parent");
     Learn(capture, "capture");
     g_videoUp = parent != NULL;
     printf("  windows parent=%s capture=%s", Role(parent), Role(capture));
-    if (parent) printf(" parent-of-parent=%s visible=%d", Role(GetParent(parent)), IsWindowVisible(parent) ? 1 : 0);
-    if (capture) printf(" parent-of-capture=%s", Role(GetParent(capture)));
+    if (parent) {
+        RECT rect;
+        POINT corner;
+        printf(" parent-of-parent=%s visible=%d", Role(GetParent(parent)), IsWindowVisible(parent) ? 1 : 0);
+        if (GetWindowRect(parent, &rect)) {
+            corner.x = rect.left;
+            corner.y = rect.top;
+            if (GetParent(parent)) ScreenToClient(GetParent(parent), &corner);
+            printf(" at %ld,%ld size %ldx%ld", (long)corner.x, (long)corner.y, (long)(rect.right - rect.left),
+                   (long)(rect.bottom - rect.top));
+        }
+    }
+    if (capture) {
+        RECT rect;
+        printf(" parent-of-capture=%s visible=%d", Role(GetParent(capture)), IsWindowVisible(capture) ? 1 : 0);
+        if (GetWindowRect(capture, &rect))
+            printf(" size %ldx%ld", (long)(rect.right - rect.left), (long)(rect.bottom - rect.top));
+    }
     printf("\n");
 }
 
