@@ -134,6 +134,35 @@ add_bridge_test(bridge_reload_cycles TIMEOUT 300
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-run.sh $<TARGET_FILE:reload_cycles> ${BRIDGE_RELOAD_CYCLES})
 set_tests_properties(bridge_reload_cycles PROPERTIES WORKING_DIRECTORY ${RELOAD_LAYOUT})
 
+# --- bridge/tests/random_session.c for x64: random sessions of the 25
+# exports and the kit, compared line by line with the same seed's sessions
+# of the 32-bit build (bin/bridge_random_session.exe of build/win, beside the
+# DLL and the kit), both in one WoW64 prefix.  In the layout of reload/: the
+# bridge and the x64 kit beside it, the shipped 32-bit side in x86/.
+set(RANDOM_SESSION_LAYOUT ${CMAKE_BINARY_DIR}/random-session)
+add_custom_target(random_session_layout ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${RANDOM_SESSION_LAYOUT}/x86
+  COMMAND ${CMAKE_COMMAND} -E copy ${RELOAD_X86_FILES} ${RANDOM_SESSION_LAYOUT}/x86
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:RivudazuBridge> $<TARGET_FILE:RivudazuTestDevices64>
+    ${RANDOM_SESSION_LAYOUT}
+  DEPENDS RivudazuBridge RivudazuTestDevices64
+  COMMENT "The random sessions' layout: the bridge and the x64 kit, the shipped 32-bit side in random-session/x86")
+add_executable(bridge_random_session ${BRIDGE_DIR}/tests/random_session.c)
+set_target_properties(bridge_random_session PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${RANDOM_SESSION_LAYOUT})
+target_include_directories(bridge_random_session PRIVATE ${CMAKE_SOURCE_DIR}/include)
+target_link_libraries(bridge_random_session PRIVATE RivudazuBridge RivudazuTestDevices64 user32)
+target_link_options(bridge_random_session PRIVATE -static)
+add_dependencies(bridge_random_session random_session_layout)
+# Each session is a process of its own, and a 64-bit one starts a surrogate:
+# SESSIONS x STEPS keeps the two runs near a minute under Wine.
+set(BRIDGE_RANDOM_SEED 1)
+set(BRIDGE_RANDOM_SESSIONS 16)
+set(BRIDGE_RANDOM_STEPS 500)
+add_bridge_test(bridge_random_sessions TIMEOUT 300
+  COMMAND ${BRIDGE_DIR}/tests/compare-random-sessions.sh ${RIVUDAZU_WIN32_BUILD}/bin/bridge_random_session.exe
+    $<TARGET_FILE:bridge_random_session> ${CMAKE_BINARY_DIR}/wine/bridge_random_sessions ${BRIDGE_RANDOM_SEED}
+    ${BRIDGE_RANDOM_SESSIONS} ${BRIDGE_RANDOM_STEPS})
+
 # --- the benchmark (scripts/run-bench.sh): each bridged call, less the
 # library's own time in it, beside one bare round trip of its size over the
 # same channel (the bridge's sources linked in, so that it reaches the

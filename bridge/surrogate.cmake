@@ -6,6 +6,7 @@
 #                           of the library, a way to hang it, the library's
 #                           time per call), the DLL and the kit
 #   bridge_session_host     the 32-bit twin of the 64-bit session host
+#   bridge_random_session   the same for the random sessions
 set(BRIDGE_DIR ${CMAKE_SOURCE_DIR}/bridge)
 set(SURROGATE_SOURCES ${BRIDGE_DIR}/surrogate_main.cpp ${BRIDGE_DIR}/surrogate_calls.cpp
   ${BRIDGE_DIR}/surrogate_trace.cpp ${BRIDGE_DIR}/surrogate_kit.cpp ${BRIDGE_DIR}/kit_wire.cpp ${BRIDGE_DIR}/protocol.cpp)
@@ -35,6 +36,14 @@ target_include_directories(bridge_session_host PRIVATE ${CMAKE_SOURCE_DIR} ${CMA
 target_link_libraries(bridge_session_host PRIVATE user32)
 target_link_options(bridge_session_host PRIVATE -static)
 add_dependencies(bridge_session_host generated_exports Rivudazu RivudazuTestDevices)
+
+# The 32-bit twin of the 64-bit random-session host (bridge_random_sessions),
+# linked as a host links: the import libraries of the DLL and the kit.
+add_executable(bridge_random_session ${BRIDGE_DIR}/tests/random_session.c)
+target_include_directories(bridge_random_session PRIVATE ${CMAKE_SOURCE_DIR}/include)
+target_link_libraries(bridge_random_session PRIVATE ${MINGW_IMPORT_LIB} RivudazuTestDevices user32)
+target_link_options(bridge_random_session PRIVATE -static)
+add_dependencies(bridge_random_session import_libs Rivudazu RivudazuTestDevices)
 
 # In the kit beside the 32-bit library, where the 64-bit bridge of bin/x64
 # finds it (bin/x64/../x86).
