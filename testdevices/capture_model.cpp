@@ -356,14 +356,15 @@ LRESULT CaptureModel::HandleCapture(CaptureWindowState &state, UINT message, WPA
     }
     case WM_CAP_SET_VIDEOFORMAT: {
         std::vector<BYTE> block;
+        const bool tooLarge = static_cast<size_t>(wParam) > LARGEST_FORMAT_BLOCK;
         if (lParam) {
             const BYTE *bytes = reinterpret_cast<const BYTE *>(lParam);
-            block.assign(bytes, bytes + wParam);
+            block.assign(bytes, bytes + (tooLarge ? LARGEST_FORMAT_BLOCK : static_cast<size_t>(wParam)));
         }
         const BITMAPINFOHEADER header = HeaderOf(block);
         formatsReceived.push_back(header);
         formatBlocksReceived.push_back(block);
-        if (TheFaults().Take(FaultKind::CAPTURE_FORMAT) || slot.setFormatRefused ||
+        if (TheFaults().Take(FaultKind::CAPTURE_FORMAT) || slot.setFormatRefused || tooLarge ||
             block.size() < sizeof(BITMAPINFOHEADER))
             return FALSE;
         slot.format = block;

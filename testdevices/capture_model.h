@@ -70,6 +70,10 @@ public:
     static const char *const kWindowClass;
     // Bytes placed after the header in a driver's format (see AddDriver).
     enum { FORMAT_EXTRA_BYTES = 8 };
+    // The largest format block the driver takes: a larger one is refused,
+    // and only this much of it is read and recorded (a driver holds no format
+    // of a gigabyte, and the devices' process must not run out of memory).
+    enum : size_t { LARGEST_FORMAT_BLOCK = 16u << 20 };
 
     // --- script (Reset() restores these defaults)
     CaptureDriverSlot slots[SLOTS];
@@ -89,10 +93,11 @@ public:
     std::function<void(const CaptureMessageRecord &)> onMessage;
 
     // --- record
-    std::vector<CaptureWindowCreation> creations;            // every capCreateCaptureWindowA
-    std::vector<CaptureMessageRecord> messages;              // every WM_CAP_ message, in order
-    std::vector<BITMAPINFOHEADER> formatsReceived;           // header of each WM_CAP_SET_VIDEOFORMAT
-    std::vector<std::vector<BYTE>> formatBlocksReceived;     // whole block of each (wParam bytes)
+    std::vector<CaptureWindowCreation> creations;   // every capCreateCaptureWindowA
+    std::vector<CaptureMessageRecord> messages;     // every WM_CAP_ message, in order
+    std::vector<BITMAPINFOHEADER> formatsReceived;  // header of each WM_CAP_SET_VIDEOFORMAT
+    std::vector<std::vector<BYTE>>
+        formatBlocksReceived;  // whole block of each (wParam bytes, at most LARGEST_FORMAT_BLOCK)
     std::vector<CaptureMessageRecord> otherMessages;         // palette messages and the like
     std::vector<DriverDescriptionQuery> descriptionQueries;  // every capGetDriverDescriptionA
     std::vector<DWORD> previewIntervals;                     // wParam of each WM_CAP_SET_PREVIEWRATE

@@ -150,6 +150,26 @@ TEST_F(GeometryTest, FormatOfHeaderOnly)
     EXPECT_EQ(TheCapture().formatsReceived.back().biSizeImage, 160u * 120u * 2u);
 }
 
+// A driver that says its format is larger than any driver holds: the test
+// driver refuses the block (and reads no more of it than it takes) rather
+// than run its process out of memory, and the library reports the refusal.
+TEST_F(GeometryTest, FormatBlockTooLargeForTheDriver)
+{
+    Prepare(false);
+    ASSERT_RESULT(BringUp(), 0u);
+    const size_t huge = CaptureModel::LARGEST_FORMAT_BLOCK + 1;
+    TheCapture().slots[0].formatSizeOverride = static_cast<DWORD>(huge);
+    const std::vector<BYTE> formatBefore = TheCapture().slots[0].format;
+    host::ClearTrace();
+
+    ASSERT_RESULT(lib.SetKeloWindowSize(160, 120), VERR_SET_FORMAT);
+    ASSERT_FALSE(TheCapture().formatBlocksReceived.empty());
+    EXPECT_EQ(TheCapture().MessagesOf(WM_CAP_SET_VIDEOFORMAT).back().wParam, huge);
+    EXPECT_EQ(TheCapture().formatBlocksReceived.back().size(), static_cast<size_t>(CaptureModel::LARGEST_FORMAT_BLOCK));
+    EXPECT_EQ(TheCapture().slots[0].format, formatBefore);
+    EXPECT_NE(Trace().find("Could not set video capture device format"), std::string::npos) << Trace();
+}
+
 // ------------------------------------------------------------ format failures
 
 const char kAddress[] = "<address>";  // stands for a non-zero hexadecimal block address

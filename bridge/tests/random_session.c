@@ -640,11 +640,12 @@ static void SetKnob(void *base, const Knob *knob, char *value)
         sprintf(value, "0x%lX", (unsigned long)d);
         break;
     case K_BYTES:
-        /* At most 1 MiB, not any 32-bit number: the library sends a format
-         * block of the size the driver names, and the test capture driver
-         * keeps two copies of every block it receives; a size near 1 GB ends
-         * its process with std::bad_alloc (the 32-bit host; the surrogate of
-         * a 64-bit one), which compares nothing. */
+        /* At most 1 MiB, not any 32-bit number: the library allocates a
+         * format block of the size the driver names, and a block of hundreds
+         * of megabytes may be had in one 32-bit process and not in another
+         * (the 32-bit host's and the surrogate's memory are laid out
+         * differently): a difference of the processes, not of the bridge.
+         * The test driver refuses blocks over 16 MiB. */
         d = Below(3) ? Below(2000) : (Below(2) ? 0xFFFFFFFFUL : Below(0x100000));
         memcpy(field, &d, sizeof d);
         sprintf(value, "%lu", (unsigned long)d);
