@@ -20,7 +20,8 @@
 # call to the 32-bit devices in that surrogate: it runs with
 # bin/x64/RivudazuTestDevices.dll beside it as well, and the 32-bit kit and
 # its plug-ins in x86/ beside the surrogate (Rivudazu_TESTDEVICES_RUNTIME,
-# and Rivudazu_TESTDEVICES_X86_RUNTIME for x86/).
+# and Rivudazu_TESTDEVICES_X86_RUNTIME for x86/).  rivudazu_copy_runtime()
+# (below) copies each side's files where they go.
 get_filename_component(_rivudazu_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(Rivudazu_ARCH x64)
@@ -75,6 +76,35 @@ else()
     "${_rivudazu_root}/bin/x86/testplugin_setonly.dll"
     "${_rivudazu_root}/bin/x86/testplugin_noset.dll")
 endif()
+
+# rivudazu_copy_runtime(<target> [TEST_DEVICES]): after each build of the
+# target, the files it runs with go beside it, for its side: a 32-bit
+# program gets bin/x86's Rivudazu.dll; a 64-bit one the bridge, with the
+# surrogate and the 32-bit library in an x86 folder beside it.  TEST_DEVICES
+# adds the test kit's DLLs (and, for a 64-bit program, the 32-bit kit and its
+# plug-ins in x86/).
+function(rivudazu_copy_runtime target)
+  cmake_parse_arguments(PARSE_ARGV 1 _rivudazu "TEST_DEVICES" "" "")
+  if(_rivudazu_TEST_DEVICES)
+    set(beside ${Rivudazu_TESTDEVICES_RUNTIME})
+  else()
+    set(beside ${Rivudazu_DLL})
+  endif()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy ${beside} $<TARGET_FILE_DIR:${target}>
+    COMMENT "The Rivudazu SDK's ${Rivudazu_ARCH} files beside ${target}")
+  if(Rivudazu_ARCH STREQUAL x64)
+    set(x86 ${Rivudazu_SURROGATE_RUNTIME})
+    if(_rivudazu_TEST_DEVICES)
+      list(APPEND x86 ${Rivudazu_TESTDEVICES_X86_RUNTIME})
+    endif()
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:${target}>/x86
+      COMMAND ${CMAKE_COMMAND} -E copy ${x86} $<TARGET_FILE_DIR:${target}>/x86
+      COMMENT "The 32-bit side the bridge carries ${target}'s calls to, in x86/ beside it")
+  endif()
+endfunction()
+
 unset(_rivudazu_root)
 unset(_rivudazu_bin)
 unset(_rivudazu_lib)

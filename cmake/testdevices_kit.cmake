@@ -78,10 +78,10 @@ foreach(part install_misuse trace_record example cpp_host viewer)
   add_wine_test(kit_host_${part} kit COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-kit-hosts.sh ${CMAKE_BINARY_DIR} ${part}
     TIMEOUT 300)
 endforeach()
-# The first two built for x64 too and run through the bridge and the x64 kit
-# beside the x86 build, in a 64-bit Windows alone; skipped (exit 77) while the
-# kit carries no bridge.
-foreach(part install_misuse trace_record)
+# The first three built for x64 too and run through the bridge and the x64
+# kit (the first two beside the x86 build), in a 64-bit Windows alone;
+# skipped (exit 77) while the kit carries no bridge.
+foreach(part install_misuse trace_record example)
   add_test(NAME kit_host_${part}64
     COMMAND ${CMAKE_SOURCE_DIR}/scripts/test-kit-hosts.sh ${CMAKE_BINARY_DIR} ${part}64)
   set_tests_properties(kit_host_${part}64 PROPERTIES

@@ -2,7 +2,7 @@
 # Test programs of a host developer, built from the installed SDK alone with
 # the SDK's toolchain and run under Wine:
 #   scripts/test-kit-hosts.sh BUILD_WIN_DIR install_misuse|trace_record|install_misuse64|trace_record64|
-#                                           example|cpp_host|viewer
+#                                           example|example64|cpp_host|viewer
 #
 # install_misuse: tests/sdk/kit_install_misuse.c, linked through the kit's
 #   MSVC-format import library with GNU ld, run with the SDK's bin/x86/ on the
@@ -19,6 +19,8 @@
 # example: examples/host_test of the installed SDK, through its CMake package,
 #   run on a machine without the library's keys and on one with its values
 #   there (of other types than the kit writes);
+# example64: the same example built for x64 with the kit's x86_64 toolchain
+#   file, run through the bridge with what the package put beside it;
 # cpp_host: examples/cpp_host built with the commands of
 #   docs/building-on-linux.md as they stand, run headless with Wine's null
 #   display driver; and what that page says goes wrong: built without the
@@ -58,6 +60,32 @@ install_misuse | trace_record)
     bin=$(echo "Z:$kit/bin/x86" | tr '/' '\\')
     cd "$work/host"
     WINEPATH="$bin" "$root/scripts/wine-run.sh" ./kit_$part.exe
+    ;;
+example64)
+    # examples/host_test as a 64-bit developer builds it: the x64 toolchain
+    # file and the package, which copy the bridge, the x64 kit and the
+    # 32-bit side in x86/ beside it; run through the bridge as it is.
+    if [ "$RIVUDAZU_WINEARCH" != win64 ]; then
+        echo "test-kit-hosts: $part runs in a 64-bit Windows only (RIVUDAZU_WINEARCH=win64)" >&2
+        exit 2
+    fi
+    if [ ! -f "$kit/bin/x64/Rivudazu.dll" ]; then
+        echo "skipped on this kit: the example through the bridge: no bin/x64/Rivudazu.dll"
+        exit 77
+    fi
+    cmake -S "$kit/examples/host_test" -B "$work/host_test64" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$kit/cmake/toolchains/x86_64-w64-mingw32.cmake" -DRivudazu_DIR="$kit/cmake" \
+        -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" >/dev/null
+    cmake --build "$work/host_test64" >/dev/null
+    for file in host_test.exe Rivudazu.dll RivudazuTestDevices.dll x86/RivudazuSurrogate.exe x86/Rivudazu.dll \
+        x86/RivudazuTestDevices.dll x86/testplugin_full.dll; do
+        [ -f "$work/host_test64/$file" ] || { echo "FAILED: the build put no $file beside host_test.exe"; exit 1; }
+    done
+    x86_64-w64-mingw32-objdump -f "$work/host_test64/host_test.exe" | grep -q 'x86-64' ||
+        { echo "FAILED: host_test.exe is not a 64-bit program"; exit 1; }
+    cd "$work/host_test64"
+    RIVUDAZU_WINE64=1 run_host ./host_test.exe
+    [ "$run_status" = 0 ] || { echo "FAILED: host_test.exe through the bridge exited $run_status"; exit 1; }
     ;;
 install_misuse64 | trace_record64)
     program=kit_${part%64}
@@ -154,7 +182,7 @@ viewer)
         grep -q "^--- end of history pane" "$work/run.log" || { echo "FAILED: the viewer built from the SDK"; exit 1; }
     ;;
 *)
-    echo "usage: $0 BUILD_WIN_DIR install_misuse|trace_record|install_misuse64|trace_record64|example|cpp_host|viewer" >&2
+    echo "usage: $0 BUILD_WIN_DIR install_misuse|trace_record|install_misuse64|trace_record64|example|example64|cpp_host|viewer" >&2
     exit 2
     ;;
 esac
