@@ -137,21 +137,11 @@ const char kBufferTraceNote[] =
 
 DebuggeeEnd TraceStartedProgramFromBuffer(const std::vector<std::string> &program, const TraceFilter &filter)
 {
-    const std::string commandLine = CommandLineOf(program);
-    std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
-    mutableLine.push_back('\0');
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
     TracePrinter printer(filter, false);
     CatchInterrupt();
     // Taken before the program starts, so that its first lines are kept.
     DebugOutputBuffer buffer;
-    if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                        &process)) {
-        const DWORD error = GetLastError();
-        throw UsageError("trace: cannot start '" + program[0] + "' (error " + std::to_string(error) + ")");
-    }
+    const PROCESS_INFORMATION process = StartProgram("trace", program, 0);
     CloseHandle(process.hThread);
     PrintTraceHeader(program[0] + " (pid " + std::to_string(process.dwProcessId) + ")");
     printer.Note(kNoThread, kBufferTraceNote);

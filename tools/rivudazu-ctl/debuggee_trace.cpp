@@ -210,8 +210,7 @@ std::string CommandLineOf(const std::vector<std::string> &program)
     return commandLine;
 }
 
-DebuggeeEnd TraceStartedProgram(const std::string &command, const std::vector<std::string> &program,
-                                const TraceFilter &filter, DebuggeeHooks *hooks)
+PROCESS_INFORMATION StartProgram(const std::string &command, const std::vector<std::string> &program, DWORD flags)
 {
     const std::string commandLine = CommandLineOf(program);
     std::vector<char> mutableLine(commandLine.begin(), commandLine.end());
@@ -219,13 +218,20 @@ DebuggeeEnd TraceStartedProgram(const std::string &command, const std::vector<st
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
-    TracePrinter printer(filter);
-    CatchInterrupt();
-    if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr,
-                        &startup, &process)) {
+    if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup,
+                        &process)) {
         const DWORD error = GetLastError();
         throw UsageError(command + ": cannot start '" + program[0] + "' (error " + std::to_string(error) + ")");
     }
+    return process;
+}
+
+DebuggeeEnd TraceStartedProgram(const std::string &command, const std::vector<std::string> &program,
+                                const TraceFilter &filter, DebuggeeHooks *hooks)
+{
+    TracePrinter printer(filter);
+    CatchInterrupt();
+    const PROCESS_INFORMATION process = StartProgram(command, program, DEBUG_ONLY_THIS_PROCESS);
     PrintTraceHeader(program[0] + " (pid " + std::to_string(process.dwProcessId) + ")");
     const DebuggeeEnd end = RunLoop(process.dwProcessId, false, printer, hooks);
     CloseHandle(process.hThread);

@@ -77,6 +77,10 @@ void PrintTraceHeader(const std::string &what);
 // splitter undoes.
 std::string CommandLineOf(const std::vector<std::string> &program);
 
+// Starts the program with that command line and the creation flags; a
+// UsageError naming the command when it cannot be started.
+PROCESS_INFORMATION StartProgram(const std::string &command, const std::vector<std::string> &program, DWORD flags);
+
 // Starts the program as a debuggee (a UsageError naming the command when it
 // cannot be started) and prints its trace until it exits.  hooks may be null.
 DebuggeeEnd TraceStartedProgram(const std::string &command, const std::vector<std::string> &program,

@@ -146,6 +146,19 @@ def start_printing_pid(test, argv, what):
         time.sleep(0.1)
     test.fail(f"{what} did not start")
 
+def attach_until_traced(pid, out_file, marker):
+    """`trace --attach PID` started with its output in out_file, once that
+    output holds marker (or after 30 seconds): the tool's process."""
+    tool = subprocess.Popen([WINE_RUN, os.path.join(BIN, "rivudazu-ctl.exe"), "trace", "--attach", str(pid)],
+                            stdout=out_file, stderr=subprocess.STDOUT)
+    for _ in range(300):
+        out_file.seek(0)
+        if marker in out_file.read():
+            break
+        time.sleep(0.1)
+    return tool
+
+
 class CtlTest(unittest.TestCase):
     def setUp(self):
         reset_config()
@@ -750,14 +763,8 @@ class RunHost(CtlTest):
     def test_ctrl_c_detaches_and_the_host_goes_on(self):
         pid, host, host_output = self.start_waiting_host("--wait-for-detach")
         with tempfile.NamedTemporaryFile() as out_file:
-            tool = subprocess.Popen([WINE_RUN, os.path.join(BIN, "rivudazu-ctl.exe"), "trace", "--attach", str(pid)],
-                                    stdout=out_file, stderr=subprocess.STDOUT)
             # The host waits for its debugger to go before it ends.
-            for _ in range(300):
-                out_file.seek(0)
-                if b"Cannot open VxD" in out_file.read():
-                    break
-                time.sleep(0.1)
+            tool = attach_until_traced(pid, out_file, b"Cannot open VxD")
             tool.send_signal(signal.SIGINT)  # Wine hands it to the tool as Ctrl-C
             self.assertEqual(0, tool.wait(60))
             out_file.seek(0)
@@ -840,13 +847,7 @@ class Trace64(CtlTest):
     def test_a_taken_buffer_starts_nothing_and_ctrl_c_leaves_the_program_running(self):
         pid, program, program_output = self.start_waiting("held", "--wait-for-reader-gone")
         with tempfile.NamedTemporaryFile() as out_file:
-            tool = subprocess.Popen([WINE_RUN, os.path.join(BIN, "rivudazu-ctl.exe"), "trace", "--attach", str(pid)],
-                                    stdout=out_file, stderr=subprocess.STDOUT)
-            for _ in range(300):
-                out_file.seek(0)
-                if b"held: thread B line 5" in out_file.read():
-                    break
-                time.sleep(0.1)
+            tool = attach_until_traced(pid, out_file, b"held: thread B line 5")
             # The buffer is the attached tool's: a second reader is refused before it starts its program.
             code, out, err = ctl("trace", "--", self.program(), "second", "7")
             self.assertEqual(1, code, out + err)
