@@ -51,6 +51,16 @@ run_host() {
     cat "$work/run.log"
 }
 
+# no_window_says_so EXE: run with neither a display nor Wine's null driver,
+# an example stops at once and says why (status 2, "no host window").
+no_window_says_so() {
+    echo "--- without a display or the null driver"
+    (unset DISPLAY && RIVUDAZU_WINE_X11=1 RIVUDAZU_WINEPREFIX="$RIVUDAZU_WINEPREFIX-nodisplay" run_host "$@" &&
+        [ "$run_status" = 2 ] && grep -q "no host window" "$work/run.log") && return 0
+    echo "FAILED: without a display $1 did not stop for want of a window"
+    return 1
+}
+
 case $part in
 install_misuse | trace_record)
     mkdir -p "$work/host"
@@ -86,6 +96,7 @@ example64)
     cd "$work/host_test64"
     RIVUDAZU_WINE64=1 run_host ./host_test.exe
     [ "$run_status" = 0 ] || { echo "FAILED: host_test.exe through the bridge exited $run_status"; exit 1; }
+    RIVUDAZU_WINE64=1 no_window_says_so ./host_test.exe
     ;;
 install_misuse64 | trace_record64)
     program=kit_${part%64}
@@ -142,6 +153,7 @@ example)
     status=0
     "$root/scripts/wine-run.sh" ./host_test.exe || status=$?
     reg delete 'HKLM\SOFTWARE\Orvak' /f || true
+    no_window_says_so ./host_test.exe || status=1
     exit $status
     ;;
 cpp_host)
@@ -156,10 +168,7 @@ cpp_host)
     echo "--- headless, with the null display driver"
     run_host build-cpp_host/cpp_host.exe
     [ "$run_status" = 0 ] && grep -q "^cpp_host: passed" "$work/run.log" || fail "cpp_host exited $run_status"
-    echo "--- without a display or the null driver"
-    (unset DISPLAY && RIVUDAZU_WINE_X11=1 RIVUDAZU_WINEPREFIX="$RIVUDAZU_WINEPREFIX-nodisplay" \
-        run_host build-cpp_host/cpp_host.exe && [ "$run_status" = 2 ] && grep -q "no host window" "$work/run.log") ||
-        fail "without a display cpp_host did not stop for want of a window"
+    no_window_says_so build-cpp_host/cpp_host.exe || status=1
     echo "--- the C++ runtime left out"
     cmake -S "$kit/examples/cpp_host" -B shared-runtime -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DRivudazu_DIR="$kit/cmake" \
         -DCPP_HOST_STATIC_RUNTIME=OFF >/dev/null

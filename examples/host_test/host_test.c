@@ -205,7 +205,15 @@ int main(void)
     int commandMark, requestMark, messageMark;
 
     window = createHostWindow();
-    CHECK(window != NULL);
+    if (window == NULL) {
+        /* Under Wine: no X display and no null display driver
+         * (docs/building-on-linux.md).  Nothing was configured yet. */
+        printf(
+            "host_test: no host window (error %lu): the test needs a display, under Wine an X display or "
+            "Wine's null display driver\n",
+            (unsigned long)GetLastError());
+        return 2;
+    }
     takeSnapshot(&before);
     CHECK(!before.overflow);
 
