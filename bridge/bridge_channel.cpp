@@ -340,11 +340,7 @@ bool Exchange(Surrogate &surrogate, const Request &request, Answer *answer)
         FrameHeader header;
         if (!ReadFrame(surrogate, KindBit(FRAME_TRACE) | KindBit(FRAME_ANSWER), &header, frame, deadline)) return false;
         if (header.kind == FRAME_ANSWER) return DecodeAnswer(frame, header.length, request, answer);
-        if (!CheckTrace(frame, header.length)) return false;
-        char piece[kMaxTracePiece + 1];
-        std::memcpy(piece, frame, header.length);
-        piece[header.length] = '\0';
-        OutputDebugStringA(piece);
+        if (!WriteTrace(frame, header.length)) return false;
     }
 }
 
